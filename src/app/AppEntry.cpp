@@ -1,0 +1,84 @@
+#include "app/AppEntry.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/Main.hpp"
+#include "app/SessionDump.hpp"
+#include "runtime/backend/sdl/SdlBackend.hpp"
+#include "runtime/core/Runtime.hpp"
+#include "runtime/display/Stage.hpp"
+#include "runtime/session/SessionRunner.hpp"
+
+namespace {
+
+const char* const HELP =
+    "GADGEL: a talking robot in a garden.\n"
+    "\n"
+    "usage:\n"
+    "  gadgel                                        the app in a window (540 x 960, resizable)\n"
+    "  gadgel --headless --script FILE --out DIR     play a session script without a display\n"
+    "  gadgel --help                                 this text\n"
+    "\n"
+    "In the window the mouse is the finger: a click is a tap, a quick drag is a swipe.\n"
+    "Session scripts and their outputs are described in docs/headless.md.\n";
+
+// The app as a headless session sees it.
+class GadgelSessionApp : public rt::SessionApp {
+ public:
+  bool start(std::string* error) override {
+    _main = std::make_shared<Main>();
+    rt::Runtime::get().stage().addChild(_main);
+    return _main->start(error);
+  }
+  nlohmann::json dump() override { return sessionDump(); }
+  bool playAnimation(uint32_t, std::string* error) override {
+    if (error) *error = "the robot arrives with its own subsystem; not available in this build";
+    return false;
+  }
+
+ private:
+  std::shared_ptr<Main> _main;
+};
+
+}  // namespace
+
+int gadgelMain(int argc, char** argv) {
+  bool headless = false;
+  std::string script, out;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(HELP, stdout);
+      return 0;
+    } else if (a == "--headless") {
+      headless = true;
+    } else if (a == "--script" && i + 1 < argc) {
+      script = argv[++i];
+    } else if (a == "--out" && i + 1 < argc) {
+      out = argv[++i];
+    } else {
+      std::fprintf(stderr, "gadgel: unknown option %s\n\n%s", a.c_str(), HELP);
+      return 2;
+    }
+  }
+  if (headless) {
+    if (script.empty() || out.empty()) {
+      std::fprintf(stderr, "gadgel: --headless needs --script FILE and --out DIR\n");
+      return 2;
+    }
+    return rt::runSessionFile(script, out, [] { return std::make_unique<GadgelSessionApp>(); });
+  }
+  if (!script.empty() || !out.empty()) {
+    std::fprintf(stderr, "gadgel: --script and --out need --headless\n");
+    return 2;
+  }
+  std::shared_ptr<Main> app;
+  return rt::runWindow(rt::WindowOptions{}, [&](std::string* error) {
+    app = std::make_shared<Main>();
+    rt::Runtime::get().stage().addChild(app);
+    return app->start(error);
+  });
+}

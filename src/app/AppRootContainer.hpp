@@ -1,0 +1,21 @@
+// AppRootContainer: builds the app: the base view, the sounds and voice engine, and the fifteen
+// views in drawing order; then, once on the display, clears the global mute and starts the intro.
+#pragma once
+#include <memory>
+
+#include "lib/templates/ApplicationMain.hpp"
+#include "runtime/display/TextField.hpp"
+
+class AppRootContainer : public RootContainer {
+ public:
+  AppRootContainer();
+  void setupComplete() override;
+
+  DeviceSettings& device;
+  static constexpr const char* VERSION_TEXT = "v 2.4.6";
+  // The version text, prepared at (left + 400, top + 30) and never placed on the display.
+  const rt::TextFieldPtr& versionText() const { return _version; }
+
+ private:
+  rt::TextFieldPtr _version;
+};

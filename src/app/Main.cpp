@@ -1,0 +1,58 @@
+#include "app/Main.hpp"
+
+#include "app/AppRootContainer.hpp"
+#include "lib/display/view/ViewManager.hpp"
+#include "runtime/art/AssetLibrary.hpp"
+#include "runtime/core/Log.hpp"
+#include "runtime/core/Paths.hpp"
+#include "runtime/core/Runtime.hpp"
+#include "runtime/display/Stage.hpp"
+#include "runtime/input/InputRouter.hpp"
+
+bool Main::start(std::string* error) {
+  auto& runtime = rt::Runtime::get();
+  // A new run in this process (tests, sessions) starts from fresh registries.
+  ViewManager::clear();
+  device.resetForNewRun();
+
+  // 1. Display settings: the runtime never scales the content itself (the base view carries the
+  //    fit), draws from the top-left, and turns strokes into tap and swipe gestures.
+
+  // 2. Fitting, from the full-screen size in pixels.
+  device.orientation = DeviceSettings::PORTRAIT;
+  device.setup(runtime.stage().screenWidth, runtime.stage().screenHeight, false);
+  runtime.input().setUnitScale(device.appScale());
+  // The art comes at two densities: the finer one when the picture is drawn enlarged.
+  const int density = device.appScale() > 1 ? 2 : 1;
+  std::string why;
+  const auto artDir = rt::assetDirectory() / "art";
+  if (!runtime.assets().load(artDir, density, &why)) {
+    if (error) *error = "the app's art is missing or broken (" + why + "); build the assets first";
+    return false;
+  }
+  rt::log("Main: screen %dx%d, appScale %.3f, art at density %d", runtime.stage().screenWidth,
+          runtime.stage().screenHeight, device.appScale(), density);
+
+  // 3.-6. Analytics, the save file, sharing and the rating prompt are set up here by their
+  //       subsystems.
+
+  // 7. Lifecycle: the deactivation handler, then the activation handler.
+  runtime.setLifecycleHandlers([this] { onActivate(); }, [this] { onDeactivate(); });
+
+  // 8. The root container builds the app and starts the intro.
+  setupRootContainer([] { return std::make_shared<AppRootContainer>(); }, 60);
+
+  // 9. Keep the screen awake while the app is in the foreground.
+  runtime.setKeepAwake(true);
+  return true;
+}
+
+void Main::onActivate() {
+  rt::log("Main: activated");
+  // Sound and the voice engine are resumed here by their subsystems.
+}
+
+void Main::onDeactivate() {
+  rt::log("Main: deactivated");
+  // Sound and the voice engine are paused here by their subsystems.
+}

@@ -1,0 +1,18 @@
+// Main: the app's entry object. start() runs the start-up in its fixed order: display settings,
+// screen fitting, analytics, save file, sharing, rating prompt, lifecycle handlers, the root
+// container (which builds everything else and starts the intro), keep-awake.
+// The activation and deactivation handlers run each time the app comes to the foreground or
+// goes to the background.
+#pragma once
+#include <string>
+
+#include "lib/templates/ApplicationMain.hpp"
+
+class Main : public ApplicationMain {
+ public:
+  // Runs the start-up on the current runtime; false when the app's own assets are missing.
+  bool start(std::string* error);
+
+  void onActivate();
+  void onDeactivate();
+};

@@ -1,0 +1,6 @@
+// InfoPopupView: the information menu.
+// Registered at start-up; its content and behaviour arrive with the issue that builds it.
+#pragma once
+#include "lib/display/view/View.hpp"
+
+class InfoPopupView : public View {};

@@ -1,0 +1,6 @@
+// WhackRatView: the whack-the-rat game.
+// Registered at start-up; its content and behaviour arrive with the issue that builds it.
+#pragma once
+#include "lib/display/view/View.hpp"
+
+class WhackRatView : public View {};

@@ -1,0 +1,9 @@
+#include "lib/templates/ApplicationMain.hpp"
+
+ApplicationMain::ApplicationMain() : device(DeviceSettings::getInstance()) {}
+
+void ApplicationMain::setupRootContainer(const RootFactory& kind, double) {
+  _root = kind();
+  addChild(_root);
+  if (_root->onStage()) _root->setupComplete();
+}

@@ -1,0 +1,52 @@
+#include "runtime/art/ArtDefs.hpp"
+
+#include <cmath>
+
+namespace rt {
+
+bool PieceDef::covered(double localX, double localY) const {
+  const double u = localX - ox, v = localY - oy;
+  if (u < 0 || v < 0 || u >= w || v >= h) return false;
+  const int mx = static_cast<int>(u * maskW / w), my = static_cast<int>(v * maskH / h);
+  if (mx < 0 || my < 0 || mx >= maskW || my >= maskH) return false;
+  const size_t rowBytes = static_cast<size_t>((maskW + 7) / 8);
+  const size_t byte = static_cast<size_t>(my) * rowBytes + static_cast<size_t>(mx / 8);
+  if (byte >= maskBits.size()) return false;
+  return (maskBits[byte] >> (7 - mx % 8)) & 1;
+}
+
+namespace {
+double shape(Ease e, double t) {
+  switch (e) {
+    case Ease::Linear: return t;
+    case Ease::In: return t * t;
+    case Ease::Out: return 1 - (1 - t) * (1 - t);
+    case Ease::InOut: return t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+    case Ease::Hold: return 0;
+  }
+  return t;
+}
+double lerp(double a, double b, double t) { return a + (b - a) * t; }
+}  // namespace
+
+KeyDef ChildDef::sample(uint32_t frame) const {
+  if (keys.empty()) return KeyDef{};
+  if (frame <= keys.front().frame) return keys.front();
+  if (frame >= keys.back().frame) return keys.back();
+  size_t i = 0;
+  while (i + 1 < keys.size() && keys[i + 1].frame <= frame) ++i;
+  const KeyDef& k0 = keys[i];
+  const KeyDef& k1 = keys[i + 1];
+  const double t = shape(k0.ease, static_cast<double>(frame - k0.frame) / static_cast<double>(k1.frame - k0.frame));
+  KeyDef k = k0;
+  k.frame = frame;
+  k.x = lerp(k0.x, k1.x, t);
+  k.y = lerp(k0.y, k1.y, t);
+  k.sx = lerp(k0.sx, k1.sx, t);
+  k.sy = lerp(k0.sy, k1.sy, t);
+  k.r = lerp(k0.r, k1.r, t);
+  k.a = lerp(k0.a, k1.a, t);
+  return k;
+}
+
+}  // namespace rt

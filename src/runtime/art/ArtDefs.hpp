@@ -1,0 +1,66 @@
+// ArtDefs: the parsed, immutable form of the built art (atlas.json): pieces and symbol timelines.
+// The format is described in docs/art-format.md.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rt {
+
+// One art piece: its extent in design units around its registration point, where its raster
+// lies in an atlas page, and its coverage mask (1 bit per design unit).
+struct PieceDef {
+  std::string name;
+  double ox = 0, oy = 0, w = 0, h = 0;   // local rectangle (ox, oy, w, h) in design units
+  int page = 0;                          // atlas page at the loaded density
+  int px = 0, py = 0, pw = 0, ph = 0;    // pixel rectangle in that page
+  int maskW = 0, maskH = 0;
+  std::vector<uint8_t> maskBits;         // row-major, rows padded to bytes, MSB first
+
+  bool covered(double localX, double localY) const;
+};
+
+enum class Ease { Linear, In, Out, InOut, Hold };
+
+struct KeyDef {
+  uint32_t frame = 1;
+  double x = 0, y = 0, sx = 1, sy = 1, r = 0, a = 1;
+  Ease ease = Ease::Linear;
+};
+
+struct ChildDef {
+  enum class Kind { Piece, Symbol, Text };
+  Kind kind = Kind::Piece;
+  std::string name;       // instance name, may be empty
+  std::string ref;        // piece or symbol name
+  uint32_t from = 1, to = 1;
+  std::vector<KeyDef> keys;
+  // text children
+  std::string text;
+  double size = 32;
+  uint32_t color = 0x2D3047;
+  std::string align = "left";
+  double width = 0;
+
+  KeyDef sample(uint32_t frame) const;   // the interpolated transform at a frame
+  bool animated() const { return keys.size() > 1; }
+};
+
+struct ActionDef {
+  enum class Kind { None, Stop, Goto };
+  Kind kind = Kind::None;
+  uint32_t frame = 0;     // goto target by number (0 when by label)
+  std::string label;      // goto target by label
+};
+
+struct SymbolDef {
+  std::string name;
+  uint32_t frames = 1;
+  std::map<std::string, uint32_t> labels;
+  std::vector<ActionDef> actions;        // index = frame (1..frames); entry 0 unused
+  std::vector<ChildDef> children;        // bottom first
+};
+
+}  // namespace rt

@@ -1,0 +1,302 @@
+#include "runtime/art/AssetLibrary.hpp"
+
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+#include <stb_image.h>
+
+#include "runtime/core/Log.hpp"
+#include "runtime/display/Bitmap.hpp"
+#include "runtime/display/TextField.hpp"
+
+namespace rt {
+
+using nlohmann::json;
+
+namespace {
+
+std::vector<uint8_t> decodeBase64(const std::string& s) {
+  static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::vector<uint8_t> out;
+  out.reserve(s.size() * 3 / 4);
+  uint32_t acc = 0;
+  int bits = 0;
+  for (char ch : s) {
+    if (ch == '=') break;
+    const size_t v = alphabet.find(ch);
+    if (v == std::string::npos) continue;
+    acc = (acc << 6) | static_cast<uint32_t>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<uint8_t>(acc >> bits));
+    }
+  }
+  return out;
+}
+
+Ease parseEase(const std::string& s, const std::string& where) {
+  if (s == "linear") return Ease::Linear;
+  if (s == "in") return Ease::In;
+  if (s == "out") return Ease::Out;
+  if (s == "inout") return Ease::InOut;
+  if (s == "hold") return Ease::Hold;
+  throw std::runtime_error(where + ": unknown ease \"" + s + "\"");
+}
+
+uint32_t frameNumber(const json& v, const std::string& where) {
+  if (!v.is_number_integer() || v.get<int64_t>() < 1) throw std::runtime_error(where + ": not a frame number");
+  return static_cast<uint32_t>(v.get<int64_t>());
+}
+
+double num(const json& o, const char* key, double fallback, const std::string& where) {
+  if (!o.contains(key)) return fallback;
+  if (!o[key].is_number()) throw std::runtime_error(where + ": \"" + key + "\" is not a number");
+  return o[key].get<double>();
+}
+
+}  // namespace
+
+SymbolDef parseSymbol(const std::string& name, const json& t) {
+  const std::string where = "symbol " + name;
+  if (!t.is_object()) throw std::runtime_error(where + ": timeline is not an object");
+  SymbolDef s;
+  s.name = name;
+  s.frames = frameNumber(t.value("frames", json(1)), where + " frames");
+  s.actions.resize(s.frames + 1);
+  if (t.contains("labels")) {
+    if (!t["labels"].is_object()) throw std::runtime_error(where + ": labels is not an object");
+    for (auto& [label, f] : t["labels"].items()) {
+      const uint32_t frame = frameNumber(f, where + " label " + label);
+      if (frame > s.frames) throw std::runtime_error(where + ": label " + label + " is past the last frame");
+      s.labels[label] = frame;
+    }
+  }
+  if (t.contains("actions")) {
+    if (!t["actions"].is_object()) throw std::runtime_error(where + ": actions is not an object");
+    for (auto& [key, a] : t["actions"].items()) {
+      uint32_t frame = 0;
+      try {
+        frame = static_cast<uint32_t>(std::stoul(key));
+      } catch (...) {
+        throw std::runtime_error(where + ": action key \"" + key + "\" is not a frame number");
+      }
+      if (frame < 1 || frame > s.frames) throw std::runtime_error(where + ": action on frame " + key + " is outside the timeline");
+      ActionDef& ad = s.actions[frame];
+      if (a.is_string() && a.get<std::string>() == "stop") {
+        ad.kind = ActionDef::Kind::Stop;
+      } else if (a.is_object() && a.contains("gotoAndPlay")) {
+        ad.kind = ActionDef::Kind::Goto;
+        const json& target = a["gotoAndPlay"];
+        if (target.is_string()) {
+          ad.label = target.get<std::string>();
+          if (!s.labels.count(ad.label))
+            throw std::runtime_error(where + ": action on frame " + key + " goes to unknown label " + ad.label);
+        } else {
+          ad.frame = frameNumber(target, where + " action on frame " + key);
+          if (ad.frame > s.frames) throw std::runtime_error(where + ": action on frame " + key + " goes past the last frame");
+        }
+      } else {
+        throw std::runtime_error(where + ": action on frame " + key + " is neither \"stop\" nor {\"gotoAndPlay\": ...}");
+      }
+    }
+  }
+  if (t.contains("children")) {
+    if (!t["children"].is_array()) throw std::runtime_error(where + ": children is not an array");
+    int index = 0;
+    for (const json& c : t["children"]) {
+      const std::string cw = where + " child " + std::to_string(index++);
+      if (!c.is_object()) throw std::runtime_error(cw + ": not an object");
+      ChildDef cd;
+      cd.name = c.value("name", std::string());
+      if (c.contains("piece")) {
+        cd.kind = ChildDef::Kind::Piece;
+        cd.ref = c["piece"].get<std::string>();
+      } else if (c.contains("symbol")) {
+        cd.kind = ChildDef::Kind::Symbol;
+        cd.ref = c["symbol"].get<std::string>();
+      } else if (c.contains("text")) {
+        cd.kind = ChildDef::Kind::Text;
+        cd.text = c["text"].get<std::string>();
+        cd.size = num(c, "size", 32, cw);
+        cd.width = num(c, "width", 0, cw);
+        cd.align = c.value("align", std::string("left"));
+        const std::string col = c.value("color", std::string("#2D3047"));
+        cd.color = static_cast<uint32_t>(std::stoul(col.size() > 1 && col[0] == '#' ? col.substr(1) : col, nullptr, 16));
+      } else {
+        throw std::runtime_error(cw + ": needs \"piece\", \"symbol\" or \"text\"");
+      }
+      cd.from = c.contains("from") ? frameNumber(c["from"], cw + " from") : 1;
+      cd.to = c.contains("to") ? frameNumber(c["to"], cw + " to") : s.frames;
+      if (cd.from > cd.to || cd.to > s.frames) throw std::runtime_error(cw + ": span " + std::to_string(cd.from) + ".." + std::to_string(cd.to) + " is outside 1.." + std::to_string(s.frames));
+      KeyDef prev;
+      if (c.contains("keys")) {
+        if (!c["keys"].is_array()) throw std::runtime_error(cw + ": keys is not an array");
+        for (const json& k : c["keys"]) {
+          KeyDef kd = prev;
+          kd.ease = Ease::Linear;
+          kd.frame = frameNumber(k.value("frame", json(cd.from)), cw + " key frame");
+          if (kd.frame < cd.from || kd.frame > cd.to) throw std::runtime_error(cw + ": key on frame " + std::to_string(kd.frame) + " is outside its span");
+          if (!cd.keys.empty() && kd.frame <= cd.keys.back().frame) throw std::runtime_error(cw + ": key frames must increase");
+          kd.x = num(k, "x", prev.x, cw);
+          kd.y = num(k, "y", prev.y, cw);
+          kd.sx = num(k, "sx", prev.sx, cw);
+          kd.sy = num(k, "sy", prev.sy, cw);
+          kd.r = num(k, "r", prev.r, cw);
+          kd.a = num(k, "a", prev.a, cw);
+          if (k.contains("ease")) kd.ease = parseEase(k["ease"].get<std::string>(), cw);
+          cd.keys.push_back(kd);
+          prev = kd;
+        }
+      }
+      s.children.push_back(std::move(cd));
+    }
+  }
+  return s;
+}
+
+bool AssetLibrary::fail(std::string* error, const std::string& message) {
+  log("Art: %s", message.c_str());
+  if (error) *error = message;
+  return false;
+}
+
+bool AssetLibrary::loadIndex(const json& index, int density, std::string* error) {
+  _loaded = false;
+  _pieces.clear();
+  _symbols.clear();
+  _density = density;
+  try {
+    if (!index.is_object() || !index.contains("pieces") || !index.contains("symbols"))
+      return fail(error, "the art index has no pieces or symbols");
+    const std::string d = std::to_string(density);
+    for (auto& [name, p] : index["pieces"].items()) {
+      auto def = std::make_shared<PieceDef>();
+      def->name = name;
+      def->ox = p.at("ox").get<double>();
+      def->oy = p.at("oy").get<double>();
+      def->w = p.at("w").get<double>();
+      def->h = p.at("h").get<double>();
+      if (p.contains(d)) {
+        const json& r = p[d];
+        def->page = r.at("page").get<int>();
+        def->px = r.at("x").get<int>();
+        def->py = r.at("y").get<int>();
+        def->pw = r.at("w").get<int>();
+        def->ph = r.at("h").get<int>();
+      } else {
+        return fail(error, "piece " + name + " has no raster at density " + d);
+      }
+      if (p.contains("mask")) {
+        def->maskW = p["mask"].at("w").get<int>();
+        def->maskH = p["mask"].at("h").get<int>();
+        def->maskBits = decodeBase64(p["mask"].at("bits").get<std::string>());
+        const size_t need = static_cast<size_t>((def->maskW + 7) / 8) * static_cast<size_t>(def->maskH);
+        if (def->maskBits.size() < need) return fail(error, "piece " + name + " has a short coverage mask");
+      }
+      _pieces[name] = def;
+    }
+    for (auto& [name, t] : index["symbols"].items()) _symbols[name] = std::make_shared<SymbolDef>(parseSymbol(name, t));
+  } catch (const std::exception& e) {
+    return fail(error, std::string("malformed art index: ") + e.what());
+  }
+  // Every reference must resolve, and no symbol may contain itself.
+  for (const auto& [name, s] : _symbols) {
+    for (const ChildDef& c : s->children) {
+      if (c.kind == ChildDef::Kind::Piece && !_pieces.count(c.ref)) return fail(error, "symbol " + name + " uses unknown piece " + c.ref);
+      if (c.kind == ChildDef::Kind::Symbol && !_symbols.count(c.ref)) return fail(error, "symbol " + name + " uses unknown symbol " + c.ref);
+    }
+  }
+  std::set<std::string> done;
+  std::function<bool(const std::string&, std::set<std::string>&)> acyclic = [&](const std::string& n, std::set<std::string>& path) {
+    if (done.count(n)) return true;
+    if (!path.insert(n).second) return false;
+    for (const ChildDef& c : _symbols[n]->children)
+      if (c.kind == ChildDef::Kind::Symbol && !acyclic(c.ref, path)) return false;
+    path.erase(n);
+    done.insert(n);
+    return true;
+  };
+  for (const auto& [name, s] : _symbols) {
+    std::set<std::string> path;
+    if (!acyclic(name, path)) return fail(error, "symbol " + name + " contains itself");
+  }
+  _loaded = true;
+  return true;
+}
+
+bool AssetLibrary::load(const std::filesystem::path& dir, int density, std::string* error) {
+  const auto indexPath = dir / "atlas.json";
+  std::ifstream in(indexPath);
+  if (!in) return fail(error, "missing art index " + indexPath.string());
+  json index;
+  try {
+    in >> index;
+  } catch (const std::exception& e) {
+    return fail(error, "malformed art index " + indexPath.string() + ": " + e.what());
+  }
+  if (!loadIndex(index, density, error)) return false;
+  _loaded = false;
+  _pages.clear();
+  try {
+    for (const json& file : index.at("pages").at(std::to_string(density))) {
+      const auto path = dir / file.get<std::string>();
+      Image img;
+      int comp = 0;
+      unsigned char* px = stbi_load(path.string().c_str(), &img.width, &img.height, &comp, 4);
+      if (!px) return fail(error, "missing or unreadable atlas page " + path.string());
+      img.rgba.assign(px, px + static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 4);
+      stbi_image_free(px);
+      _pages.push_back(std::move(img));
+    }
+  } catch (const std::exception& e) {
+    return fail(error, std::string("malformed page list in the art index: ") + e.what());
+  }
+  for (const auto& [name, p] : _pieces)
+    if (p->page < 0 || static_cast<size_t>(p->page) >= _pages.size()) return fail(error, "piece " + name + " lies on a missing page");
+  ++_generation;
+  _loaded = true;
+  return true;
+}
+
+ClipPtr AssetLibrary::createSymbol(const std::string& name) {
+  auto it = _symbols.find(name);
+  if (it == _symbols.end()) {
+    log("Art: unknown symbol \"%s\"", name.c_str());
+    return nullptr;
+  }
+  return std::make_shared<Clip>(it->second, this);
+}
+
+std::shared_ptr<const PieceDef> AssetLibrary::piece(const std::string& name) const {
+  auto it = _pieces.find(name);
+  return it == _pieces.end() ? nullptr : it->second;
+}
+
+DisplayObjectPtr AssetLibrary::createChild(const ChildDef& def) {
+  switch (def.kind) {
+    case ChildDef::Kind::Piece: {
+      auto p = piece(def.ref);
+      if (!p) return nullptr;
+      return std::make_shared<Bitmap>(p);
+    }
+    case ChildDef::Kind::Symbol:
+      return createSymbol(def.ref);
+    case ChildDef::Kind::Text: {
+      auto t = std::make_shared<TextField>();
+      t->text = def.text;
+      t->size = def.size;
+      t->color = def.color;
+      t->boxWidth = def.width;
+      t->align = def.align == "center" ? TextField::Align::Center : def.align == "right" ? TextField::Align::Right : TextField::Align::Left;
+      return t;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace rt

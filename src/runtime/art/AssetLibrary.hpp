@@ -1,0 +1,62 @@
+// AssetLibrary: the built art of the app (atlas pages, pieces, symbol timelines) and the
+// factory of artwork symbols by class name.
+//
+//   library.load(assetDir / "art", 2);             // density 2 when the fitted scale is above 1
+//   ClipPtr intro = library.createSymbol("IntroGraphics");
+//
+// Loading validates the index: a malformed timeline, a missing page or an unknown reference is
+// reported with the name of the thing, and load() returns false.
+#pragma once
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "runtime/art/ArtDefs.hpp"
+#include "runtime/display/Clip.hpp"
+
+namespace rt {
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;   // straight alpha, row-major
+};
+
+class AssetLibrary {
+ public:
+  // Reads atlas.json and the pages of one density (1 or 2) from `dir`. Returns false and fills
+  // `error` (also logged) when the art is missing or broken.
+  bool load(const std::filesystem::path& dir, int density, std::string* error = nullptr);
+  // Reads an index already parsed (tests); pages are not loaded.
+  bool loadIndex(const nlohmann::json& index, int density, std::string* error = nullptr);
+  bool loaded() const { return _loaded; }
+  int density() const { return _density; }
+
+  bool hasSymbol(const std::string& name) const { return _symbols.count(name) != 0; }
+  // A new instance of a symbol; an unknown name logs and gives null.
+  ClipPtr createSymbol(const std::string& name);
+  std::shared_ptr<const PieceDef> piece(const std::string& name) const;
+  DisplayObjectPtr createChild(const ChildDef& def);     // used by clips for timeline children
+
+  const std::vector<Image>& pages() const { return _pages; }
+  uint64_t generation() const { return _generation; }   // changes when pages are (re)loaded
+
+ private:
+  bool fail(std::string* error, const std::string& message);
+  std::map<std::string, std::shared_ptr<const PieceDef>> _pieces;
+  std::map<std::string, std::shared_ptr<const SymbolDef>> _symbols;
+  std::vector<Image> _pages;
+  int _density = 1;
+  bool _loaded = false;
+  uint64_t _generation = 0;
+};
+
+// Parses one timeline object (the format of docs/art-format.md). Throws std::runtime_error
+// with a message naming the fault.
+SymbolDef parseSymbol(const std::string& name, const nlohmann::json& timeline);
+
+}  // namespace rt

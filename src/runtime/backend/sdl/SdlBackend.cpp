@@ -1,0 +1,156 @@
+#include "runtime/backend/sdl/SdlBackend.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "runtime/art/AssetLibrary.hpp"
+#include "runtime/backend/VideoContext.hpp"
+#include "runtime/core/Log.hpp"
+#include "runtime/core/Runtime.hpp"
+#include "runtime/display/Stage.hpp"
+#include "runtime/input/InputRouter.hpp"
+#include "runtime/input/KeyMap.hpp"
+
+namespace rt {
+
+namespace {
+
+// After a stall (a debugger, a slow disk) the app clock skips ahead at most this much at once,
+// so the app never races through hundreds of frames to catch up.
+constexpr uint64_t MAX_CATCH_UP_MS = 100;
+
+struct SdlInit {
+  bool ok = SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
+  ~SdlInit() { SDL_Quit(); }
+};
+
+}  // namespace
+
+int runWindow(const WindowOptions& options, const std::function<bool(std::string*)>& start) {
+  SdlInit sdl;
+  if (!sdl.ok) {
+    std::fprintf(stderr, "gadgel: cannot start SDL: %s\n", SDL_GetError());
+    return EXIT_NO_DISPLAY;
+  }
+  VideoContext video(options.width, options.height, false, options.title);
+  if (!video.ok()) {
+    std::fprintf(stderr, "gadgel: %s\n", video.error().c_str());
+    return EXIT_NO_DISPLAY;
+  }
+  Runtime runtime;
+  runtime.stage().screenWidth = options.width;
+  runtime.stage().screenHeight = options.height;
+  if (char* pref = SDL_GetPrefPath("vexlo", "gadgel")) {
+    runtime.setStorageDir(pref);
+    SDL_free(pref);
+  } else {
+    log("Storage: no private folder (%s); using the current folder", SDL_GetError());
+    runtime.setStorageDir(".");
+  }
+  log("Window: %dx%d, SDL's %s renderer, storage %s", options.width, options.height, video.rendererName().c_str(),
+      runtime.storageDir().string().c_str());
+  bool drawn = false;
+  runtime.setDrawHook([&] {
+    video.renderer().draw(runtime.stage(), runtime.assets());
+    drawn = true;
+  });
+  runtime.setKeepAwakeHook([](bool on) {
+    if (on)
+      SDL_DisableScreenSaver();
+    else
+      SDL_EnableScreenSaver();
+  });
+
+  std::string why;
+  if (!start(&why)) {
+    std::fprintf(stderr, "gadgel: the app cannot start: %s\n", why.c_str());
+    return EXIT_CANNOT_START;
+  }
+
+  // Window pixels -> the app's screen pixels, through the letterbox.
+  auto toScreen = [&](int wx, int wy, double& sx, double& sy) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(video.window(), &ww, &wh);
+    const SDL_Rect box = video.renderer().letterbox(ww, wh);
+    sx = (wx - box.x) * static_cast<double>(options.width) / std::max(1, box.w);
+    sy = (wy - box.y) * static_cast<double>(options.height) / std::max(1, box.h);
+  };
+
+  const uint64_t t0 = SDL_GetTicks64();
+  uint64_t skipped = 0;   // wall time the app clock left out after stalls
+  bool running = true;
+  while (running) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      double sx = 0, sy = 0;
+      switch (e.type) {
+        case SDL_QUIT:
+          running = false;
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (e.button.button != SDL_BUTTON_LEFT) break;
+          toScreen(e.button.x, e.button.y, sx, sy);
+          runtime.input().pointerDown(sx, sy);
+          break;
+        case SDL_MOUSEMOTION:
+          toScreen(e.motion.x, e.motion.y, sx, sy);
+          runtime.input().pointerMove(sx, sy);
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.button != SDL_BUTTON_LEFT) break;
+          toScreen(e.button.x, e.button.y, sx, sy);
+          runtime.input().pointerUp(sx, sy);
+          break;
+        case SDL_KEYUP:
+          if (uint32_t code = appKeyCode(e.key.keysym.sym)) runtime.input().keyUp(code);
+          break;
+        case SDL_WINDOWEVENT:
+          switch (e.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_MINIMIZED:
+              runtime.notifyActive(false);
+              break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_RESTORED:
+              runtime.notifyActive(true);
+              break;
+            default:
+              break;
+          }
+          break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+          runtime.notifyActive(false);
+          break;
+        case SDL_APP_DIDENTERFOREGROUND:
+          runtime.notifyActive(true);
+          break;
+        default:
+          break;
+      }
+    }
+    if (!running) break;
+    uint64_t wall = SDL_GetTicks64() - t0 - skipped;
+    if (wall > runtime.now64() + MAX_CATCH_UP_MS) {
+      skipped += wall - (runtime.now64() + MAX_CATCH_UP_MS);
+      wall = runtime.now64() + MAX_CATCH_UP_MS;
+    }
+    runtime.runUntil(wall);
+    if (drawn) {
+      int ww = 0, wh = 0;
+      SDL_GetWindowSize(video.window(), &ww, &wh);
+      video.renderer().present(ww, wh);
+      drawn = false;
+    }
+    // Sleep until the next frame or timer is due, waking early for input.
+    const uint64_t next = std::min(runtime.nextFrameDue(), runtime.timers().nextDue());
+    const uint64_t now = SDL_GetTicks64() - t0 - skipped;
+    const int waitMs = next > now ? static_cast<int>(std::min<uint64_t>(next - now, 16)) : 0;
+    if (waitMs > 0) SDL_WaitEventTimeout(nullptr, waitMs);
+  }
+  log("Window: closed at %u ms", runtime.now());
+  return 0;
+}
+
+}  // namespace rt

@@ -1,0 +1,26 @@
+// SdlBackend: the app in a real window. SDL2 window and renderer, mouse and touch, keys,
+// window and app lifecycle, the private storage folder (SDL_GetPrefPath) and keep-awake.
+//
+// The app's screen is the window's size at start (portrait 540 x 960 by default); the fit is
+// computed once, so when the window is resized the whole picture is scaled and letterboxed.
+// Touches arrive as SDL's synthesized mouse events, so a finger and the mouse behave alike.
+#pragma once
+#include <functional>
+#include <string>
+
+namespace rt {
+
+struct WindowOptions {
+  int width = 540;
+  int height = 960;
+  std::string title = "GADGEL";
+};
+
+// Exit codes of runWindow besides the app's own.
+constexpr int EXIT_NO_DISPLAY = 3;     // no window could be opened (no display)
+constexpr int EXIT_CANNOT_START = 4;   // the app refused to start (its assets are missing)
+
+// Opens the window, runs `start` (the app's start-up) and loops until the window is closed.
+int runWindow(const WindowOptions& options, const std::function<bool(std::string*)>& start);
+
+}  // namespace rt

@@ -1,0 +1,128 @@
+#include "runtime/core/Runtime.hpp"
+
+#include <algorithm>
+#include <cassert>
+
+#include "runtime/art/AssetLibrary.hpp"
+#include "runtime/display/Stage.hpp"
+#include "runtime/input/InputRouter.hpp"
+#include "runtime/tween/TweenEngine.hpp"
+
+namespace rt {
+
+namespace {
+Runtime* g_current = nullptr;
+
+// Frame n is due at ceil(n * 1000 / 60) ms.
+uint64_t frameDue(uint64_t n) { return (n * 1000 + 59) / 60; }
+}  // namespace
+
+Runtime::Runtime() {
+  assert(!g_current && "one Runtime at a time");
+  g_current = this;
+  _stage = std::make_shared<Stage>();
+  _tweens = std::make_unique<TweenEngine>([this] { return _now; });
+  _input = std::make_unique<InputRouter>(*_stage, [this] { return _now; });
+  _assets = std::make_unique<AssetLibrary>();
+}
+
+Runtime::~Runtime() {
+  // Tear down the app's display tree and tweens while the runtime still answers.
+  _tweens->killAll();
+  _stage->removeChildren();
+  _frameListeners.clear();
+  _turnHooks.clear();
+  g_current = nullptr;
+}
+
+Runtime& Runtime::get() {
+  assert(g_current && "no Runtime exists");
+  return *g_current;
+}
+
+bool Runtime::exists() { return g_current != nullptr; }
+
+ListenerId Runtime::addFrameListener(std::function<void()> fn) {
+  _frameListeners.push_back({_nextId, std::move(fn)});
+  return _nextId++;
+}
+
+void Runtime::removeFrameListener(ListenerId id) {
+  for (auto& l : _frameListeners)
+    if (l.id == id) l.fn = nullptr;   // emptied now, erased after the current frame
+}
+
+ListenerId Runtime::addTurnHook(std::function<void()> fn) {
+  _turnHooks.push_back({_nextId, std::move(fn)});
+  return _nextId++;
+}
+
+void Runtime::removeTurnHook(ListenerId id) {
+  _turnHooks.erase(std::remove_if(_turnHooks.begin(), _turnHooks.end(), [id](const auto& l) { return l.id == id; }),
+                   _turnHooks.end());
+}
+
+void Runtime::runTurnHooks() {
+  auto hooks = _turnHooks;
+  for (auto& h : hooks)
+    if (h.fn) h.fn();
+}
+
+void Runtime::setLifecycleHandlers(std::function<void()> onActivate, std::function<void()> onDeactivate) {
+  _onActivate = std::move(onActivate);
+  _onDeactivate = std::move(onDeactivate);
+}
+
+void Runtime::notifyActive(bool active) {
+  if (active == _active) return;
+  _active = active;
+  auto& fn = active ? _onActivate : _onDeactivate;
+  if (fn) fn();
+}
+
+void Runtime::setKeepAwake(bool on) {
+  _keepAwake = on;
+  if (_keepAwakeHook) _keepAwakeHook(on);
+}
+
+uint64_t Runtime::nextFrameDue() const { return frameDue(_frame + 1); }
+
+void Runtime::runFrame() {
+  ++_frame;
+  _stage->advanceClips();
+  // Listeners added during this frame wait for the next; removed ones are skipped.
+  const size_t n = _frameListeners.size();
+  for (size_t i = 0; i < n && i < _frameListeners.size(); ++i) {
+    if (!_frameListeners[i].fn) continue;
+    auto fn = _frameListeners[i].fn;
+    fn();
+  }
+  _frameListeners.erase(std::remove_if(_frameListeners.begin(), _frameListeners.end(), [](const auto& l) { return !l.fn; }),
+                        _frameListeners.end());
+  _tweens->update();
+  if (_draw) _draw();
+}
+
+void Runtime::runUntil(uint64_t target) {
+  // One turn per event time: hooks, due timers, then the frame if one is due at that time.
+  for (;;) {
+    const uint64_t nextTimer = _timers.nextDue();
+    const uint64_t nextFrame = nextFrameDue();
+    const uint64_t t = std::min(nextTimer, nextFrame);
+    if (t > target) break;
+    _now = std::max(_now, t);
+    _timers.setNow(_now);
+    runTurnHooks();
+    _timers.fireDue(_now, [this](uint64_t due) { _now = due; });
+    if (nextFrameDue() <= _now) runFrame();
+  }
+  _now = std::max(_now, target);
+  _timers.setNow(_now);
+}
+
+void Runtime::advanceFrames(uint32_t n) {
+  const uint64_t goal = _frame + n;
+  while (_frame < goal) runUntil(nextFrameDue());
+}
+
+}  // namespace rt

@@ -1,0 +1,191 @@
+#include "runtime/session/SessionRunner.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "runtime/art/AssetLibrary.hpp"
+#include "runtime/backend/VideoContext.hpp"
+#include "runtime/core/Log.hpp"
+#include "runtime/core/Runtime.hpp"
+#include "runtime/display/Stage.hpp"
+#include "runtime/input/InputRouter.hpp"
+
+namespace rt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// How far a scripted swipe strokes, in design units (well past the recogniser's threshold).
+constexpr double SWIPE_STROKE_UNITS = 120;
+
+struct LogFileGuard {
+  std::FILE* file = nullptr;
+  ~LogFileGuard() {
+    setLogFile(nullptr);
+    if (file) std::fclose(file);
+  }
+};
+
+fs::path makeTempStorage() {
+  std::string tmpl = (fs::temp_directory_path() / "gadgel-session-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) return fs::temp_directory_path();
+  return tmpl;
+}
+
+}  // namespace
+
+SessionRunner::SessionRunner(fs::path outDir, AppFactory factory) : _out(std::move(outDir)), _factory(std::move(factory)) {}
+
+int SessionRunner::run(const SessionScript& script) {
+  std::error_code ec;
+  fs::create_directories(_out, ec);
+  if (ec) {
+    _error = "cannot create the output folder " + _out.string() + ": " + ec.message();
+    return 2;
+  }
+  LogFileGuard logFile;
+  logFile.file = std::fopen((_out / "log.txt").string().c_str(), "w");
+  if (!logFile.file) {
+    _error = "cannot write " + (_out / "log.txt").string();
+    return 2;
+  }
+  setLogFile(logFile.file);
+
+  int screenW = 768, screenH = 1136;
+  fs::path storage;
+  std::unique_ptr<VideoContext> video;
+  Runtime runtime;
+  std::unique_ptr<SessionApp> app;
+  auto fail = [&](const SessionCommand& c, const std::string& msg) {
+    _error = "line " + std::to_string(c.line) + ": " + msg;
+    log("Session: %s", _error.c_str());
+    return 2;
+  };
+
+  for (const SessionCommand& c : script.commands) {
+    using K = SessionCommand::Kind;
+    const auto n = [&](size_t i) { return c.numbers[i]; };
+    switch (c.kind) {
+      case K::Screen:
+        screenW = static_cast<int>(n(0));
+        screenH = static_cast<int>(n(1));
+        break;
+      case K::Seed:
+        runtime.random().seed(static_cast<uint64_t>(n(0)));
+        break;
+      case K::Storage:
+        storage = c.text;
+        fs::create_directories(storage, ec);
+        if (ec) return fail(c, "cannot create the storage folder " + c.text + ": " + ec.message());
+        break;
+      case K::Start: {
+        if (storage.empty()) storage = makeTempStorage();
+        runtime.setStorageDir(storage);
+        runtime.stage().screenWidth = screenW;
+        runtime.stage().screenHeight = screenH;
+        log("Session: screen %dx%d, storage %s", screenW, screenH, storage.string().c_str());
+        video = std::make_unique<VideoContext>(screenW, screenH, true, "GADGEL");
+        if (!video->ok()) {
+          log("Session: no offscreen drawing (%s); snapshots will fail", video->error().c_str());
+        } else {
+          log("Session: drawing with SDL's %s renderer", video->rendererName().c_str());
+        }
+        app = _factory();
+        std::string why;
+        if (!app->start(&why)) return fail(c, "the app cannot start: " + why);
+        break;
+      }
+      case K::Wait:
+        runtime.advance(static_cast<uint32_t>(n(0)));
+        break;
+      case K::Frames:
+        runtime.advanceFrames(static_cast<uint32_t>(n(0)));
+        break;
+      case K::Tap:
+        runtime.input().pointerDown(static_cast<double>(n(0)), static_cast<double>(n(1)));
+        runtime.input().pointerUp(static_cast<double>(n(0)), static_cast<double>(n(1)));
+        break;
+      case K::Press:
+        runtime.input().pointerDown(static_cast<double>(n(0)), static_cast<double>(n(1)));
+        break;
+      case K::Release:
+        runtime.input().pointerUp(static_cast<double>(n(0)), static_cast<double>(n(1)));
+        break;
+      case K::Swipe: {
+        const double x0 = static_cast<double>(n(0)), y0 = static_cast<double>(n(1));
+        const double d = SWIPE_STROKE_UNITS * runtime.input().unitScale();
+        const double x1 = x0 + static_cast<double>(n(2)) * d, y1 = y0 + static_cast<double>(n(3)) * d;
+        runtime.input().pointerDown(x0, y0);
+        runtime.input().pointerMove((x0 + x1) / 2, (y0 + y1) / 2);
+        runtime.input().pointerUp(x1, y1);
+        break;
+      }
+      case K::Key:
+        runtime.input().keyUp(static_cast<uint32_t>(n(0)));
+        break;
+      case K::Anim: {
+        std::string why;
+        if (!app->playAnimation(static_cast<uint32_t>(n(0)), &why)) return fail(c, "anim: " + why);
+        break;
+      }
+      case K::Analytics:
+        return fail(c, "analytics: sending to a collector arrives with the analytics client; not available in this build");
+      case K::Speak:
+        return fail(c, "speak: the microphone arrives with the audio runtime; not available in this build");
+      case K::Level:
+        return fail(c, "level: the microphone arrives with the audio runtime; not available in this build");
+      case K::Deactivate:
+        runtime.notifyActive(false);
+        break;
+      case K::Activate:
+        runtime.notifyActive(true);
+        break;
+      case K::Snapshot: {
+        if (!video || !video->ok()) return fail(c, "snapshot: no offscreen drawing on this machine");
+        video->renderer().draw(runtime.stage(), runtime.assets());
+        const fs::path png = _out / (c.text + ".png");
+        if (!video->renderer().savePng(png.string())) return fail(c, "snapshot: cannot write " + png.string());
+        log("Session: snapshot %s", png.filename().string().c_str());
+        break;
+      }
+      case K::Dump: {
+        nlohmann::json j = app->dump();
+        j["clock"] = runtime.now();
+        const fs::path file = _out / (c.text + ".json");
+        std::ofstream o(file);
+        o << j.dump(2) << "\n";
+        if (!o) return fail(c, "dump: cannot write " + file.string());
+        break;
+      }
+    }
+  }
+  log("Session: finished at %u ms", runtime.now());
+  app.reset();
+  return 0;
+}
+
+int runSessionFile(const fs::path& scriptPath, const fs::path& outDir, const SessionRunner::AppFactory& factory) {
+  std::ifstream in(scriptPath);
+  if (!in) {
+    std::fprintf(stderr, "gadgel: cannot read the session script %s\n", scriptPath.string().c_str());
+    return 2;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string error;
+  auto script = parseSessionScript(ss.str(), &error);
+  if (!script) {
+    std::fprintf(stderr, "gadgel: %s: %s\n", scriptPath.string().c_str(), error.c_str());
+    return 2;
+  }
+  SessionRunner runner(outDir, factory);
+  const int rc = runner.run(*script);
+  if (rc != 0) std::fprintf(stderr, "gadgel: %s: %s\n", scriptPath.string().c_str(), runner.error().c_str());
+  else std::fprintf(stderr, "gadgel: session done; outputs in %s\n", outDir.string().c_str());
+  return rc;
+}
+
+}  // namespace rt

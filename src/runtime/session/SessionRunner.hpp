@@ -1,0 +1,38 @@
+// SessionRunner: plays a session script on the sim backend and writes its outputs.
+//
+//   gadgel --headless --script FILE --out DIR
+//
+// The runner owns the runtime of the session: a virtual clock that only `wait` and `frames`
+// move, scripted input, offscreen drawing for snapshots. Every run writes DIR/log.txt; snapshots
+// and dumps write DIR/NAME.png and DIR/NAME.json. The outputs are described in docs/headless.md.
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "runtime/session/SessionApp.hpp"
+#include "runtime/session/SessionScript.hpp"
+
+namespace rt {
+
+class SessionRunner {
+ public:
+  using AppFactory = std::function<std::unique_ptr<SessionApp>()>;
+
+  SessionRunner(std::filesystem::path outDir, AppFactory factory);
+  // Runs the script; returns the process exit code (0: every command ran).
+  int run(const SessionScript& script);
+  const std::string& error() const { return _error; }
+
+ private:
+  std::filesystem::path _out;
+  AppFactory _factory;
+  std::string _error;
+};
+
+// Reads, parses and runs a script file; messages go to stderr. Returns the exit code.
+int runSessionFile(const std::filesystem::path& script, const std::filesystem::path& outDir,
+                   const SessionRunner::AppFactory& factory);
+
+}  // namespace rt

@@ -1,0 +1,35 @@
+// SessionScript: the parsed form of a headless session script, one command a line.
+//
+//   screen W H | seed N | storage DIR | start | wait MS | frames N | tap X Y | press X Y |
+//   release X Y | swipe X Y DX DY | key CODE | anim ID | analytics URL | speak FILE.wav |
+//   level L MS | deactivate | activate | snapshot NAME | dump NAME
+//
+// '#' starts a comment; blank lines are ignored. parse() checks every line before anything runs
+// and reports the first bad one as "line N: ...".
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rt {
+
+struct SessionCommand {
+  enum class Kind {
+    Screen, Seed, Storage, Start, Wait, Frames, Tap, Press, Release, Swipe, Key, Anim, Analytics, Speak, Level,
+    Deactivate, Activate, Snapshot, Dump
+  };
+  Kind kind;
+  int line = 0;
+  std::vector<int64_t> numbers;   // the numeric arguments in order
+  std::string text;               // the text argument (DIR, URL, FILE, NAME)
+};
+
+struct SessionScript {
+  std::vector<SessionCommand> commands;
+};
+
+// Parses a whole script. On error returns nullopt and sets `error` to "line N: what is wrong".
+std::optional<SessionScript> parseSessionScript(const std::string& source, std::string* error);
+
+}  // namespace rt

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/Main.hpp"
-#include "app/SessionDump.hpp"
+#include "app/GadgelSessionApp.hpp"
 #include "runtime/backend/sdl/SdlBackend.hpp"
 #include "runtime/core/Runtime.hpp"
 #include "runtime/display/Stage.hpp"
@@ -24,24 +24,6 @@ const char* const HELP =
     "\n"
     "In the window the mouse is the finger: a click is a tap, a quick drag is a swipe.\n"
     "Session scripts and their outputs are described in docs/headless.md.\n";
-
-// The app as a headless session sees it.
-class GadgelSessionApp : public rt::SessionApp {
- public:
-  bool start(std::string* error) override {
-    _main = std::make_shared<Main>();
-    rt::Runtime::get().stage().addChild(_main);
-    return _main->start(error);
-  }
-  nlohmann::json dump() override { return sessionDump(); }
-  bool playAnimation(uint32_t, std::string* error) override {
-    if (error) *error = "the robot arrives with its own subsystem; not available in this build";
-    return false;
-  }
-
- private:
-  std::shared_ptr<Main> _main;
-};
 
 }  // namespace
 

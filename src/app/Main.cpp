@@ -1,6 +1,7 @@
 #include "app/Main.hpp"
 
 #include "app/AppRootContainer.hpp"
+#include "app/model/datastore/LocalStorage.hpp"
 #include "lib/display/view/ViewManager.hpp"
 #include "runtime/art/AssetLibrary.hpp"
 #include "runtime/core/Log.hpp"
@@ -33,8 +34,12 @@ bool Main::start(std::string* error) {
   rt::log("Main: screen %dx%d, appScale %.3f, art at density %d", runtime.stage().screenWidth,
           runtime.stage().screenHeight, device.appScale(), density);
 
-  // 3.-6. Analytics, the save file, sharing and the rating prompt are set up here by their
-  //       subsystems.
+  // 3. Analytics is set up here by the analytics subsystem.
+
+  // 4. The save file: on a first start this writes a fresh one, before any view exists.
+  LocalStorage::getInstance().loadFile();
+
+  // 5.-6. Sharing and the rating prompt are created here by their subsystems.
 
   // 7. Lifecycle: the deactivation handler, then the activation handler.
   runtime.setLifecycleHandlers([this] { onActivate(); }, [this] { onDeactivate(); });

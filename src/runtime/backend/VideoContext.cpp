@@ -4,27 +4,74 @@
 
 namespace rt {
 
-VideoContext::VideoContext(int screenW, int screenH, bool offscreen, const std::string& title) {
-  if (offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    _error = std::string("cannot start SDL video: ") + SDL_GetError();
-    return;
-  }
-  _ownsVideo = true;
-  Uint32 flags = offscreen ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenW, screenH, flags);
-  if (!_window) {
-    _error = std::string("cannot open a window: ") + SDL_GetError();
-    return;
-  }
-  _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-  if (!_sdlRenderer) {
+namespace {
+
+SDL_Renderer* createRenderer(SDL_Window* window) {
+  SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (!r) {
     log("Video: no accelerated renderer (%s); using the software renderer", SDL_GetError());
-    _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   }
-  if (!_sdlRenderer) {
-    _error = std::string("cannot create a renderer: ") + SDL_GetError();
-    return;
+  return r;
+}
+
+// The offscreen window and renderer are made once and kept for the whole process: every
+// headless session in it draws into its own target texture, and the GL driver is never
+// unloaded halfway (leak checkers could no longer trace the driver's own allocations).
+struct OffscreenDevice {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::string error;
+};
+
+OffscreenDevice& offscreenDevice() {
+  static OffscreenDevice d = [] {
+    OffscreenDevice dev;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      dev.error = std::string("cannot start SDL video: ") + SDL_GetError();
+      return dev;
+    }
+    dev.window = SDL_CreateWindow("GADGEL", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+    if (!dev.window) {
+      dev.error = std::string("cannot open an offscreen window: ") + SDL_GetError();
+      return dev;
+    }
+    dev.renderer = createRenderer(dev.window);
+    if (!dev.renderer) dev.error = std::string("cannot create a renderer: ") + SDL_GetError();
+    return dev;
+  }();
+  return d;
+}
+
+}  // namespace
+
+VideoContext::VideoContext(int screenW, int screenH, bool offscreen, const std::string& title) {
+  if (offscreen) {
+    OffscreenDevice& dev = offscreenDevice();
+    if (!dev.renderer) {
+      _error = dev.error;
+      return;
+    }
+    _window = dev.window;
+    _sdlRenderer = dev.renderer;
+    _shared = true;
+  } else {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      _error = std::string("cannot start SDL video: ") + SDL_GetError();
+      return;
+    }
+    _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenW, screenH,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!_window) {
+      _error = std::string("cannot open a window: ") + SDL_GetError();
+      return;
+    }
+    _sdlRenderer = createRenderer(_window);
+    if (!_sdlRenderer) {
+      _error = std::string("cannot create a renderer: ") + SDL_GetError();
+      return;
+    }
   }
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(_sdlRenderer, &info) == 0) _rendererName = info.name;
@@ -34,9 +81,9 @@ VideoContext::VideoContext(int screenW, int screenH, bool offscreen, const std::
 
 VideoContext::~VideoContext() {
   _renderer.reset();
+  if (_shared) return;
   if (_sdlRenderer) SDL_DestroyRenderer(_sdlRenderer);
   if (_window) SDL_DestroyWindow(_window);
-  if (_ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace rt

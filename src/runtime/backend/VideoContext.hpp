@@ -33,7 +33,7 @@ class VideoContext {
   std::unique_ptr<Renderer> _renderer;
   std::string _error;
   std::string _rendererName;
-  bool _ownsVideo = false;
+  bool _shared = false;   // the process-wide offscreen window and renderer
 };
 
 }  // namespace rt

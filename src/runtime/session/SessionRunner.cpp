@@ -56,6 +56,7 @@ int SessionRunner::run(const SessionScript& script) {
 
   int screenW = 768, screenH = 1136;
   fs::path storage;
+  bool tempStorage = false;
   std::unique_ptr<VideoContext> video;
   Runtime runtime;
   std::unique_ptr<SessionApp> app;
@@ -82,7 +83,10 @@ int SessionRunner::run(const SessionScript& script) {
         if (ec) return fail(c, "cannot create the storage folder " + c.text + ": " + ec.message());
         break;
       case K::Start: {
-        if (storage.empty()) storage = makeTempStorage();
+        if (storage.empty()) {
+          storage = makeTempStorage();
+          tempStorage = true;
+        }
         runtime.setStorageDir(storage);
         runtime.stage().screenWidth = screenW;
         runtime.stage().screenHeight = screenH;
@@ -164,6 +168,7 @@ int SessionRunner::run(const SessionScript& script) {
   }
   log("Session: finished at %u ms", runtime.now());
   app.reset();
+  if (tempStorage) fs::remove_all(storage, ec);   // a storage folder the session made for itself
   return 0;
 }
 

@@ -1,0 +1,56 @@
+// SaveFile: the record the app keeps from one run to the next.
+//
+// Four values: the soundboard recording with its length, the game's best score and whether
+// the HUD's "new" rosette has been dismissed. LocalStorage owns the one record in memory and
+// writes it whole to disk whenever a writer changes a member; readers and writers use the
+// public members directly.
+//
+// The recording is a byte buffer of 32-bit IEEE floats in big-endian order, each converted
+// sample twice in a row; setRecording() and recordingSamples() convert from and to floats.
+//
+// In the file the record is one anonymous AMF 3 object. fromAmf() reads it leniently: a member
+// that is missing or of the wrong type takes its default and the others are kept (above all a
+// valid recording); members the app does not know are kept and written back by toAmf().
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "runtime/storage/amf3/Amf3Value.hpp"
+
+class SaveFile {
+ public:
+  uint32_t recordedTime = 0;                                   // ms; 0 = no recording
+  std::optional<std::vector<uint8_t>> recordedSoundByteArray;  // none = no recording stored
+  uint32_t whackRatBestScore = 0;
+  bool hideRosette = false;
+
+  // The stored recording's length in bytes, or nullopt when there is none.
+  std::optional<size_t> recordedSoundBytes() const;
+  // Stores a copy of `samples` as the recording, big-endian.
+  void setRecording(std::span<const float> samples);
+  // The stored recording as floats (empty when there is none; a trailing partial float is
+  // ignored).
+  std::vector<float> recordingSamples() const;
+
+  // ---- the file form
+  // The record as one anonymous dynamic AMF 3 object: the four members, then the unknown ones.
+  rt::amf3::Value toAmf() const;
+  // Builds a record from a decoded value. Returns nullopt when the value is not an object.
+  // `problems` receives one line per member that was not usable and took its default.
+  static std::optional<SaveFile> fromAmf(const rt::amf3::Value& value, std::vector<std::string>& problems);
+
+  // Members of the loaded object that the app does not know, in file order.
+  const std::vector<rt::amf3::Member>& otherMembers() const { return _otherMembers; }
+  void setOtherMembers(std::vector<rt::amf3::Member> members) { _otherMembers = std::move(members); }
+
+  static constexpr const char* RECORDED_TIME = "recordedTime";
+  static constexpr const char* RECORDED_SOUND_BYTE_ARRAY = "recordedSoundByteArray";
+  static constexpr const char* WHACK_RAT_BEST_SCORE = "whackRatBestScore";
+  static constexpr const char* HIDE_ROSETTE = "hideRosette";
+
+ private:
+  std::vector<rt::amf3::Member> _otherMembers;
+};

@@ -1,0 +1,76 @@
+// FileStore: whole-file reads and atomic whole-file writes in one directory (normally the
+// app's private storage directory, Runtime::get().storageDir()).
+//
+// A write never leaves a half-written file under the real name: the bytes go to NAME.tmp in
+// the same directory, are written, flushed to the device (fsync), the temporary file is closed
+// and renamed over NAME, and then the directory itself is flushed so the rename survives a
+// power cut. If any step before the rename fails, the temporary file is removed, the previous
+// NAME is left exactly as it was, the reason is logged and writeAtomic returns false.
+//
+// The system calls go through FileOps, so tests can make any single step fail.
+//
+//   rt::FileStore store(rt::Runtime::get().storageDir());
+//   if (!store.writeAtomic("TalkingGadgel.obj", bytes)) { ... the old file is intact ... }
+//   rt::FileReadResult r = store.read("TalkingGadgel.obj", 64 << 20);
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace rt {
+
+// The POSIX calls FileStore makes. Each returns what the POSIX call returns and sets errno.
+class FileOps {
+ public:
+  virtual ~FileOps() = default;
+  virtual int open(const char* path, int flags, mode_t mode);
+  virtual ssize_t read(int fd, void* buf, size_t size);
+  virtual ssize_t write(int fd, const void* data, size_t size);
+  virtual int fstatSize(int fd, off_t* size);     // fstat, the size only
+  virtual int fsync(int fd);
+  virtual int close(int fd);
+  virtual int rename(const char* from, const char* to);
+  virtual int unlink(const char* path);
+
+  static FileOps& system();                        // the real calls
+};
+
+struct FileReadResult {
+  enum class Status { OK, MISSING, TOO_LARGE, ERROR };
+  Status status = Status::ERROR;
+  std::vector<uint8_t> bytes;     // the whole file when OK
+  uint64_t size = 0;              // the file's size when OK or TOO_LARGE
+  std::string error;              // why, when ERROR or TOO_LARGE
+
+  bool ok() const { return status == Status::OK; }
+};
+
+class FileStore {
+ public:
+  static constexpr const char* TMP_SUFFIX = ".tmp";
+
+  explicit FileStore(std::filesystem::path dir, FileOps& ops = FileOps::system());
+
+  const std::filesystem::path& dir() const { return _dir; }
+  std::filesystem::path pathOf(const std::string& name) const { return _dir / name; }
+
+  // Reads the whole file; a file larger than maxBytes is not read (TOO_LARGE).
+  FileReadResult read(const std::string& name, uint64_t maxBytes) const;
+  // Replaces NAME with exactly `bytes`, atomically (see above). Logs and returns false on failure.
+  bool writeAtomic(const std::string& name, std::span<const uint8_t> bytes);
+  // Renames one file of the directory over another (atomic); logs and returns false on failure.
+  bool rename(const std::string& from, const std::string& to);
+  bool exists(const std::string& name) const;
+
+ private:
+  bool fail(const char* step, const std::string& path, int err, int fd, const std::string& tmp);
+
+  std::filesystem::path _dir;
+  FileOps* _ops;
+};
+
+}  // namespace rt

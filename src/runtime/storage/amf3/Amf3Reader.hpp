@@ -1,0 +1,37 @@
+// Amf3Reader: decodes AMF 3 bytes into the value tree of Amf3Value.hpp.
+//
+// Reads every value type of the format, with the string, object and traits reference tables,
+// sealed and dynamic object members, associative arrays, vectors and dictionaries. The input
+// is treated as hostile: every length is checked against the bytes that are left before
+// anything is allocated, reference indexes must be in their table, nesting is limited, and a
+// reference to an object that is still being read (a cycle) is refused, so the tree that comes
+// out is always finite and acyclic. The bytes copied out of the reference tables are limited
+// to a multiple of the input size, so no input can make the reader allocate much more than its
+// own size. Externalizable objects cannot be decoded without their class and are refused.
+//
+//   amf3::ReadResult r = amf3::read(bytes);
+//   if (!r.ok()) rt::log("bad file: %s", r.error.c_str());
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "runtime/storage/amf3/Amf3Value.hpp"
+
+namespace rt::amf3 {
+
+constexpr int MAX_DEPTH = 200;     // nesting of arrays, objects, vectors and dictionaries
+
+struct ReadResult {
+  Value value;
+  size_t consumed = 0;     // bytes the value took; the rest of the input was not looked at
+  std::string error;       // empty on success; otherwise what is wrong and at which offset
+
+  bool ok() const { return error.empty(); }
+};
+
+// Reads one value from the start of `bytes`.
+ReadResult read(std::span<const uint8_t> bytes);
+
+}  // namespace rt::amf3

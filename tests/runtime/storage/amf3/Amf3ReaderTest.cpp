@@ -1,0 +1,261 @@
+#include "runtime/storage/amf3/Amf3Reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace rt::amf3;
+using Bytes = std::vector<uint8_t>;
+
+ReadResult readBytes(const Bytes& b) { return read(std::span<const uint8_t>(b)); }
+
+Value readOk(const Bytes& b) {
+  ReadResult r = readBytes(b);
+  EXPECT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(r.consumed, b.size());
+  return r.value;
+}
+
+// ---- scalars
+
+TEST(Amf3Reader, IntegersAcrossTheU29Encodings) {
+  struct Case {
+    Bytes bytes;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {{0x04, 0x00}, 0},
+      {{0x04, 0x7F}, 127},
+      {{0x04, 0x81, 0x00}, 128},
+      {{0x04, 0xFF, 0x7F}, 16383},
+      {{0x04, 0x81, 0x80, 0x00}, 16384},
+      {{0x04, 0xFF, 0xFF, 0x7F}, 2097151},
+      {{0x04, 0x80, 0xC0, 0x80, 0x00}, 2097152},
+      {{0x04, 0xBF, 0xFF, 0xFF, 0xFF}, 268435455},    // the largest integer
+      {{0x04, 0xC0, 0x80, 0x80, 0x00}, -268435456},   // the smallest integer
+      {{0x04, 0xFF, 0xFF, 0xFF, 0xFF}, -1},
+  };
+  for (const Case& c : cases) {
+    Value v = readOk(c.bytes);
+    ASSERT_EQ(v.type(), Value::Type::INTEGER);
+    EXPECT_EQ(*v.asInteger(), c.expected);
+  }
+}
+
+TEST(Amf3Reader, OtherScalars) {
+  EXPECT_TRUE(readOk({0x00}).isUndefined());
+  EXPECT_TRUE(readOk({0x01}).isNull());
+  EXPECT_EQ(readOk({0x02}).asBool(), false);
+  EXPECT_EQ(readOk({0x03}).asBool(), true);
+  EXPECT_EQ(readOk({0x05, 0x3F, 0xF8, 0, 0, 0, 0, 0, 0}).asDouble(), 1.5);
+  EXPECT_EQ(readOk({0x05, 0x41, 0xEF, 0xFF, 0xFF, 0xFF, 0xE0, 0, 0}).asDouble(), 4294967295.0);
+  EXPECT_TRUE(std::isnan(*readOk({0x05, 0x7F, 0xF8, 0, 0, 0, 0, 0, 0}).asDouble()));
+  EXPECT_EQ(*readOk({0x06, 0x09, 'a', 0xC3, 0xA9, 'b'}).asString(), "a\xC3\xA9" "b");
+  EXPECT_EQ(*readOk({0x06, 0x01}).asString(), "");
+}
+
+// ---- the reference tables
+
+TEST(Amf3Reader, StringReferencesSkipTheEmptyString) {
+  // ["ab", "", "ab", "cd", "cd"]: "" takes no table slot, so "cd" is reference 1.
+  Value v = readOk({0x09, 0x0B, 0x01, 0x06, 0x05, 'a', 'b', 0x06, 0x01, 0x06, 0x00, 0x06, 0x05, 'c', 'd', 0x06, 0x02});
+  const Array& a = **v.asArray();
+  ASSERT_EQ(a.dense.size(), 5u);
+  const char* expected[] = {"ab", "", "ab", "cd", "cd"};
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(*a.dense[i].asString(), expected[i]);
+}
+
+TEST(Amf3Reader, ObjectReferencesShareTheNode) {
+  // [o, o, b, b] with o = {} and b a byte array; the array itself is object 0.
+  Value v = readOk({0x09, 0x09, 0x01, 0x0A, 0x0B, 0x01, 0x01, 0x0A, 0x02, 0x0C, 0x03, 0x7E, 0x0C, 0x04});
+  const Array& a = **v.asArray();
+  ASSERT_EQ(a.dense.size(), 4u);
+  EXPECT_NE(a.dense[0].node(), nullptr);
+  EXPECT_EQ(a.dense[0].node(), a.dense[1].node());
+  EXPECT_EQ(a.dense[2].node(), a.dense[3].node());
+  EXPECT_EQ((*a.dense[3].asByteArray())->bytes, Bytes{0x7E});
+}
+
+TEST(Amf3Reader, SealedMembersAndTraitsReferences) {
+  // Two objects of class "P" with sealed x; the second refers to the first one's traits.
+  // The second is also dynamic-less, so it has no member list end.
+  Value v = readOk({0x09, 0x05, 0x01,                       // dense array of 2
+                    0x0A, 0x13, 0x03, 'P', 0x03, 'x',       // traits: 1 sealed, not dynamic, "P", "x"
+                    0x04, 0x01,                             // x = 1
+                    0x0A, 0x01,                             // traits reference 0
+                    0x04, 0x02});                           // x = 2
+  const Array& a = **v.asArray();
+  ASSERT_EQ(a.dense.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    const Object& o = **a.dense[i].asObject();
+    EXPECT_EQ(o.className, "P");
+    EXPECT_FALSE(o.dynamic);
+    ASSERT_EQ(o.sealedMembers.size(), 1u);
+    EXPECT_EQ(o.sealedMembers[0].first, "x");
+    EXPECT_EQ(o.sealedMembers[0].second.asInteger(), i + 1);
+  }
+}
+
+TEST(Amf3Reader, SealedAndDynamicMembersTogether) {
+  // Anonymous dynamic object with sealed "a" = true and dynamic "b" = null.
+  Value v = readOk({0x0A, 0x1B, 0x01, 0x03, 'a', 0x03, 0x03, 'b', 0x01, 0x01});
+  const Object& o = **v.asObject();
+  EXPECT_TRUE(o.dynamic);
+  EXPECT_EQ(o.className, "");
+  ASSERT_NE(o.find("a"), nullptr);
+  EXPECT_EQ(o.find("a")->asBool(), true);
+  ASSERT_NE(o.find("b"), nullptr);
+  EXPECT_TRUE(o.find("b")->isNull());
+  EXPECT_EQ(o.find("c"), nullptr);
+}
+
+// ---- the other reference-table types
+
+TEST(Amf3Reader, ArrayWithAssociativePart) {
+  Value v = readOk({0x09, 0x03, 0x03, 'k', 0x04, 0x05, 0x01, 0x06, 0x03, 'z'});
+  const Array& a = **v.asArray();
+  ASSERT_EQ(a.associative.size(), 1u);
+  EXPECT_EQ(a.associative[0].first, "k");
+  EXPECT_EQ(a.associative[0].second.asInteger(), 5);
+  ASSERT_EQ(a.dense.size(), 1u);
+  EXPECT_EQ(*a.dense[0].asString(), "z");
+}
+
+TEST(Amf3Reader, DatesXmlAndVectors) {
+  Value date = readOk({0x08, 0x01, 0x42, 0x77, 0x6B, 0xB3, 0xE7, 0x00, 0x00, 0x00});
+  EXPECT_EQ((*date.asDate())->millis, 1609459200000.0);
+
+  Value xml = readOk({0x0B, 0x07, '<', 'a', '>'});
+  EXPECT_FALSE((*xml.asXml())->legacyDocument);
+  EXPECT_EQ((*xml.asXml())->text, "<a>");
+  EXPECT_TRUE((*readOk({0x07, 0x01}).asXml())->legacyDocument);
+
+  Value ints = readOk({0x0D, 0x05, 0x01, 0xFF, 0xFF, 0xFF, 0xFE, 0x00, 0x00, 0x01, 0x00});
+  const Vector& vi = **ints.asVector();
+  EXPECT_TRUE(vi.fixed);
+  EXPECT_EQ(vi.ints, (std::vector<int32_t>{-2, 256}));
+
+  Value uints = readOk({0x0E, 0x03, 0x00, 0xFF, 0xFF, 0xFF, 0xFF});
+  EXPECT_EQ((*uints.asVector())->uints, (std::vector<uint32_t>{4294967295u}));
+
+  Value doubles = readOk({0x0F, 0x03, 0x00, 0xBF, 0xF0, 0, 0, 0, 0, 0, 0});
+  EXPECT_EQ((*doubles.asVector())->doubles, (std::vector<double>{-1.0}));
+
+  // Vector.<T> with type name "T" and two elements: an integer and null.
+  Value objects = readOk({0x10, 0x05, 0x00, 0x03, 'T', 0x04, 0x07, 0x01});
+  const Vector& vo = **objects.asVector();
+  EXPECT_EQ(vo.kind, Marker::VECTOR_OBJECT);
+  EXPECT_EQ(vo.objectTypeName, "T");
+  ASSERT_EQ(vo.objects.size(), 2u);
+  EXPECT_EQ(vo.objects[0].asInteger(), 7);
+  EXPECT_TRUE(vo.objects[1].isNull());
+}
+
+TEST(Amf3Reader, DictionaryWithKeysOfAnyType) {
+  Value v = readOk({0x11, 0x05, 0x01, 0x04, 0x01, 0x06, 0x03, 'a', 0x06, 0x00, 0x03});
+  const Dictionary& d = **v.asDictionary();
+  EXPECT_TRUE(d.weakKeys);
+  ASSERT_EQ(d.entries.size(), 2u);
+  EXPECT_EQ(d.entries[0].first.asInteger(), 1);
+  EXPECT_EQ(*d.entries[0].second.asString(), "a");
+  EXPECT_EQ(*d.entries[1].first.asString(), "a");   // a string reference as a key
+  EXPECT_EQ(d.entries[1].second.asBool(), true);
+}
+
+// ---- damaged and hostile input: each is refused with a reason, never a crash
+
+TEST(Amf3Reader, RefusesDamagedInput) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* errorPart;
+  };
+  const Case cases[] = {
+      {"empty input", {}, "truncated"},
+      {"unknown marker", {0x12}, "unknown marker 0x12"},
+      {"integer cut short", {0x04, 0x81}, "truncated"},
+      {"double cut short", {0x05, 0x3F, 0xF0}, "truncated"},
+      {"string longer than the file", {0x06, 0x0B, 'a'}, "truncated string"},
+      {"byte array longer than the file", {0x0C, 0x8F, 0x69, 0x00}, "truncated byte array"},
+      {"huge dense count", {0x09, 0xBF, 0xFF, 0xFF, 0xFF, 0x01}, "truncated array"},
+      {"huge vector", {0x0D, 0xBF, 0xFF, 0xFF, 0xFF, 0x00}, "truncated vector"},
+      {"huge sealed count", {0x0A, 0xBF, 0xFF, 0xFF, 0xF3, 0x01}, "truncated traits"},
+      {"huge dictionary", {0x11, 0xBF, 0xFF, 0xFF, 0xFF, 0x00}, "truncated dictionary"},
+      {"string reference out of range", {0x06, 0x02}, "string reference 1 out of range"},
+      {"object reference out of range", {0x0A, 0x04}, "object reference 2 out of range"},
+      {"traits reference out of range", {0x0A, 0x05}, "traits reference 1 out of range"},
+      {"array that contains itself", {0x09, 0x03, 0x01, 0x09, 0x00}, "makes a cycle"},
+      {"object that contains itself", {0x0A, 0x0B, 0x01, 0x03, 's', 0x0A, 0x00, 0x01}, "makes a cycle"},
+      {"reference of the wrong type", {0x09, 0x05, 0x01, 0x0C, 0x01, 0x09, 0x02}, "another type"},
+      {"externalizable object", {0x0A, 0x07, 0x07, 'E', 'x', 't', 0x00}, "externalizable object of class \"Ext\""},
+      {"member list without its end", {0x0A, 0x0B, 0x01, 0x03, 'a', 0x04, 0x01}, "truncated"},
+  };
+  for (const Case& c : cases) {
+    ReadResult r = readBytes(c.bytes);
+    EXPECT_FALSE(r.ok()) << c.name;
+    EXPECT_NE(r.error.find(c.errorPart), std::string::npos) << c.name << ": " << r.error;
+    EXPECT_TRUE(r.value.isUndefined()) << c.name;
+  }
+}
+
+TEST(Amf3Reader, NestingIsLimited) {
+  auto nested = [](int depth) {
+    Bytes b;
+    for (int i = 0; i < depth; ++i) b.insert(b.end(), {0x09, 0x03, 0x01});   // [ [ [ ...
+    b.push_back(0x01);
+    return b;
+  };
+  EXPECT_TRUE(readBytes(nested(MAX_DEPTH)).ok());
+  ReadResult deep = readBytes(nested(MAX_DEPTH + 1));
+  EXPECT_FALSE(deep.ok());
+  EXPECT_NE(deep.error.find("nesting"), std::string::npos) << deep.error;
+  // Far deeper input (a stack overflow without the limit) is refused the same way.
+  EXPECT_FALSE(readBytes(nested(100000)).ok());
+}
+
+// The U29 of an inline length or count: (n << 1) | 1.
+Bytes inlineHeader(uint32_t n) {
+  const uint32_t v = (n << 1) | 1;
+  if (v < 0x80) return {static_cast<uint8_t>(v)};
+  if (v < 0x4000) return {static_cast<uint8_t>((v >> 7) | 0x80), static_cast<uint8_t>(v & 0x7F)};
+  return {static_cast<uint8_t>((v >> 14) | 0x80), static_cast<uint8_t>(((v >> 7) & 0x7F) | 0x80),
+          static_cast<uint8_t>(v & 0x7F)};
+}
+
+// A dense array of `count` strings: one of 1000 bytes, then references to it.
+Bytes arrayOfStringReferences(uint32_t count) {
+  Bytes b = {0x09};
+  const Bytes h = inlineHeader(count);
+  b.insert(b.end(), h.begin(), h.end());
+  b.insert(b.end(), {0x01, 0x06});
+  const Bytes len = inlineHeader(1000);
+  b.insert(b.end(), len.begin(), len.end());
+  b.insert(b.end(), 1000, 'x');
+  for (uint32_t i = 1; i < count; ++i) b.insert(b.end(), {0x06, 0x00});
+  return b;
+}
+
+TEST(Amf3Reader, ReferencesCannotBlowUpASmallFile) {
+  // 100 KB of input that would copy out 50 MB of strings.
+  ReadResult bomb = readBytes(arrayOfStringReferences(50000));
+  EXPECT_FALSE(bomb.ok());
+  EXPECT_NE(bomb.error.find("more data than the input justifies"), std::string::npos) << bomb.error;
+
+  // A modest reuse of a long name, as in an honest file, is fine.
+  ReadResult honest = readBytes(arrayOfStringReferences(20));
+  ASSERT_TRUE(honest.ok()) << honest.error;
+  EXPECT_EQ((*honest.value.asArray())->dense.size(), 20u);
+}
+
+TEST(Amf3Reader, ReadsOneValueAndReportsWhereItEnded) {
+  ReadResult r = readBytes({0x04, 0x05, 0xAA, 0xBB});
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.consumed, 2u);
+  EXPECT_EQ(r.value.asInteger(), 5);
+}
+
+}  // namespace

@@ -12,12 +12,13 @@ namespace rt {
 
 namespace {
 Runtime* g_current = nullptr;
+uint64_t g_runs = 0;
 
 // Frame n is due at ceil(n * 1000 / 60) ms.
 uint64_t frameDue(uint64_t n) { return (n * 1000 + 59) / 60; }
 }  // namespace
 
-Runtime::Runtime() {
+Runtime::Runtime() : _runId(++g_runs) {
   assert(!g_current && "one Runtime at a time");
   g_current = this;
   _stage = std::make_shared<Stage>();

@@ -37,6 +37,8 @@ class Runtime {
 
   static Runtime& get();          // the current runtime (asserts that one exists)
   static bool exists();
+  // Numbers the runtimes of this process from 1: state kept for one run can tell a new run began.
+  uint64_t runId() const { return _runId; }
 
   // ---- clock
   uint32_t now() const { return static_cast<uint32_t>(_now); }   // ms since start, wraps at 2^32
@@ -88,6 +90,7 @@ class Runtime {
  private:
   void runFrame();
 
+  uint64_t _runId;
   uint64_t _now = 0;
   uint64_t _frame = 0;     // frames run so far
   TimerScheduler _timers;

@@ -7,7 +7,9 @@ namespace rt {
 bool PieceDef::covered(double localX, double localY) const {
   const double u = localX - ox, v = localY - oy;
   if (u < 0 || v < 0 || u >= w || v >= h) return false;
-  const int mx = static_cast<int>(u * maskW / w), my = static_cast<int>(v * maskH / h);
+  // Bit (x, y) covers the design unit square [x, x + 1) x [y, y + 1) from the piece's corner; the
+  // last column or row may cover only part of a unit when the piece's size is fractional.
+  const int mx = static_cast<int>(u), my = static_cast<int>(v);
   if (mx < 0 || my < 0 || mx >= maskW || my >= maskH) return false;
   const size_t rowBytes = static_cast<size_t>((maskW + 7) / 8);
   const size_t byte = static_cast<size_t>(my) * rowBytes + static_cast<size_t>(mx / 8);

@@ -88,15 +88,24 @@ void Clip::advanceFrame() {
 
 void Clip::enterFrame(uint32_t frame, bool byPlaying, int depth) {
   _frame = frame;
+  const uint64_t entry = ++_entries;
   syncChildren();
   auto self = weak_from_this().lock();   // a script may remove this clip from its parent
-  if (auto it = _scripts.find(frame); it != _scripts.end()) {
+  // A script that sends its clip back onto its own frame (gotoAndStop(currentFrame())) does not
+  // run itself again from inside: that would never end.
+  auto it = _scripts.find(frame);
+  const bool running = std::find(_scriptsRunning.begin(), _scriptsRunning.end(), frame) != _scriptsRunning.end();
+  if (it != _scripts.end() && !running) {
     auto fn = it->second;   // the script may replace itself
+    _scriptsRunning.push_back(frame);
     fn();
-    if (_frame != frame) return;   // the script moved the playhead: that goto took over
+    _scriptsRunning.pop_back();
+    if (_entries != entry) return;   // the script sent the playhead somewhere: that goto took over
   }
-  if (!byPlaying) return;
   const ActionDef& a = _def->actions[frame];
+  // A stop only holds a playhead that arrives by playing; an authored go-to also runs when code
+  // sends a playing clip onto its frame (gotoAndStop stays where it was sent).
+  if (!byPlaying && !(a.kind == ActionDef::Kind::Goto && _playing)) return;
   if (a.kind == ActionDef::Kind::Stop) {
     _playing = false;
   } else if (a.kind == ActionDef::Kind::Goto) {

@@ -4,9 +4,11 @@
 // last frame to frame 1 unless the art says otherwise. Authored actions on frames: "stop", and
 // "go to a frame or label and play". An authored stop takes effect when the playhead arrives on
 // its frame by playing (an authored go-to counts as playing); gotoAndPlay to a frame that holds
-// a stop plays on from it. A goto takes effect at once: the children of the new frame exist right
-// after the call. Timeline children live on their frame span: entering it creates them, leaving it
-// destroys them. Frame scripts (addFrameScript) run right after their frame is entered.
+// a stop plays on from it, while an authored go-to on it moves on at once. A goto takes effect at
+// once: the children of the new frame exist right after the call. Timeline children live on their
+// frame span: entering it creates them, leaving it destroys them. Frame scripts (addFrameScript)
+// run right after their frame is entered; a goto made by a script takes over from the frame's
+// authored action.
 #pragma once
 #include <functional>
 #include <map>
@@ -62,6 +64,8 @@ class Clip : public Container {
   };
   std::vector<Live> _live;                          // timeline children, in definition order
   std::map<uint32_t, std::function<void()>> _scripts;
+  std::vector<uint32_t> _scriptsRunning;            // frames whose scripts are running now
+  uint64_t _entries = 0;                            // frames entered so far (tells a script's goto)
 };
 
 using ClipPtr = std::shared_ptr<Clip>;

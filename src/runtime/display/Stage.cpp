@@ -1,5 +1,6 @@
 #include "runtime/display/Stage.hpp"
 
+#include <cmath>
 #include <functional>
 
 namespace rt {
@@ -27,6 +28,8 @@ namespace {
 DisplayObject* hitIn(DisplayObject* o, const Matrix& parentM, double sx, double sy) {
   if (!o->visible) return nullptr;
   const Matrix m = parentM * o->localMatrix();
+  // Scaled to nothing: it covers no point (its inverse would map every point onto its origin).
+  if (std::abs(m.a * m.d - m.b * m.c) < 1e-12) return nullptr;
   if (auto* c = dynamic_cast<Container*>(o)) {
     const auto& kids = c->children();
     for (size_t i = kids.size(); i-- > 0;) {
@@ -57,7 +60,7 @@ DisplayObject* Stage::hitTarget(double sx, double sy) {
     while (named && named->name.empty() && named != this) named = named->parent();
     t = (named && named != this) ? named : t->parent();
   }
-  return t;
+  return t == this ? nullptr : t;   // an unnamed piece placed on the stage itself: no target
 }
 
 }  // namespace rt

@@ -72,8 +72,9 @@ void InputRouter::pointerUp(double x, double y) {
   bubble(t, e);
   if (_swiped) return;
   if (std::hypot(x - _startX, y - _startY) > TAP_SLOP_UNITS * _unit) return;
+  // Down and up on the same object, or both on nothing (the stage hears that tap).
   auto pressed = _pressTarget.lock();
-  if (!t || pressed.get() != t) return;
+  if (_pressHadTarget ? (!pressed || pressed.get() != t) : t != nullptr) return;
   InputEvent tap;
   tap.type = InputType::Tap;
   tap.stageX = x;

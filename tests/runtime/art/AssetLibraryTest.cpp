@@ -1,0 +1,220 @@
+#include "runtime/art/AssetLibrary.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <stb_image_write.h>
+#include <unistd.h>
+
+#include "runtime/core/Log.hpp"
+#include "runtime/core/Runtime.hpp"
+#include "runtime/display/Bitmap.hpp"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const char* const DOT = R"({"ox": -5, "oy": -5, "w": 10, "h": 10,
+                            "1": {"page": 0, "x": 0, "y": 0, "w": 10, "h": 10},
+                            "2": {"page": 0, "x": 0, "y": 0, "w": 20, "h": 20}})";
+
+json indexWith(const json& symbols) {
+  json index;
+  index["pieces"]["dot"] = json::parse(DOT);
+  index["symbols"] = symbols;
+  return index;
+}
+
+class AssetLibraryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { rt::setLogQuiet(true); }
+  void TearDown() override {
+    rt::setLogQuiet(false);
+    if (!dir.empty()) fs::remove_all(dir);
+  }
+
+  // A scratch art folder with the given index and, optionally, page files.
+  fs::path artDir(const json& index) {
+    dir = fs::temp_directory_path() / ("assetlib-" + std::to_string(::getpid()) + "-" +
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "atlas.json") << index.dump();
+    return dir;
+  }
+
+  rt::Runtime runtime;
+  rt::AssetLibrary& library() { return runtime.assets(); }
+  fs::path dir;
+};
+
+TEST_F(AssetLibraryTest, ReadsPiecesAndTimelines) {
+  json symbols = json::parse(R"({
+    "Scene": {"frames": 8, "labels": {"go": 3}, "actions": {"8": {"gotoAndPlay": "go"}, "4": "stop"},
+              "children": [{"name": "dot_mc", "piece": "dot", "from": 2, "to": 6,
+                            "keys": [{"frame": 2, "x": 5, "ease": "inout"}, {"frame": 6, "x": 9, "a": 0.5}]},
+                           {"text": "HI", "size": 40, "color": "#FF6B6B", "align": "center", "width": 300}]}})");
+  std::string error;
+  ASSERT_TRUE(library().loadIndex(indexWith(symbols), 2, &error)) << error;
+  EXPECT_TRUE(library().loaded());
+  auto dot = library().piece("dot");
+  ASSERT_TRUE(dot);
+  EXPECT_EQ(dot->pw, 20);   // the raster of the density asked for
+  EXPECT_FALSE(library().piece("nothing"));
+
+  rt::ClipPtr scene = library().createSymbol("Scene");
+  ASSERT_TRUE(scene);
+  EXPECT_EQ(scene->symbolName(), "Scene");
+  EXPECT_EQ(scene->totalFrames(), 8u);
+  EXPECT_EQ(scene->frameOfLabel("go"), 3u);
+  scene->gotoAndStop(2);
+  auto bmp = scene->getChild<rt::Bitmap>("dot_mc");
+  ASSERT_TRUE(bmp);
+  EXPECT_EQ(bmp->x, 5);
+  EXPECT_EQ(&bmp->piece(), dot.get());
+  // Two instances share nothing but their definitions.
+  rt::ClipPtr other = library().createSymbol("Scene");
+  EXPECT_NE(other, scene);
+  EXPECT_EQ(other->currentFrame(), 1u);
+}
+
+struct BadIndexCase {
+  const char* what;
+  const char* symbols;
+  const char* mentions;   // a part of the error message that names the fault
+};
+
+TEST_F(AssetLibraryTest, RejectsMalformedTimelines) {
+  const BadIndexCase cases[] = {
+      {"frames zero", R"({"S": {"frames": 0}})", "S"},
+      {"frames not whole", R"({"S": {"frames": 2.5}})", "frames"},
+      {"frames a string", R"({"S": {"frames": "ten"}})", "frames"},
+      {"label past the end", R"({"S": {"frames": 3, "labels": {"late": 4}}})", "late"},
+      {"action outside", R"({"S": {"frames": 3, "actions": {"5": "stop"}}})", "frame 5"},
+      {"action unknown", R"({"S": {"frames": 3, "actions": {"2": "jump"}}})", "frame 2"},
+      {"goto past the end", R"({"S": {"frames": 3, "actions": {"2": {"gotoAndPlay": 9}}}})", "frame 2"},
+      {"goto unknown label", R"({"S": {"frames": 3, "actions": {"2": {"gotoAndPlay": "nope"}}}})", "nope"},
+      {"span past the end", R"({"S": {"frames": 3, "children": [{"piece": "dot", "from": 2, "to": 4}]}})", "span"},
+      {"span reversed", R"({"S": {"frames": 3, "children": [{"piece": "dot", "from": 3, "to": 2}]}})", "span"},
+      {"key outside span",
+       R"({"S": {"frames": 5, "children": [{"piece": "dot", "from": 2, "to": 3, "keys": [{"frame": 4}]}]}})",
+       "key on frame 4"},
+      {"keys not increasing",
+       R"({"S": {"frames": 5, "children": [{"piece": "dot", "keys": [{"frame": 3}, {"frame": 3}]}]}})", "increase"},
+      {"unknown ease",
+       R"({"S": {"frames": 5, "children": [{"piece": "dot", "keys": [{"frame": 1, "ease": "bounce"}]}]}})", "bounce"},
+      {"key value not a number",
+       R"({"S": {"frames": 5, "children": [{"piece": "dot", "keys": [{"frame": 1, "x": "left"}]}]}})", "\"x\""},
+      {"child of no kind", R"({"S": {"frames": 1, "children": [{"name": "x"}]}})", "child 0"},
+      {"unknown piece", R"({"S": {"children": [{"piece": "dott"}]}})", "dott"},
+      {"unknown symbol", R"({"S": {"children": [{"symbol": "Nobody"}]}})", "Nobody"},
+      {"contains itself", R"({"S": {"children": [{"symbol": "S"}]}})", "contains itself"},
+      {"contains itself through others",
+       R"({"A": {"children": [{"symbol": "B"}]}, "B": {"children": [{"symbol": "C"}]},
+           "C": {"children": [{"piece": "dot"}, {"symbol": "A"}]}})",
+       "contains itself"},
+      {"timeline not an object", R"({"S": [1, 2]})", "S"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    EXPECT_FALSE(library().loadIndex(indexWith(json::parse(c.symbols)), 1, &error));
+    EXPECT_FALSE(library().loaded());
+    EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+  }
+  // A good index after a bad one loads, and leaves nothing of the bad one behind.
+  std::string error;
+  ASSERT_TRUE(library().loadIndex(indexWith(json::parse(R"({"Fine": {}})")), 1, &error)) << error;
+  EXPECT_TRUE(library().hasSymbol("Fine"));
+  EXPECT_FALSE(library().hasSymbol("S"));
+}
+
+TEST_F(AssetLibraryTest, RejectsBrokenPieces) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"ox": 0, "oy": 0, "w": 4, "h": 4})", "density 1"},   // no raster at this density
+      {R"({"oy": 0, "w": 4, "h": 4, "1": {"page": 0, "x": 0, "y": 0, "w": 4, "h": 4}})", "ox"},
+      {R"({"ox": 0, "oy": 0, "w": 16, "h": 2, "1": {"page": 0, "x": 0, "y": 0, "w": 16, "h": 2},
+           "mask": {"w": 16, "h": 2, "bits": "AA=="}})", "short coverage mask"},
+  };
+  for (const auto& [pieceJson, mentions] : cases) {
+    SCOPED_TRACE(pieceJson);
+    json index;
+    index["pieces"]["p"] = json::parse(pieceJson);
+    index["symbols"] = json::object();
+    std::string error;
+    EXPECT_FALSE(library().loadIndex(index, 1, &error));
+    EXPECT_NE(error.find(mentions), std::string::npos) << error;
+  }
+  std::string error;
+  EXPECT_FALSE(library().loadIndex(json::parse(R"({"pieces": {}})"), 1, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(library().loadIndex(json::parse("[1]"), 1, &error));
+}
+
+TEST_F(AssetLibraryTest, UnknownSymbolGivesNull) {
+  ASSERT_TRUE(library().loadIndex(indexWith(json::parse(R"({"Known": {}})")), 1));
+  std::vector<std::string> lines;
+  rt::setLogObserver([&](const std::string& line) { lines.push_back(line); });
+  EXPECT_EQ(library().createSymbol("Unknown"), nullptr);
+  rt::setLogObserver(nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("Unknown"), std::string::npos);
+  // An empty library answers the same way.
+  rt::AssetLibrary empty;
+  EXPECT_EQ(empty.createSymbol("Known"), nullptr);
+}
+
+TEST_F(AssetLibraryTest, LoadsAFolderWithItsPages) {
+  json index = indexWith(json::parse(R"({"Known": {}})"));
+  index["pages"]["1"] = {"atlas@1x_0.png"};
+  const fs::path art = artDir(index);
+  const uint8_t px[4 * 2 * 2] = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 9, 9, 9, 9};
+  ASSERT_NE(stbi_write_png((art / "atlas@1x_0.png").string().c_str(), 2, 2, 4, px, 8), 0);
+
+  const uint64_t before = library().generation();
+  std::string error;
+  ASSERT_TRUE(library().load(art, 1, &error)) << error;
+  EXPECT_TRUE(library().loaded());
+  ASSERT_EQ(library().pages().size(), 1u);
+  EXPECT_EQ(library().pages()[0].width, 2);
+  EXPECT_EQ(library().pages()[0].rgba[7], 128);   // straight alpha kept
+  EXPECT_NE(library().generation(), before);
+  EXPECT_TRUE(library().createSymbol("Known"));
+}
+
+TEST_F(AssetLibraryTest, LoadFailuresNameTheMissingThing) {
+  std::string error;
+  const fs::path nowhere = fs::temp_directory_path() / "assetlib-no-such-folder";
+  EXPECT_FALSE(library().load(nowhere, 1, &error));
+  EXPECT_NE(error.find((nowhere / "atlas.json").string()), std::string::npos) << error;
+  EXPECT_FALSE(library().loaded());
+
+  json index = indexWith(json::parse(R"({"Known": {}})"));
+  index["pages"]["1"] = {"atlas@1x_0.png"};
+  const fs::path art = artDir(index);
+  EXPECT_FALSE(library().load(art, 1, &error));
+  EXPECT_NE(error.find("atlas@1x_0.png"), std::string::npos) << error;
+  EXPECT_FALSE(library().loaded());
+
+  // No page list for the density asked for.
+  EXPECT_FALSE(library().load(art, 2, &error));
+  EXPECT_FALSE(library().loaded());
+
+  // A piece that lies on a page the index does not list.
+  index["pages"]["1"] = json::array();
+  artDir(index);
+  EXPECT_FALSE(library().load(art, 1, &error));
+  EXPECT_NE(error.find("dot"), std::string::npos) << error;
+
+  std::ofstream(art / "atlas.json") << "{ not json";
+  EXPECT_FALSE(library().load(art, 1, &error));
+  EXPECT_NE(error.find("atlas.json"), std::string::npos) << error;
+}
+
+}  // namespace

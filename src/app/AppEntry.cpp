@@ -7,6 +7,7 @@
 
 #include "app/Main.hpp"
 #include "app/GadgelSessionApp.hpp"
+#include "app/controller/androidtuner/RobotVoice.hpp"
 #include "runtime/backend/sdl/SdlBackend.hpp"
 #include "runtime/core/Runtime.hpp"
 #include "runtime/display/Stage.hpp"
@@ -20,6 +21,7 @@ const char* const HELP =
     "usage:\n"
     "  gadgel                                        the app in a window (540 x 960, resizable)\n"
     "  gadgel --headless --script FILE --out DIR     play a session script without a display\n"
+    "  gadgel --robot-voice IN.wav OUT.wav           turn a recording into the robot's voice (44,100 WAV)\n"
     "  gadgel --help                                 this text\n"
     "\n"
     "In the window the mouse is the finger: a click is a tap, a quick drag is a swipe.\n"
@@ -34,6 +36,17 @@ int gadgelMain(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       std::fputs(HELP, stdout);
+      return 0;
+    } else if (a == "--robot-voice") {
+      if (i + 2 >= argc) {
+        std::fprintf(stderr, "gadgel: --robot-voice needs IN.wav and OUT.wav\n");
+        return 2;
+      }
+      std::string error;
+      if (convertRobotVoiceFile(argv[i + 1], argv[i + 2], &error) != 0) {
+        std::fprintf(stderr, "gadgel: %s\n", error.c_str());
+        return 1;
+      }
       return 0;
     } else if (a == "--headless") {
       headless = true;

@@ -1,6 +1,8 @@
 #include "app/AppRootContainer.hpp"
 
+#include "app/controller/androidtuner/AndroidTuner.hpp"
 #include "app/model/ViewTypes.hpp"
+#include "app/model/device/AndroidSettings.hpp"
 #include "app/view/BackgroundView.hpp"
 #include "app/view/CreditsView.hpp"
 #include "app/view/GestureView.hpp"
@@ -17,12 +19,29 @@
 #include "app/view/VisitGadgelView.hpp"
 #include "app/view/WhackRatView.hpp"
 #include "lib/display/view/ViewManager.hpp"
+#include "lib/vocalise/ANEVocalise.hpp"
+#include "app/model/SoundTypes.hpp"
+#include "lib/sound/SoundManager.hpp"
+#include "runtime/audio/AudioEngine.hpp"
+#include "runtime/core/Paths.hpp"
+#include "runtime/core/Runtime.hpp"
 
 AppRootContainer::AppRootContainer() : device(DeviceSettings::getInstance()) {
   // a. The base view, parent of every other view.
   ViewManager::addView(ViewTypes::BASE, static_cast<rt::Container*>(this), std::make_shared<View>(), true);
 
-  // b. Sound and the voice engine are set up here by the audio and voice subsystems.
+  // b. Sound and the voice engine: the ambient playback mode, the voice engine, then every sound.
+  rt::Runtime::get().audio().setPlaybackMode(rt::PlaybackMode::Ambient);
+  // The voice engine: its settings, then its session (the first use makes the Android engine,
+  // with its microphone capture and pitch shifter).
+  if (AndroidSettings::getInstance().isAndroid) {
+    AndroidTuner::getInstance().init();
+    AndroidTuner::getInstance().initialiseAudioSession();
+  } else {
+    ANEVocalise::instance().init();
+    ANEVocalise::instance().initialiseAudioSession();
+  }
+  setupSound();
 
   // c. The views, bottom first: each lies above those registered before it.
   const std::string base = ViewTypes::BASE;
@@ -58,7 +77,24 @@ AppRootContainer::AppRootContainer() : device(DeviceSettings::getInstance()) {
 }
 
 void AppRootContainer::setupComplete() {
-  // 1. The sound library's global mute is cleared here once the sound library exists.
+  // 1. Sound may have been muted while the app was being built; the intro must be heard.
+  SoundManager::mute(false);
   // 2. The intro starts everything that follows.
   ViewManager::getViewAs<IntroSequenceView>(ViewTypes::INTRO)->playIntro();
+}
+
+void AppRootContainer::setupSound() {
+  // Every sound of the catalogue, in table order. Clips are checked now and decoded on the audio
+  // runtime's decoder thread, so the first frame does not wait for the music.
+  auto& audio = rt::Runtime::get().audio();
+  const auto soundDir = rt::assetDirectory() / "sounds";
+  for (const SoundTypes::Registration& row : SoundTypes::registrations()) {
+    SoundOptions options;
+    if (row.hasOptions()) {
+      options = soundOptions();
+      if (row.volume != SoundTypes::NO_VOLUME) (*options)["volume"] = row.volume;
+      if (row.looping) (*options)["looping"] = true;
+    }
+    SoundManager::addSound(audio.loadClip(soundDir / (std::string(row.clip) + ".ogg")), row.key, options);
+  }
 }

@@ -17,5 +17,6 @@ class AppRootContainer : public RootContainer {
   const rt::TextFieldPtr& versionText() const { return _version; }
 
  private:
+  void setupSound();   // registers every sound of SoundTypes with SoundManager, in table order
   rt::TextFieldPtr _version;
 };

@@ -1,6 +1,7 @@
 #include "app/GadgelSessionApp.hpp"
 
 #include "app/SessionDump.hpp"
+#include "app/controller/EventController.hpp"
 #include "runtime/core/Runtime.hpp"
 #include "runtime/display/Stage.hpp"
 
@@ -12,7 +13,7 @@ bool GadgelSessionApp::start(std::string* error) {
 
 nlohmann::json GadgelSessionApp::dump() { return sessionDump(); }
 
-bool GadgelSessionApp::playAnimation(uint32_t, std::string* error) {
-  if (error) *error = "the robot arrives with its own subsystem; not available in this build";
-  return false;
+bool GadgelSessionApp::playAnimation(uint32_t id, std::string*) {
+  EventController::getInstance().playGADGELAnimation.dispatch(id);
+  return true;
 }

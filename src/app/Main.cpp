@@ -1,14 +1,25 @@
 #include "app/Main.hpp"
 
+#include "BuildSettings.hpp"
 #include "app/AppRootContainer.hpp"
+#include "app/controller/GoogleAnalytics.hpp"
+#include "app/controller/RatePromptController.hpp"
+#include "app/controller/androidtuner/AndroidTuner.hpp"
 #include "app/model/datastore/LocalStorage.hpp"
+#include "app/model/device/AndroidSettings.hpp"
 #include "lib/display/view/ViewManager.hpp"
+#include "lib/sound/SoundManager.hpp"
+#include "lib/vocalise/ANEVocalise.hpp"
 #include "runtime/art/AssetLibrary.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Paths.hpp"
 #include "runtime/core/Runtime.hpp"
 #include "runtime/display/Stage.hpp"
 #include "runtime/input/InputRouter.hpp"
+#include "runtime/services/Analytics.hpp"
+#include "runtime/services/ShareExtension.hpp"
+
+Main::~Main() { ViewManager::clear(); }
 
 bool Main::start(std::string* error) {
   auto& runtime = rt::Runtime::get();
@@ -34,12 +45,17 @@ bool Main::start(std::string* error) {
   rt::log("Main: screen %dx%d, appScale %.3f, art at density %d", runtime.stage().screenWidth,
           runtime.stage().screenHeight, device.appScale(), density);
 
-  // 3. Analytics is set up here by the analytics subsystem.
+  // 3. Analytics, only where the extension has somewhere to put hits.
+  if (rt::Analytics::isSupported()) GoogleAnalytics::getInstance().setup(build_settings::GA_MEASUREMENT_ID);
 
   // 4. The save file: on a first start this writes a fresh one, before any view exists.
   LocalStorage::getInstance().loadFile();
 
-  // 5.-6. Sharing and the rating prompt are created here by their subsystems.
+  // 5. Sharing, only where the extension is supported.
+  if (rt::ShareExtension::isSupported()) rt::ShareExtension::create();
+
+  // 6. The rating prompt, kept for the whole run.
+  _ratePromptController = std::make_unique<RatePromptController>();
 
   // 7. Lifecycle: the deactivation handler, then the activation handler.
   runtime.setLifecycleHandlers([this] { onActivate(); }, [this] { onDeactivate(); });
@@ -54,10 +70,33 @@ bool Main::start(std::string* error) {
 
 void Main::onActivate() {
   rt::log("Main: activated");
-  // Sound and the voice engine are resumed here by their subsystems.
+  // Sound comes back with the app.
+  SoundManager::mute(false);
+  // The voice engine: listening resumes with the microphone open.
+  if (AndroidSettings::getInstance().isAndroid) {
+    AndroidTuner& voice = AndroidTuner::getInstance();
+    voice.initialiseAudioSession();
+    voice.unMuteMicrophone();
+    voice.beginLiveRecord();
+  } else {
+    ANEVocalise& voice = ANEVocalise::instance();
+    voice.initialiseAudioSession();
+    voice.unMuteMicrophone();
+    voice.beginLiveRecord();
+    voice.askForMicrophonePermission();
+  }
 }
 
 void Main::onDeactivate() {
   rt::log("Main: deactivated");
-  // Sound and the voice engine are paused here by their subsystems.
+  // Nothing is heard while the app is in the background.
+  SoundManager::mute(true);
+  // The voice engine: no new recording starts; a replay under way plays on.
+  if (AndroidSettings::getInstance().isAndroid) {
+    AndroidTuner::getInstance().muteMicrophone();
+    AndroidTuner::getInstance().endLiveRecord();
+  } else {
+    ANEVocalise::instance().muteMicrophone();
+    ANEVocalise::instance().endLiveRecord();
+  }
 }

@@ -1,10 +1,13 @@
 #include "app/SessionDump.hpp"
 
 #include "app/controller/StateController.hpp"
+#include "app/controller/androidtuner/AndroidTuner.hpp"
 #include "app/model/AppSettings.hpp"
+#include "app/model/SoundTypes.hpp"
 #include "app/model/datastore/LocalStorage.hpp"
 #include "app/model/device/AndroidSettings.hpp"
 #include "lib/display/view/ViewManager.hpp"
+#include "lib/sound/SoundManager.hpp"
 
 nlohmann::json sessionDump() {
   nlohmann::json j;
@@ -17,8 +20,17 @@ nlohmann::json sessionDump() {
   nlohmann::json views = nlohmann::json::object();
   for (const auto& [key, view] : ViewManager::views()) views[key] = view->visible;
   j["views"] = views;
-  // No sound is played by key yet: the sound library registers none.
-  j["playing"] = nlohmann::json::array();
+  // The keys whose playing flag is set, in the catalogue's order.
+  nlohmann::json playing = nlohmann::json::array();
+  for (const auto& reg : SoundTypes::registrations())
+    if (SoundManager::isSoundPlaying(reg.key)) playing.push_back(reg.key);
+  j["playing"] = playing;
+  const AndroidTuner& voice = AndroidTuner::getInstance();
+  j["voice"] = {{"liveListening", voice.isLiveRecording()},
+                {"micMuted", voice.isMicMuted()},
+                {"isRecording", voice.isRecording()},
+                {"isPlaying", voice.isPlaying()},
+                {"isSoundboardAvailable", voice.isSoundboardAvailable()}};
   const SaveFile& save = LocalStorage::getInstance().saveFile;
   const auto bytes = save.recordedSoundBytes();
   j["save"] = {{"recordedTime", save.recordedTime},

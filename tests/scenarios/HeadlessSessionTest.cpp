@@ -114,10 +114,10 @@ TEST_F(HeadlessSession, WritesLogAndDumpWithClockAndViews) {
   EXPECT_EQ(first.rfind("0 Session: screen 540x960", 0), 0u) << first;
 }
 
-TEST_F(HeadlessSession, CommandsOfLaterSubsystemsFailClearly) {
+TEST_F(HeadlessSession, AMissingRecordingStopsTheSessionWithItsName) {
   std::string error;
-  EXPECT_EQ(run("start\nwait 10\nspeak hello.wav\n", &error), 2);
-  EXPECT_EQ(error, "line 3: speak: the microphone arrives with the audio runtime; not available in this build");
+  EXPECT_EQ(run("start\nwait 10\nspeak /nonexistent/hello.wav\n", &error), 2);
+  EXPECT_EQ(error, "line 3: speak: cannot read /nonexistent/hello.wav");
 }
 
 }  // namespace

@@ -1,6 +1,68 @@
-// GestureView: the gesture layer over the robot and the scenery.
-// Registered at start-up; its content and behaviour arrive with the issue that builds it.
+// GestureView: the invisible gesture layer over the robot and the scenery.
+//
+// A hit surface over the whole visible area takes every tap and swipe aimed at the scene. Taps
+// are tested against the robot's regions (hands, chest, shoulders, head), the sun or moon and
+// the props (house, mushrooms, flowers, trees) and become robot animations, prop reactions,
+// sleep, wake-up or the house visit; swipes become head spins, dances, the house visit, sleep or
+// a cheer; arrow down and arrow left are shortcuts for sleep and the house visit. Each tap on
+// the robot or the scenery sends its analytics event and counts for the rating prompt. The
+// layer keeps the child from piling up requests while the robot is busy.
 #pragma once
-#include "lib/display/view/View.hpp"
+#include <cstdint>
+#include <string>
+#include <vector>
 
-class GestureView : public View {};
+#include "lib/display/view/View.hpp"
+#include "runtime/display/Geometry.hpp"
+#include "runtime/display/Shape.hpp"
+
+class GestureView : public View {
+ public:
+  static constexpr const char* CATEGORY = "Gadgel Interaction";
+
+  GestureView();
+  ~GestureView() override;
+
+  void enableInteractions() { interactionsEnabled = true; }
+  void disableInteractions() { interactionsEnabled = false; }
+  void transitionIn() override { View::transitionIn(); }
+  void transitionOut() override {}
+
+  // The inputs, in the layer's coordinates (design units); also called by tests.
+  void onTap(double px, double py);
+  void onSwipe(int dx, int dy, double px, double py);
+  void onKeyUp(uint32_t keyCode);
+
+  bool interactionsEnabled = true;
+  bool isPoweredDown = false;
+  uint32_t homeClickCount() const { return _homeClickCount; }
+  bool highFivePending() const { return _isHighFive; }
+  uint32_t previousDanceInt() const { return _previousDanceInt; }
+
+  // ---- the regions, computed once from the fitted screen
+  rt::Rect _headSwipeGuestureBoundaries, _leftHeadTapGuestureBoundaries, _rightHeadTapGuestureBoundaries,
+      _bodyTapGuestureBoundaries, _leftHandTapGuestureBoundaries, _rightHandTapGuestureBoundaries,
+      _leftShoulderTapGuestureBoundaries, _rightShoulderTapGuestureBoundaries, _sunMoonGestureBoundaries,
+      _houseTapGuestureBoundaries, _mushroom1GestureBoundaries, _mushroom2GestureBoundaries,
+      _flower1GestureBoundaries, _flower2GestureBoundaries, _treesGestureBoundaries;
+
+  static bool inRegion(const rt::Rect& r, double px, double py) {
+    return r.x <= px && px < r.x + r.width && r.y <= py && py < r.y + r.height;
+  }
+
+ private:
+  void powerDownApp();
+  void powerUpApp();
+  void gadgelVisitHouse();
+  void playBackgroundAnim(const char* prop, const char* label);
+  void checkDance(uint32_t dance);
+  void touchEvent(const char* action, const char* label);
+  void countRatingEvent();
+  void disableHudUntilAnimationEnds();
+
+  rt::ShapePtr _hitSurface;
+  uint32_t _homeClickCount = 0;
+  bool _isHighFive = false;
+  uint32_t _previousDanceInt = 0;
+  uint64_t _keyListener = 0;
+};

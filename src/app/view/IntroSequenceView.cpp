@@ -1,32 +1,60 @@
 #include "app/view/IntroSequenceView.hpp"
 
+#include "app/model/ViewTypes.hpp"
+#include "app/view/BackgroundView.hpp"
+#include "app/view/MainStageView.hpp"
+#include "lib/display/view/ViewManager.hpp"
+#include "lib/sound/SoundManager.hpp"
 #include "lib/templates/DeviceSettings.hpp"
 #include "runtime/art/AssetLibrary.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
 #include "runtime/tween/TweenEngine.hpp"
 
-namespace {
-constexpr uint32_t INTRO_WAIT_MS = 2000;
+IntroSequenceView::~IntroSequenceView() {
+  if (_frameListener && rt::Runtime::exists()) rt::Runtime::get().removeFrameListener(_frameListener);
 }
 
 void IntroSequenceView::playIntro() {
   auto& runtime = rt::Runtime::get();
   _graphics = runtime.assets().createSymbol("IntroGraphics");
-  if (!_graphics) return;
-  const rt::Point c = DeviceSettings::getInstance().centerPoint();
-  _graphics->x = c.x;
-  _graphics->y = c.y;
-  addChild(_graphics);
-  if (auto logo = _graphics->getChildByName("vexlo_mc")) logo->alpha = 1;
+  rt::DisplayObjectPtr waitTarget = _graphics;
+  if (_graphics) {
+    const rt::Point c = DeviceSettings::getInstance().centerPoint();
+    _graphics->x = c.x;
+    _graphics->y = c.y;
+    addChild(_graphics);
+    if (auto logo = _graphics->getChildByName("vexlo_mc")) logo->alpha = 1;
+  } else {
+    waitTarget = std::make_shared<rt::Container>();   // the scene still starts without the picture
+  }
   // The wait is a tween of nothing: it completes on the first frame 2 s after it began.
   rt::TweenSpec wait;
   wait.duration = INTRO_WAIT_MS;
-  runtime.tweens().to(_graphics, wait, [this] { prepareTransitionOut(); });
+  runtime.tweens().to(waitTarget, wait, [this] { prepareTransitionOut(); });
 }
 
 void IntroSequenceView::prepareTransitionOut() {
-  // The scene that follows the intro (scenery, stage, robot) is built by the views that own it.
   _waitOver = true;
-  rt::log("Intro: the 2 s wait is over");
+  if (auto bg = ViewManager::getViewAs<BackgroundView>(ViewTypes::BACKGROUND)) bg->init();
+  if (auto stage = ViewManager::getViewAs<MainStageView>(ViewTypes::STAGE)) stage->init();
+  _frameListener = rt::Runtime::get().addFrameListener([this] { checkReady(); });
+}
+
+void IntroSequenceView::checkReady() {
+  auto bg = ViewManager::getViewAs<BackgroundView>(ViewTypes::BACKGROUND);
+  auto stage = ViewManager::getViewAs<MainStageView>(ViewTypes::STAGE);
+  if (!bg || !stage || !bg->isInitiated || !stage->isInitiated || !stage->initialGadgelAnimFinished) return;
+  rt::Runtime::get().removeFrameListener(_frameListener);
+  _frameListener = 0;
+  destroy();
+}
+
+void IntroSequenceView::destroy() {
+  if (_graphics) removeChild(_graphics.get());
+  _graphics.reset();
+  hide();
+  SoundManager::play("sfx_ambience");
+  rt::log("Intro: over; the garden comes in");
+  if (auto bg = ViewManager::getView(ViewTypes::BACKGROUND)) bg->transitionIn();
 }

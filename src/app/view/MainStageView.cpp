@@ -1,5 +1,56 @@
 #include "app/view/MainStageView.hpp"
 
+#include "app/controller/EventController.hpp"
+#include "app/controller/GoogleAnalytics.hpp"
+#include "app/controller/VoiceEngine.hpp"
+#include "app/model/ViewTypes.hpp"
+#include "app/view/GestureView.hpp"
+#include "app/view/HUDView.hpp"
+#include "app/view/component/GADGEL.hpp"
+#include "lib/display/view/ViewManager.hpp"
+#include "lib/templates/DeviceSettings.hpp"
+
+MainStageView::MainStageView() = default;
+MainStageView::~MainStageView() = default;
+
 void MainStageView::workOutIndex() {
   if (parent()) index = parent()->getChildIndex(this);
+}
+
+void MainStageView::init() {
+  if (isInitiated) return;
+  _gadgel = std::make_unique<GADGEL>();
+  if (_gadgel->gfx) {
+    addChild(_gadgel->gfx);
+    _gadgel->gfx->x = DeviceSettings::getInstance().centerPoint().x;
+    _gadgel->gfx->y = ROBOT_Y;
+  }
+  EventController::getInstance().GADGELanimFinished.addOnce([this] { initialGadgelAnimFinished = true; }, this);
+  isInitiated = true;
+}
+
+void MainStageView::transitionIn() {
+  withVoiceEngine([](auto& e) { e.init(); });
+  withVoiceEngine([](auto& e) { e.initialiseAudioSession(); });
+  withVoiceEngine([](auto& e) { e.beginLiveRecord(); });
+  View::transitionIn();
+  GoogleAnalytics::getInstance().trackScreenView("App Loaded");
+  auto& events = EventController::getInstance();
+  events.playGADGELAnimation.dispatch(GADGEL::ENTER);
+  events.GADGELanimFinished.addOnce([this] { startIntroSequnce(); }, this);
+}
+
+void MainStageView::startIntroSequnce() {
+  auto& events = EventController::getInstance();
+  events.playGADGELAnimation.dispatch(GADGEL::WAVE_LEFT);
+  events.GADGELIntroFinished.addOnce([this] { startSequenceOverHandler(); }, this);
+}
+
+void MainStageView::startSequenceOverHandler() {
+  if (auto g = ViewManager::getView(ViewTypes::GESTURES)) g->transitionIn();
+  if (auto h = ViewManager::getView(ViewTypes::HUD)) h->transitionIn();
+  withVoiceEngine([](auto& e) { e.init(); });
+  withVoiceEngine([](auto& e) { e.initialiseAudioSession(); });
+  withVoiceEngine([](auto& e) { e.beginLiveRecord(); });
+  withVoiceEngine([](auto& e) { e.unMuteMicrophone(); });
 }

@@ -4,6 +4,8 @@
 #include <cassert>
 
 #include "runtime/art/AssetLibrary.hpp"
+#include "runtime/audio/AudioEngine.hpp"
+#include "runtime/audio/Microphone.hpp"
 #include "runtime/display/Stage.hpp"
 #include "runtime/input/InputRouter.hpp"
 #include "runtime/tween/TweenEngine.hpp"
@@ -25,6 +27,8 @@ Runtime::Runtime() : _runId(++g_runs) {
   _tweens = std::make_unique<TweenEngine>([this] { return _now; });
   _input = std::make_unique<InputRouter>(*_stage, [this] { return _now; });
   _assets = std::make_unique<AssetLibrary>();
+  _audio = std::make_unique<AudioEngine>();
+  _microphone = std::make_unique<Microphone>(*_audio);
 }
 
 Runtime::~Runtime() {
@@ -33,6 +37,8 @@ Runtime::~Runtime() {
   _stage->removeChildren();
   _frameListeners.clear();
   _turnHooks.clear();
+  _microphone.reset();
+  _audio.reset();
   g_current = nullptr;
 }
 
@@ -104,21 +110,33 @@ void Runtime::runFrame() {
   if (_draw) _draw();
 }
 
+// The audio steps of a turn, in loop order: mix what the clock has reached (clock mode),
+// microphone blocks, sample requests of the generated sound, sound completions.
+void Runtime::runAudioSteps() {
+  _audio->renderTo(_now);
+  _microphone->pump(_now);
+  _audio->serviceGenerated();
+  _audio->deliverCompletions();
+}
+
 void Runtime::runUntil(uint64_t target) {
-  // One turn per event time: hooks, due timers, then the frame if one is due at that time.
+  // One turn per event time: audio, hooks, due timers, then the frame if one is due at that
+  // time. A sound's end is an event time of its own, so its turn runs at the ms it ends.
   for (;;) {
     const uint64_t nextTimer = _timers.nextDue();
     const uint64_t nextFrame = nextFrameDue();
-    const uint64_t t = std::min(nextTimer, nextFrame);
+    const uint64_t t = std::min({nextTimer, nextFrame, std::max(_now, _audio->nextEventDue())});
     if (t > target) break;
     _now = std::max(_now, t);
     _timers.setNow(_now);
+    runAudioSteps();
     runTurnHooks();
     _timers.fireDue(_now, [this](uint64_t due) { _now = due; });
     if (nextFrameDue() <= _now) runFrame();
   }
   _now = std::max(_now, target);
   _timers.setNow(_now);
+  _audio->renderTo(_now);   // the mix keeps up with the clock between turns as well
 }
 
 void Runtime::advanceFrames(uint32_t n) {

@@ -25,6 +25,8 @@ class Stage;
 class TweenEngine;
 class InputRouter;
 class AssetLibrary;
+class AudioEngine;
+class Microphone;
 
 using ListenerId = uint64_t;
 
@@ -52,6 +54,8 @@ class Runtime {
   TweenEngine& tweens() { return *_tweens; }
   InputRouter& input() { return *_input; }
   AssetLibrary& assets() { return *_assets; }
+  AudioEngine& audio() { return *_audio; }
+  Microphone& microphone() { return *_microphone; }
 
   const std::filesystem::path& storageDir() const { return _storageDir; }
   void setStorageDir(std::filesystem::path dir) { _storageDir = std::move(dir); }
@@ -88,6 +92,7 @@ class Runtime {
   void runTurnHooks();
 
  private:
+  void runAudioSteps();
   void runFrame();
 
   uint64_t _runId;
@@ -99,6 +104,8 @@ class Runtime {
   std::unique_ptr<TweenEngine> _tweens;
   std::unique_ptr<InputRouter> _input;
   std::unique_ptr<AssetLibrary> _assets;
+  std::unique_ptr<AudioEngine> _audio;
+  std::unique_ptr<Microphone> _microphone;
   std::filesystem::path _storageDir;
   struct Listener {
     ListenerId id;

@@ -6,11 +6,16 @@
 #include <sstream>
 
 #include "runtime/art/AssetLibrary.hpp"
+#include "runtime/audio/AudioEngine.hpp"
+#include "runtime/audio/Microphone.hpp"
+#include "runtime/audio/WavFile.hpp"
+#include "runtime/backend/sim/SimMicSource.hpp"
 #include "runtime/backend/VideoContext.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
 #include "runtime/display/Stage.hpp"
 #include "runtime/input/InputRouter.hpp"
+#include "runtime/services/Analytics.hpp"
 
 namespace rt {
 
@@ -58,7 +63,37 @@ int SessionRunner::run(const SessionScript& script) {
   fs::path storage;
   bool tempStorage = false;
   std::unique_ptr<VideoContext> video;
+  // Everything the app plays goes to audio.wav as it is mixed; sounds played, stopped and
+  // updated by key go to sounds.jsonl. Both outlive the runtime that feeds them.
+  WavWriter audioWav;
+  if (!audioWav.open(_out / "audio.wav", AudioEngine::SAMPLE_RATE, 2)) {
+    _error = "cannot write " + (_out / "audio.wav").string();
+    return 2;
+  }
+  std::ofstream soundsLog(_out / "sounds.jsonl");
+  if (!soundsLog) {
+    _error = "cannot write " + (_out / "sounds.jsonl").string();
+    return 2;
+  }
   Runtime runtime;
+  // Every hit goes to analytics.jsonl (empty when there is none); a session never sends to the
+  // build's endpoint, only to a loopback collector named by `analytics URL`.
+  {
+    std::string why;
+    if (!Analytics::setSessionLog(_out / "analytics.jsonl", &why)) {
+      _error = why;
+      return 2;
+    }
+  }
+  runtime.audio().setSink([&](const float* frames, size_t n) { audioWav.write(frames, n); });
+  runtime.audio().setSoundLog([&](uint32_t ms, SoundOp op, std::string_view key) {
+    static const char* const OPS[] = {"play", "stop", "update"};
+    soundsLog << nlohmann::ordered_json{{"t", ms}, {"op", OPS[static_cast<int>(op)]}, {"key", std::string(key)}}.dump() << "\n";
+    soundsLog.flush();
+  });
+  auto micSource = std::make_unique<SimMicSource>();
+  SimMicSource* mic = micSource.get();
+  runtime.microphone().attachSource(std::move(micSource));
   std::unique_ptr<SessionApp> app;
   auto fail = [&](const SessionCommand& c, const std::string& msg) {
     _error = "line " + std::to_string(c.line) + ": " + msg;
@@ -135,12 +170,23 @@ int SessionRunner::run(const SessionScript& script) {
         if (!app->playAnimation(static_cast<uint32_t>(n(0)), &why)) return fail(c, "anim: " + why);
         break;
       }
-      case K::Analytics:
-        return fail(c, "analytics: sending to a collector arrives with the analytics client; not available in this build");
-      case K::Speak:
-        return fail(c, "speak: the microphone arrives with the audio runtime; not available in this build");
+      case K::Analytics: {
+        std::string why;
+        if (!Analytics::sendToCollector(c.text, &why)) return fail(c, "analytics: " + why);
+        break;
+      }
+      case K::Speak: {
+        WavData wav;
+        std::string why;
+        if (!readWav(c.text, wav, &why)) return fail(c, "speak: " + why);
+        mic->speak(toMono44100(wav), runtime.now64());
+        log("Session: the microphone hears %s (%.0f ms)", c.text.c_str(),
+            wav.rate ? 1000.0 * static_cast<double>(wav.samples.size() / wav.channels) / wav.rate : 0.0);
+        break;
+      }
       case K::Level:
-        return fail(c, "level: the microphone arrives with the audio runtime; not available in this build");
+        mic->level(static_cast<int>(n(0)), static_cast<uint32_t>(n(1)), runtime.now64());
+        break;
       case K::Deactivate:
         runtime.notifyActive(false);
         break;
@@ -166,6 +212,8 @@ int SessionRunner::run(const SessionScript& script) {
       }
     }
   }
+  runtime.audio().renderTo(runtime.now64());   // audio.wav covers the whole session
+  Analytics::finishSession();   // waits a few seconds at most for a collector to take the queue
   log("Session: finished at %u ms", runtime.now());
   app.reset();
   if (tempStorage) fs::remove_all(storage, ec);   // a storage folder the session made for itself

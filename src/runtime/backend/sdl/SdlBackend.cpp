@@ -6,6 +6,7 @@
 
 #include "runtime/art/AssetLibrary.hpp"
 #include "runtime/backend/VideoContext.hpp"
+#include "runtime/backend/sdl/SdlAudio.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
 #include "runtime/display/Stage.hpp"
@@ -39,6 +40,9 @@ int runWindow(const WindowOptions& options, const std::function<bool(std::string
     return EXIT_NO_DISPLAY;
   }
   Runtime runtime;
+  // Sound out and microphone in; without them the app runs silent or deaf (both logged).
+  SdlAudioOutput audioOut(runtime.audio());
+  attachSdlMicrophone(runtime.microphone());
   runtime.stage().screenWidth = options.width;
   runtime.stage().screenHeight = options.height;
   if (char* pref = SDL_GetPrefPath("vexlo", "gadgel")) {

@@ -1,0 +1,247 @@
+#include "app/controller/androidtuner/AndroidTuner.hpp"
+
+#include <algorithm>
+#include <cassert>
+
+#include "app/model/datastore/LocalStorage.hpp"
+#include "lib/utils/RunEpoch.hpp"
+#include "runtime/core/Log.hpp"
+#include "runtime/audio/AudioEngine.hpp"
+#include "runtime/core/Runtime.hpp"
+
+struct AndroidTuner::Replay {
+  rt::ChannelId channel = 0;   // the generated sound's channel; 0 before the first replay
+  uint64_t runId = 0;          // the runtime the channel belongs to
+  uint64_t generation = 0;     // which replay the channel belongs to (a stopped one reports no end)
+
+  bool ours() const { return channel != 0 && rt::Runtime::exists() && rt::Runtime::get().runId() == runId; }
+  void stop() {
+    if (ours()) rt::Runtime::get().audio().stop(channel);
+  }
+  bool playing() const { return ours() && rt::Runtime::get().audio().isPlaying(channel); }
+};
+
+// ---- the one engine
+
+AndroidTuner& AndroidTuner::getInstance() {
+  static AndroidTuner* engine = nullptr;
+  const uint64_t epoch = RunEpoch::current();
+  if (engine == nullptr || engine->_epoch != epoch) {
+    // A new run starts with a fresh engine; the previous run's one goes with its runtime.
+    delete engine;
+    engine = new AndroidTuner();
+    engine->_epoch = epoch;
+  }
+  return *engine;
+}
+
+AndroidTuner::AndroidTuner() {
+  _mic = std::make_unique<Mic>();
+  _mic->liveRecordBegin.add([this] { onRecordingBegin(); });
+  _mic->liveRecordStop.add([this] { onRecordingStop(); });
+  _tuner = std::make_unique<Tuner>();
+  _tuner->complete.add([this] { onConversionComplete(); });
+  _soundboardStartTimer.setListener([this] {
+    _soundboardPending = false;
+    _mic->recordStart(false);
+  });
+  _tailTimer.setListener([this] {
+    rt::log("AndroidTuner: playing ended");
+    stopStep();
+  });
+  _isSoundboardAvailable = LocalStorage::getInstance().saveFile.recordedSoundByteArray.has_value();
+}
+
+AndroidTuner::~AndroidTuner() {
+  unsubscribeFrames();
+  _soundboardStartTimer.stop();
+  _tailTimer.stop();
+}
+
+// ---- operations
+
+TunerSettings AndroidTuner::defaultSettings() {
+  return {{"num_samples", 2048.0},  {"sample_rate", 44100.0}, {"concert_a", 440.0},   {"fixed_pitch", 1.0},
+          {"pitchPull", 0.1},       {"strength", 1.0},        {"smooth", 0.0},        {"pitchShift", 1.0},
+          {"output_rotate", 0.0},   {"lfo_depth", 0.1},       {"lfo_rate", 1.0},      {"lfo_shape", 0.0},
+          {"lfo_sym", 0.0},         {"lfo_quant", 1.0},       {"form_corr", 0.0},     {"formant_warp", 0.0},
+          {"mix", 1.0},             {"key", std::string("C")}};
+}
+
+void AndroidTuner::init() {
+  for (auto& [key, value] : defaultSettings()) _settings[key] = value;
+}
+
+void AndroidTuner::initialiseAudioSession() {}
+
+void AndroidTuner::beginLiveRecord() {
+  _isLiveRecording = true;
+  subscribeFrames();
+}
+
+void AndroidTuner::endLiveRecord() {
+  _isLiveRecording = false;
+  unsubscribeFrames();
+}
+
+void AndroidTuner::beginSoundboardRecord() {
+  _isLiveRecording = false;
+  _soundboardPending = true;
+  _soundboardStartTimer.reset();
+  _soundboardStartTimer.start();
+}
+
+void AndroidTuner::endSoundboardRecord() {
+  if (_soundboardPending) {
+    // Stopped before the recording began: without this the recording would start afterwards
+    // and run, unseen, until its 10 s limit.
+    _soundboardPending = false;
+    _soundboardStartTimer.stop();
+    return;
+  }
+  _mic->recordStop();
+}
+
+void AndroidTuner::playSoundboardFile() {
+  const SaveFile& save = LocalStorage::getInstance().saveFile;
+  if (!save.recordedSoundByteArray) return;
+  _storedFloats = save.recordingSamples();
+  _toPlay = &_storedFloats;
+  startReplay();
+}
+
+void AndroidTuner::stopPlayback() {
+  if (!_replayEverStarted) return;
+  _replay->generation++;   // the stopped sound's end is not this replay's end
+  _replay->stop();
+  _tailTimer.stop();
+  stopStep();
+}
+
+void AndroidTuner::deleteSoundboardFile() {
+  LocalStorage& storage = LocalStorage::getInstance();
+  if (storage.saveFile.recordedSoundByteArray) {
+    storage.saveFile.recordedSoundByteArray->clear();
+    storage.saveFile.recordedSoundByteArray.reset();
+  }
+  _isSoundboardAvailable = false;
+  _mic->deleteRecordData();
+  if (_tuner->running() && !_isLiveRecording) {
+    // The conversion under way would store what was just deleted: end it with nothing kept.
+    _tuner->cancel();
+    if (!isReplaying()) _isPlaying = false;
+  }
+  if (_toPlay == &_storedFloats) {
+    _storedFloats.clear();
+    _playPosition = 0;
+  }
+}
+
+void AndroidTuner::muteMicrophone() { _mic->isMuted = true; }
+void AndroidTuner::unMuteMicrophone() { _mic->isMuted = false; }
+
+double AndroidTuner::micVolume() const { return _mic->recordLevel(); }
+
+bool AndroidTuner::isReplaying() const { return _replay && _replay->playing(); }
+
+// ---- detection and conversion
+
+void AndroidTuner::subscribeFrames() {
+  if (_frameListener != 0) return;
+  rt::Runtime& runtime = rt::Runtime::get();
+  _frameListener = runtime.addFrameListener([this] { _mic->detectLiveRecord(); });
+  _frameListenerRun = runtime.runId();
+}
+
+void AndroidTuner::unsubscribeFrames() {
+  if (_frameListener == 0) return;
+  // A subscription of an earlier runtime went with it.
+  if (rt::Runtime::exists() && rt::Runtime::get().runId() == _frameListenerRun)
+    rt::Runtime::get().removeFrameListener(_frameListener);
+  _frameListener = 0;
+}
+
+void AndroidTuner::onRecordingBegin() {
+  rt::log("AndroidTuner: recording started");
+  _isRecording = true;
+}
+
+void AndroidTuner::onRecordingStop() {
+  rt::log("AndroidTuner: recording stopped with %zu samples; converting", _mic->liveData.size());
+  _isRecording = false;
+  _isPlaying = true;
+  _tuner->TuneByteArray(_mic->liveData, _settings);
+}
+
+void AndroidTuner::onConversionComplete() {
+  if (_isLiveRecording) {
+    _liveCopy = _tuner->tunedBytes;
+    _toPlay = &_liveCopy;
+    startReplay();
+    return;
+  }
+  LocalStorage& storage = LocalStorage::getInstance();
+  if (!storage.saveFile.recordedSoundByteArray) {
+    storage.saveFile.setRecording(_tuner->tunedBytes);
+    storage.writeFile();
+    rt::log("AndroidTuner: soundboard recording of %zu floats stored", _tuner->tunedBytes.size());
+  } else {
+    rt::log("AndroidTuner: a soundboard recording is stored already; the new one is dropped");
+  }
+  _isSoundboardAvailable = true;
+  _storedFloats = storage.saveFile.recordingSamples();
+  if (_toPlay == &_storedFloats) _playPosition = 0;
+  _toPlay = &_storedFloats;
+  _isPlaying = false;
+}
+
+// ---- replay
+
+void AndroidTuner::startReplay() {
+  if (!_replay) _replay = std::make_unique<Replay>();
+  // One replay at a time: a newer one takes over the sound, and an earlier replay's pending
+  // tail must not end this one.
+  _replay->generation++;
+  _replay->stop();
+  _tailTimer.stop();
+
+  _playPosition = 0;
+  _isPlaying = true;
+  _replayEverStarted = true;
+  rt::log("AndroidTuner: replay of %zu frames started", _toPlay ? _toPlay->size() : 0);
+  const uint64_t generation = _replay->generation;
+  rt::Runtime& runtime = rt::Runtime::get();
+  rt::AudioEngine& audio = runtime.audio();
+  static_assert(rt::AudioEngine::SAMPLE_RATE == REPLAY_RATE, "the replay plays one float per output frame");
+  _replay->channel = audio.startGenerated(
+      [this](float* frames, size_t capacity) { return fillReplayBatch(frames, capacity); }, REPLAY_BATCH_FRAMES);
+  _replay->runId = runtime.runId();
+  audio.setEndListener(_replay->channel, [this, generation](rt::ChannelId) {
+    if (_replay && _replay->generation == generation) onReplayEnded();
+  });
+}
+
+size_t AndroidTuner::fillReplayBatch(float* frames, size_t capacity) {
+  if (_toPlay == nullptr) return 0;
+  const std::vector<float>& source = *_toPlay;
+  const size_t left = source.size() > _playPosition ? source.size() - _playPosition : 0;
+  const size_t count = std::min({left, capacity, static_cast<size_t>(REPLAY_BATCH_FRAMES)});
+  for (size_t i = 0; i < count; ++i) {
+    const float v = source[_playPosition + i];
+    frames[2 * i] = v;
+    frames[2 * i + 1] = v;
+  }
+  _playPosition += count;
+  return count;
+}
+
+void AndroidTuner::onReplayEnded() {
+  rt::log("AndroidTuner: replay ended");
+  _tailTimer.reset();
+  _tailTimer.start();
+}
+
+void AndroidTuner::stopStep() {
+  _isPlaying = false;
+  _isRecording = false;
+}

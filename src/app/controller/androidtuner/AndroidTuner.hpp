@@ -1,0 +1,119 @@
+// AndroidTuner: the voice engine: listens, records the child, converts the voice and plays it back.
+//
+// The one engine (getInstance()) owns the microphone capture (Mic) and the pitch shifter
+// (Tuner). While live listening is on it runs one detection step per frame: speech starts a
+// recording, silence or the 10 s limit ends it, the recording is converted block by block and
+// the result is played back as a generated stereo sound at 44,100 frames a second (each float
+// one frame, the same value left and right). isPlaying stays true until 500 ms after the
+// replay has ended. Soundboard recordings are started and stopped by the caller; when their
+// conversion completes with live listening off, the first one is kept in the save file
+// (LocalStorage) and later ones are dropped while it is stored.
+//
+// Every caller picks the engine on AndroidSettings::isAndroid at each call; ANEVocalise is the
+// other platform's stand-in with the same operations.
+//
+//   auto& voice = AndroidTuner::getInstance();
+//   voice.init(); voice.initialiseAudioSession();          // at start-up
+//   voice.beginLiveRecord(); voice.unMuteMicrophone();     // listening from now on
+//   if (voice.isPlaying()) ...                             // polled by the robot every frame
+//
+// The engine's delayed steps (the 500 ms soundboard start and the 500 ms end of a replay) run
+// on timers of its own, so TimeOut::removeAll does not cancel them. A new run (a new
+// rt::Runtime) makes a fresh engine, which reads the stored recording again.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "app/controller/androidtuner/Mic.hpp"
+#include "app/controller/androidtuner/Tuner.hpp"
+#include "runtime/core/RepeatingTimer.hpp"
+
+class AndroidTuner {
+ public:
+  static constexpr uint32_t SOUNDBOARD_START_DELAY = 500;   // ms from beginSoundboardRecord to the recording
+  static constexpr uint32_t PLAYBACK_TAIL = 500;            // ms from the replay's end to isPlaying false
+  static constexpr uint32_t REPLAY_BATCH_FRAMES = 2048;     // most frames handed over per sample request
+  static constexpr uint32_t REPLAY_RATE = 44100;            // frames a second of the replay
+
+  static AndroidTuner& getInstance();
+
+  AndroidTuner(const AndroidTuner&) = delete;
+  AndroidTuner& operator=(const AndroidTuner&) = delete;
+  ~AndroidTuner();
+
+  // ---- the voice engine operations
+  void init();                       // writes the pitch shifter's eighteen settings; may be repeated
+  void initialiseAudioSession();     // nothing to do on this platform
+  void beginLiveRecord();            // live listening on: one detection step per frame
+  void endLiveRecord();              // live listening off; a recording under way goes on
+  void beginSoundboardRecord();      // live listening off; a soundboard recording starts 500 ms later
+  void endSoundboardRecord();        // stops the recording, which is then converted
+  void playSoundboardFile();         // replays the stored soundboard recording, if there is one
+  void stopPlayback();               // stops a replay at once and clears isPlaying and isRecording
+  void deleteSoundboardFile();       // removes the stored recording (the caller writes the file)
+  void muteMicrophone();             // no new live recording starts; silence ends none
+  void unMuteMicrophone();
+
+  bool isPlaying() const { return _isPlaying; }
+  bool isRecording() const { return _isRecording; }
+  bool isSoundboardAvailable() const { return _isSoundboardAvailable; }
+  double getSoundboardDuration() const { return _soundboardDuration; }   // always -1 here
+  double micVolume() const;          // the microphone's activity level, 0 to 100
+
+  // The eighteen settings that init writes (the converter uses them without an engine).
+  static TunerSettings defaultSettings();
+
+  // ---- for session dumps and tests
+  bool isLiveRecording() const { return _isLiveRecording; }
+  bool isMicMuted() const { return _mic->isMuted; }
+  bool isConverting() const { return _tuner->running(); }
+  bool isReplaying() const;          // a generated replay sound is still sounding
+  const TunerSettings& settings() const { return _settings; }
+  Mic& mic() { return *_mic; }
+  Tuner& tuner() { return *_tuner; }
+
+  // Writes the next batch of replay frames (stereo, interleaved, the same value left and right)
+  // to `frames`; returns the number written, at most min(capacity, REPLAY_BATCH_FRAMES). A short
+  // batch ends the replay. The generated sound calls it on every sample request.
+  size_t fillReplayBatch(float* frames, size_t capacity);
+
+ private:
+  AndroidTuner();
+  struct Replay;
+
+  void onRecordingBegin();
+  void onRecordingStop();
+  void onConversionComplete();
+  void startReplay();
+  void onReplayEnded();
+  void stopStep();
+  void subscribeFrames();
+  void unsubscribeFrames();
+
+  TunerSettings _settings;
+  bool _isLiveRecording = false;
+  bool _isRecording = false;
+  bool _isPlaying = false;
+  bool _isSoundboardAvailable = false;
+  double _soundboardDuration = -1.0;
+  std::unique_ptr<Mic> _mic;
+  std::unique_ptr<Tuner> _tuner;
+
+  uint64_t _frameListener = 0;       // 0 = no frame subscription
+  uint64_t _frameListenerRun = 0;    // the runtime the subscription belongs to
+
+  std::vector<float> _liveCopy;                  // the last live conversion's result
+  const std::vector<float>* _toPlay = nullptr;   // the live copy or the stored recording's floats
+  std::vector<float> _storedFloats;              // the stored soundboard recording as floats
+  size_t _playPosition = 0;
+  std::unique_ptr<Replay> _replay;               // the replay under way or last started
+  bool _replayEverStarted = false;
+
+  bool _soundboardPending = false;   // a soundboard start waits for its 500 ms
+  bool _conversionIsSoundboard = false;
+  rt::RepeatingTimer _soundboardStartTimer{SOUNDBOARD_START_DELAY, 1};
+  rt::RepeatingTimer _tailTimer{PLAYBACK_TAIL, 1};
+  uint64_t _epoch = 0;
+};

@@ -1,0 +1,41 @@
+#include "app/controller/androidtuner/RobotVoice.hpp"
+
+#include <memory>
+
+#include "app/controller/androidtuner/AndroidTuner.hpp"
+#include "app/controller/androidtuner/Tuner.hpp"
+#include "runtime/audio/WavFile.hpp"
+#include "runtime/core/Runtime.hpp"
+
+std::vector<float> robotVoice(std::span<const float> mono44100) {
+  std::unique_ptr<rt::Runtime> own;
+  if (!rt::Runtime::exists()) own = std::make_unique<rt::Runtime>();
+  rt::Runtime& runtime = rt::Runtime::get();
+
+  Tuner tuner;
+  bool done = false;
+  tuner.complete.add([&] { done = true; });
+  tuner.TuneByteArray(mono44100, AndroidTuner::defaultSettings());
+  // The ticks are timer events: jump the clock from one to the next.
+  while (!done) runtime.runUntil(runtime.timers().nextDue());
+  return std::move(tuner.tunedBytes);
+}
+
+int convertRobotVoiceFile(const std::filesystem::path& in, const std::filesystem::path& out, std::string* error) {
+  rt::WavData wav;
+  std::string why;
+  if (!rt::readWav(in, wav, &why)) {
+    if (error) *error = why.find(in.string()) == std::string::npos ? in.string() + ": " + why : why;
+    return 1;
+  }
+  const std::vector<float> mono = rt::toMono44100(wav);
+  const std::vector<float> voice = robotVoice(mono);
+  rt::WavWriter writer;
+  if (!writer.open(out, 44100, 1)) {
+    if (error) *error = out.string() + ": cannot be written";
+    return 1;
+  }
+  writer.write(voice.data(), voice.size());
+  writer.close();
+  return 0;
+}

@@ -1,0 +1,134 @@
+#include "app/controller/androidtuner/Tuner.hpp"
+
+#include <cassert>
+#include <cstring>
+
+#include "runtime/core/Log.hpp"
+
+// Defined beside the module binding: a fresh instance of the app's pitch-correction module.
+std::unique_ptr<TunerModule> makeAutotunerModule();
+
+namespace {
+
+double number(const TunerSettings& settings, const char* name, double fallback) {
+  auto it = settings.find(name);
+  if (it == settings.end()) return fallback;
+  if (const double* d = std::get_if<double>(&it->second)) return *d;
+  return fallback;
+}
+
+}  // namespace
+
+TunerProcessingValues TunerProcessingValues::fromSettings(const TunerSettings& settings) {
+  TunerProcessingValues v;
+  v.pitchShift = number(settings, "pitchShift", v.pitchShift);
+  if (auto it = settings.find("key"); it != settings.end()) {
+    if (const std::string* s = std::get_if<std::string>(&it->second)) v.key = *s;
+  }
+  v.pitchPull = number(settings, "pitchPull", v.pitchPull);
+  v.strength = number(settings, "strength", v.strength);
+  v.smooth = number(settings, "smooth", v.smooth);
+  v.mix = number(settings, "mix", v.mix);
+  v.lfoDepth = number(settings, "lfo_depth", v.lfoDepth);
+  v.lfoRate = number(settings, "lfo_rate", v.lfoRate);
+  v.lfoQuant = number(settings, "lfo_quant", v.lfoQuant);
+  v.formCorr = number(settings, "form_corr", v.formCorr);
+  v.formantWarp = number(settings, "formant_warp", v.formantWarp);
+  v.fixedPitch = number(settings, "fixed_pitch", v.fixedPitch);
+  v.lfoShape = number(settings, "lfo_shape", v.lfoShape);
+  v.lfoSym = number(settings, "lfo_sym", v.lfoSym);
+  v.concertA = number(settings, "concert_a", v.concertA);
+  v.outputRotate = number(settings, "output_rotate", v.outputRotate);
+  return v;
+}
+
+Tuner::Tuner() : Tuner(&makeAutotunerModule) {}
+
+Tuner::Tuner(ModuleFactory factory) : _factory(std::move(factory)) {
+  assert(_factory && "Tuner needs a module factory");
+  _timer.setListener([this] { tick(); });
+}
+
+Tuner::~Tuner() {
+  _timer.stop();
+  finishModule();
+}
+
+void Tuner::TuneByteArray(std::span<const float> recording, const TunerSettings& settings) {
+  if (running()) {
+    // Only the newest recording is converted: the earlier run is dropped with its module, and
+    // the caller hears a single complete, for this run.
+    rt::log("Tuner: a new conversion replaces the one under way");
+    cancel();
+  }
+  _input.assign(recording.begin(), recording.end());
+  _readPosition = 0;
+
+  _module = _factory();
+  const auto numSamples = static_cast<uint32_t>(number(settings, "num_samples", BLOCK_SAMPLES));
+  const auto sampleRate = static_cast<uint32_t>(number(settings, "sample_rate", 44100));
+  if (numSamples != BLOCK_SAMPLES) rt::log("Tuner: num_samples %u ignored; blocks are %u samples", numSamples, BLOCK_SAMPLES);
+  _blockOffset = _module->initByteArray(BLOCK_SAMPLES, sampleRate);
+  _module->setSettings(TunerProcessingValues::fromSettings(settings));
+  const std::span<uint8_t> memory = _module->memory();
+  assert(_blockOffset + BLOCK_SAMPLES * sizeof(float) <= memory.size() && "the module's block lies outside its memory");
+  (void)memory;
+
+  tunedBytes.clear();
+  tunedBytes.reserve(blocksFor(_input.size()) * INPUT_FLOATS_PER_BLOCK);
+  _currentBlock = 0;
+  _timer.reset();
+  _timer.start();
+}
+
+void Tuner::cancel() {
+  if (!running()) return;
+  _timer.stop();
+  finishModule();
+  _input.clear();
+  _readPosition = 0;
+}
+
+void Tuner::finishModule() {
+  if (!_module) return;
+  _module->clearByteArray();
+  _module.reset();
+}
+
+void Tuner::tick() {
+  const uint64_t blocks = blocksFor(_input.size());
+  progress.dispatch(blocks == 0 ? 0.0 : _currentBlock / static_cast<double>(blocks));
+  if (!running()) return;   // a progress listener cancelled or restarted the run
+
+  if (_currentBlock >= static_cast<double>(blocks)) {
+    _readPosition = 0;
+    finishModule();
+    _timer.stop();
+    _input.clear();
+    complete.dispatch();
+    return;
+  }
+
+  const std::span<uint8_t> memory = _module->memory();
+  uint8_t* block = memory.data() + _blockOffset;
+  // Take the first float of each pair, drop the second; pad the rest of the block with zeros.
+  for (uint32_t i = 0; i < BLOCK_SAMPLES; ++i) {
+    float sample = 0.0f;
+    if (_readPosition < _input.size()) {
+      sample = _input[_readPosition++];
+      if (_readPosition < _input.size()) ++_readPosition;
+    }
+    std::memcpy(block + i * sizeof(float), &sample, sizeof(float));
+  }
+
+  _module->writeData();
+
+  block = _module->memory().data() + _blockOffset;   // the module may have moved its memory
+  for (uint32_t i = 0; i < BLOCK_SAMPLES; ++i) {
+    float sample;
+    std::memcpy(&sample, block + i * sizeof(float), sizeof(float));
+    tunedBytes.push_back(sample);
+    tunedBytes.push_back(sample);
+  }
+  _currentBlock += 1;
+}

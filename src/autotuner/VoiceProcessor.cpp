@@ -1,0 +1,202 @@
+#include "autotuner/VoiceProcessor.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <numbers>
+
+namespace autotuner {
+
+namespace {
+
+constexpr double UNVOICED_STEP_MS = 0.75;   // how often an unvoiced stretch is looked at again for an onset
+constexpr double MIX_GLIDE_MS = 5.0;        // a change of mix fades in over about this time
+
+size_t nextPowerOfTwo(size_t n) {
+  size_t p = 1;
+  while (p < n) p <<= 1;
+  return p;
+}
+
+}  // namespace
+
+void VoiceProcessor::configure(uint32_t sampleRate) {
+  assert(sampleRate > 0);
+  _sampleRate = sampleRate;
+  _detector.configure(sampleRate);
+  // The output lags by enough for the longest grain (about two periods of the lowest voice) to be read whole
+  // and added before the first of its samples is due.
+  _latency = std::max<int64_t>(256, int64_t(std::lround(2048.0 * sampleRate / 44100.0)));
+  _grainBound = double(_latency) / 2.0;
+  const size_t ring = nextPowerOfTwo(size_t(_latency) * 4 + 8192 + 4096);
+  _input.assign(ring, 0.0f);
+  _wet.assign(ring, 0.0f);
+  _cover.assign(ring, 0.0f);
+  _mask = ring - 1;
+  _written = 0;
+  _synth = -double(_latency);
+  _anchor = 0.0;
+  _voicedRun = false;
+  _heldDegree = NO_DEGREE;
+  _delta = 0.0;
+  _lfoPhase = 0.0;
+  _mixNow = _settings.mix;
+  _lastTargetHz = 0.0;
+}
+
+void VoiceProcessor::setSettings(const Settings& settings) {
+  // Before the first block a new mix applies at once; later it glides in.
+  if (_written == 0) _mixNow = settings.mix;
+  _settings = settings;
+}
+
+double VoiceProcessor::lfoValue(double phase, double shape, double sym) {
+  phase -= std::floor(phase);
+  // Skew: the rising half of the wave takes a share (1 + sym) / 2 of the period.
+  const double rise = std::clamp((1.0 + sym) / 2.0, 0.01, 0.99);
+  const double q = phase < rise ? 0.5 * phase / rise : 0.5 + 0.5 * (phase - rise) / (1.0 - rise);
+  const double sine = -std::cos(2.0 * std::numbers::pi * q);
+  const double triangle = q < 0.5 ? -1.0 + 4.0 * q : 3.0 - 4.0 * q;
+  const double square = q < 0.5 ? -1.0 : 1.0;
+  if (shape < 0.0) {
+    const double a = std::min(1.0, -shape);
+    return a * square + (1.0 - a) * sine;
+  }
+  const double a = std::min(1.0, shape);
+  return a * triangle + (1.0 - a) * sine;
+}
+
+double VoiceProcessor::targetPitch(const Settings& s, double detectedMidi, double lfoSteps, int& heldDegree) {
+  const double pulled = detectedMidi + s.pitchPull * ((69.0 + s.fixedPitch) - detectedMidi);
+  int degree = s.scale.nearestDegree(pulled);
+  if (heldDegree != NO_DEGREE && heldDegree != degree &&
+      std::fabs(pulled - s.scale.note(heldDegree)) <= std::fabs(pulled - s.scale.note(degree)) + NOTE_HYSTERESIS)
+    degree = heldDegree;
+  heldDegree = degree;
+  const double steps = s.pitchShift + (s.lfoQuant ? std::round(lfoSteps) : lfoSteps);
+  const double snapped = s.scale.note(degree);
+  const double target = s.outputScale.noteAt(double(degree) + steps);
+  return detectedMidi + s.strength * (snapped - detectedMidi) + (target - snapped);
+}
+
+void VoiceProcessor::process(float* block, size_t count) {
+  if (_sampleRate == 0 || count == 0) return;
+  for (size_t i = 0; i < count; ++i) _input[size_t(_written + int64_t(i)) & _mask] = block[i];
+  _detector.push(block, count);
+  _written += int64_t(count);
+
+  // Add every grain that can reach the outputs of this block; each one's input is in the ring by now.
+  const double lastMark = double(_written - _latency) + _grainBound;
+  while (_synth < lastMark) synthesiseMark();
+
+  const double mixGlide = 1.0 - std::exp(-1000.0 / (MIX_GLIDE_MS * _sampleRate));
+  const int64_t first = _written - int64_t(count);
+  for (size_t i = 0; i < count; ++i) {
+    const size_t o = size_t(first + int64_t(i)) & _mask;
+    const float dry = _input[size_t(first + int64_t(i) - _latency) & _mask];
+    const float cover = _cover[o];
+    const float wet = _wet[o] / std::max(cover, 1.0f) + std::max(0.0f, 1.0f - cover) * dry;
+    _wet[o] = 0.0f;
+    _cover[o] = 0.0f;
+    _mixNow += (_settings.mix - _mixNow) * mixGlide;
+    block[i] = float(dry + _mixNow * (wet - dry));
+  }
+  if (std::fabs(_mixNow - _settings.mix) < 1e-9) _mixNow = _settings.mix;
+}
+
+// One synthesis mark: either an unvoiced step forward or one grain of the shifted voice.
+void VoiceProcessor::synthesiseMark() {
+  const Settings& s = _settings;
+  const double sr = double(_sampleRate);
+  const int64_t at = int64_t(std::floor(_synth));
+  const double periodIn = at < 0 ? 0.0 : _detector.periodAt(at);
+  if (periodIn <= 0.0) {
+    const double step = std::max(1.0, UNVOICED_STEP_MS * sr / 1000.0);
+    _voicedRun = false;
+    _heldDegree = NO_DEGREE;
+    _lastTargetHz = 0.0;
+    _synth += step;
+    _lfoPhase += step * s.lfoRate / sr;
+    _lfoPhase -= std::floor(_lfoPhase);
+    return;
+  }
+  if (!_voicedRun) {
+    _anchor = _synth;
+  } else {
+    // Move along the analysis marks to the one nearest this synthesis mark.
+    for (;;) {
+      const double here = _detector.periodAt(int64_t(_anchor));
+      const double step = here > 0.0 ? here : periodIn;
+      if (_anchor + 0.5 * step > _synth) break;
+      _anchor += step;
+    }
+  }
+
+  const double detectedMidi = 69.0 + 12.0 * std::log2(sr / periodIn / s.concertA);
+  const double lfo = s.lfoDepth * lfoValue(_lfoPhase, s.lfoShape, s.lfoSym);
+  const double target = targetPitch(s, detectedMidi, lfo, _heldDegree);
+  const double wanted = std::clamp(target - detectedMidi, -24.0, 24.0);
+  if (!_voicedRun || s.smoothMs <= 0.0) {
+    _delta = wanted;
+  } else {
+    const double stepOut = periodIn / std::exp2(_delta / 12.0);
+    _delta += (wanted - _delta) * (1.0 - std::exp(-stepOut / (s.smoothMs * sr / 1000.0)));
+  }
+  _voicedRun = true;
+
+  const double ratio = std::exp2(_delta / 12.0);
+  const double periodOut = periodIn / ratio;
+  _lastTargetHz = sr / periodOut;
+  // Formants: 1 keeps them (grains read at the input's own speed), 0 lets them follow the pitch.
+  const double formant = std::pow(ratio, 1.0 - s.formCorr) * std::exp2(s.formantWarp / 12.0);
+  double halfOut = std::min(_grainBound, std::max(periodOut, periodIn / formant));
+  const double inputRoom = double(_latency) - _grainBound - 0.5 * periodIn - 2.0;
+  if (halfOut * formant > inputRoom) halfOut = inputRoom / formant;
+  addGrain(_synth + double(_latency), _anchor, halfOut, formant, std::min(1.0, periodOut / halfOut));
+
+  _synth += periodOut;
+  _lfoPhase += periodOut * s.lfoRate / sr;
+  _lfoPhase -= std::floor(_lfoPhase);
+}
+
+// Adds a Hann-windowed grain read around centreIn (input time) at rate formantFactor, centred on centreOut
+// (output time); its window, scaled by gain, goes into the coverage so overlaps can be normalised.
+void VoiceProcessor::addGrain(double centreOut, double centreIn, double halfOut, double formantFactor,
+                              double gain) {
+  if (halfOut < 1.0) return;
+  const int64_t from = int64_t(std::floor(centreOut - halfOut)) + 1;
+  const int64_t to = int64_t(std::ceil(centreOut + halfOut)) - 1;
+  const double u0 = double(from) - centreOut;
+  const double angleStep = std::numbers::pi / halfOut;
+  // cos and sin of the window's angle are stepped by rotation instead of being computed per sample.
+  double c = std::cos(angleStep * u0), sn = std::sin(angleStep * u0);
+  const double cd = std::cos(angleStep), sd = std::sin(angleStep);
+  double readPos = centreIn + u0 * formantFactor;
+  const float* in = _input.data();
+  float* wet = _wet.data();
+  float* cover = _cover.data();
+  const double halfGain = 0.5 * gain;
+  // The read position is split into a whole index and a fraction that are stepped separately, in floats.
+  int64_t index = int64_t(std::floor(readPos));
+  float frac = float(readPos - double(index));
+  const int64_t stepWhole = int64_t(std::floor(formantFactor));
+  const float stepFrac = float(formantFactor - double(stepWhole));
+  for (int64_t o = from; o <= to; ++o) {
+    const float w = float(halfGain * (1.0 + c));
+    const float a = in[size_t(index) & _mask], b = in[size_t(index + 1) & _mask];
+    const size_t oi = size_t(o) & _mask;
+    wet[oi] += w * (a + frac * (b - a));
+    cover[oi] += w;
+    const double nc = c * cd - sn * sd;
+    sn = sn * cd + c * sd;
+    c = nc;
+    index += stepWhole;
+    frac += stepFrac;
+    if (frac >= 1.0f) {
+      frac -= 1.0f;
+      ++index;
+    }
+  }
+}
+
+}  // namespace autotuner

@@ -1,0 +1,164 @@
+#include "runtime/audio/Microphone.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/audio/AudioEngine.hpp"
+#include "runtime/core/Log.hpp"
+
+namespace rt {
+
+namespace {
+// Echo suppression: while the app's own output is louder than this RMS (-40 dBFS), the input is
+// turned down by ECHO_DUCK (-20 dB), so the speaker's sound does not read as the child talking.
+constexpr float ECHO_THRESHOLD = 0.01f;
+constexpr float ECHO_DUCK = 0.1f;
+}  // namespace
+
+Microphone::Microphone(AudioEngine& audio) : _audio(audio), _window(ACTIVITY_WINDOW, 0.0f), _in(BLOCK_SAMPLES) {}
+
+Microphone::~Microphone() { close(); }
+
+void Microphone::attachSource(std::unique_ptr<MicSource> source) {
+  close();
+  _source = std::move(source);
+}
+
+bool Microphone::open() {
+  if (_open) return true;
+  if (!_source) {
+    if (!_loggedUnavailable) log("Microphone: none on this device; the app cannot hear");
+    _loggedUnavailable = true;
+    return false;
+  }
+  if (!_source->start()) {
+    log("Microphone: the capture device refused to start");
+    return false;
+  }
+  _open = true;
+  std::fill(_window.begin(), _window.end(), 0.0f);
+  _windowPos = 0;
+  _resamplePos = 0;
+  _lastSample = 0;
+  _quiet = false;
+  _quietSince = 0;
+  return true;
+}
+
+void Microphone::close() {
+  if (!_open) return;
+  if (_source) _source->stop();
+  _open = false;
+}
+
+void Microphone::setRate(uint32_t rate) {
+  static constexpr uint32_t RATES[] = {8000, 11025, 16000, 22050, 44100};
+  if (std::find(std::begin(RATES), std::end(RATES), rate) == std::end(RATES)) {
+    log("Microphone: rate %u is not supported; keeping %u", rate, _settings.rate);
+    return;
+  }
+  _settings.rate = rate;
+  _resamplePos = 0;
+}
+
+void Microphone::setGain(int gain) { _settings.gain = std::clamp(gain, 0, 100); }
+
+void Microphone::setSilenceLevel(int level, uint32_t timeoutMs) {
+  _settings.silenceLevel = std::clamp(level, 0, 100);
+  _settings.silenceTimeoutMs = timeoutMs;
+  _quiet = false;
+  _quietSince = 0;
+}
+
+void Microphone::setLoopBackVolume(double volume) {
+  _settings.loopBackVolume = std::isfinite(volume) ? std::clamp(volume, 0.0, 1.0) : 0.0;
+}
+
+uint64_t Microphone::addBlockListener(BlockListener fn) {
+  _listeners.push_back({_nextId, std::move(fn)});
+  return _nextId++;
+}
+
+void Microphone::removeBlockListener(uint64_t id) {
+  std::erase_if(_listeners, [id](const Listener& l) { return l.id == id; });
+}
+
+int Microphone::levelForRms(double rms) {
+  if (!(rms > 0)) return 0;
+  const double db = 20.0 * std::log10(rms);
+  const double level = (db - LEVEL_FLOOR_DB) / (LEVEL_CEIL_DB - LEVEL_FLOOR_DB) * 100.0;
+  return static_cast<int>(std::lround(std::clamp(level, 0.0, 100.0)));
+}
+
+double Microphone::rmsForLevel(int level) {
+  if (level <= 0) return 0;
+  const double db = LEVEL_FLOOR_DB + std::min(level, 100) / 100.0 * (LEVEL_CEIL_DB - LEVEL_FLOOR_DB);
+  return std::pow(10.0, db / 20.0);
+}
+
+int Microphone::activityLevel() const {
+  if (!_open) return 0;
+  double sum = 0;
+  for (float s : _window) sum += static_cast<double>(s) * s;
+  return levelForRms(std::sqrt(sum / static_cast<double>(_window.size())));
+}
+
+bool Microphone::isSilent() const { return _open && _quiet; }
+
+void Microphone::pump(uint64_t nowMs) {
+  if (!_source || !_open) return;
+  for (;;) {
+    const size_t n = _source->read(_in.data(), _in.size(), nowMs);
+    if (n > 0) deliver(_in.data(), n, nowMs);
+    if (n < _in.size() || !_open) break;
+  }
+}
+
+void Microphone::deliver(const float* samples, size_t n, uint64_t nowMs) {
+  // Gain: 50 is unity, linear in between, so 0 is silent and 100 doubles the signal (+6 dB).
+  float gain = static_cast<float>(_settings.gain) / 50.0f;
+  if (_settings.echoSuppression && _audio.outputLevel() > ECHO_THRESHOLD) gain *= ECHO_DUCK;
+  std::vector<float> scaled(samples, samples + n);
+  for (float& s : scaled) {
+    s = std::clamp(s * gain, -1.0f, 1.0f);
+    _window[_windowPos] = s;
+    _windowPos = (_windowPos + 1) % _window.size();
+  }
+
+  if (_settings.loopBack) _audio.feedLoopBack(scaled.data(), n, static_cast<float>(_settings.loopBackVolume));
+
+  const int level = activityLevel();
+  if (_settings.silenceLevel > 0 && level <= _settings.silenceLevel) {
+    if (_quietSince == 0) _quietSince = nowMs + 1;   // +1 so that a quiet start at 0 ms counts
+    _quiet = nowMs + 1 - _quietSince >= _settings.silenceTimeoutMs;
+  } else {
+    _quietSince = 0;
+    _quiet = false;
+  }
+
+  // Lower rates: linear interpolation from the 44,100 capture, carried across blocks.
+  const float* out = scaled.data();
+  size_t count = n;
+  if (_settings.rate != CAPTURE_RATE) {
+    const double step = static_cast<double>(CAPTURE_RATE) / _settings.rate;
+    _out.clear();
+    double p = _resamplePos;
+    for (; p <= static_cast<double>(n - 1); p += step) {
+      const long i = static_cast<long>(std::floor(p));
+      const float t = static_cast<float>(p - static_cast<double>(i));
+      const float a = i < 0 ? _lastSample : scaled[i];
+      const float b = i + 1 < static_cast<long>(n) ? scaled[i + 1] : a;
+      _out.push_back(a + (b - a) * t);
+    }
+    _resamplePos = p - static_cast<double>(n);
+    _lastSample = scaled[n - 1];
+    out = _out.data();
+    count = _out.size();
+  }
+  if (count == 0) return;
+  auto listeners = _listeners;   // listeners added or removed while delivering wait for the next block
+  for (auto& l : listeners)
+    if (l.fn) l.fn(out, count);
+}
+
+}  // namespace rt

@@ -1,0 +1,115 @@
+// Microphone: the device's default microphone, as the app sees it.
+//
+// Reach it through Runtime::get().microphone(). A backend gives it a source: the SDL backend a
+// capture device (44,100 mono float), the headless session a scripted source (WAV files and
+// steady levels, in virtual time). Without a source the microphone is unavailable: available()
+// is false, open() fails, nothing is delivered and the activity level stays 0.
+//
+//   auto& mic = Runtime::get().microphone();
+//   if (mic.available()) {
+//     mic.setGain(50);                                    // 50 = unity
+//     mic.addBlockListener([](const float* s, size_t n) { ... });   // app thread, mono floats
+//     mic.open();
+//   }
+//   int a = mic.activityLevel();                          // 0 .. 100 (docs/audio.md)
+//
+// Sample blocks are delivered on the app thread at the microphone step of the loop turn, after
+// the settings are applied (rate, gain). The activity level is the RMS of the last
+// ACTIVITY_WINDOW samples, in dBFS, mapped linearly from -60 dBFS (0) to 0 dBFS (100).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace rt {
+
+class AudioEngine;
+
+// Where samples come from. read() runs on the app thread and returns the samples captured since
+// the last call (mono floats at 44,100), up to `max`; call it again while it fills `max`.
+class MicSource {
+ public:
+  virtual ~MicSource() = default;
+  virtual bool start() = 0;       // begins capture; false if the device refuses
+  virtual void stop() = 0;
+  virtual size_t read(float* out, size_t max, uint64_t nowMs) = 0;
+};
+
+struct MicSettings {
+  uint32_t rate = 44100;            // samples a second delivered: 8000, 11025, 16000, 22050 or 44100
+  int gain = 50;                    // 0 .. 100, 50 = unity, 100 = +6 dB, 0 = silent
+  bool echoSuppression = false;     // duck the input while the app's own output is loud
+  int silenceLevel = 10;            // 0 .. 100: activity at or below it counts as silence; 0: never
+  uint32_t silenceTimeoutMs = 2000; // how long before the input is called silent
+  bool loopBack = false;            // play the input through the output
+  double loopBackVolume = 1.0;      // 0 .. 1
+};
+
+class Microphone {
+ public:
+  static constexpr uint32_t CAPTURE_RATE = 44100;
+  static constexpr size_t BLOCK_SAMPLES = 1024;        // most samples in one delivered block
+  static constexpr size_t ACTIVITY_WINDOW = 2048;      // samples behind the activity level (~46 ms)
+  static constexpr double LEVEL_FLOOR_DB = -60.0;      // activity 0 at and below
+  static constexpr double LEVEL_CEIL_DB = 0.0;         // activity 100 at and above
+
+  using BlockListener = std::function<void(const float* samples, size_t count)>;
+
+  explicit Microphone(AudioEngine& audio);
+  ~Microphone();
+  Microphone(const Microphone&) = delete;
+  Microphone& operator=(const Microphone&) = delete;
+
+  bool available() const { return _source != nullptr; }
+  bool open();                                        // starts capture; false when unavailable
+  void close();
+  bool isOpen() const { return _open; }
+
+  const MicSettings& settings() const { return _settings; }
+  void setRate(uint32_t rate);                        // unsupported rates are logged and ignored
+  void setGain(int gain);                             // clamped to 0 .. 100
+  void setEchoSuppression(bool on) { _settings.echoSuppression = on; }
+  void setSilenceLevel(int level, uint32_t timeoutMs);
+  void setLoopBack(bool on) { _settings.loopBack = on; }
+  void setLoopBackVolume(double volume);              // clamped to 0 .. 1
+
+  uint64_t addBlockListener(BlockListener fn);
+  void removeBlockListener(uint64_t id);
+
+  int activityLevel() const;                          // 0 .. 100, 0 while closed
+  bool isSilent() const;                              // at or below the silence level for its timeout
+
+  // Activity level of a steady signal of this RMS, and the RMS that reads as `level`.
+  static int levelForRms(double rms);
+  static double rmsForLevel(int level);
+
+  // ---- the backend's side
+  void attachSource(std::unique_ptr<MicSource> source);   // nullptr: no microphone
+  MicSource* source() { return _source.get(); }
+  void pump(uint64_t nowMs);                          // loop step: read, convert, deliver
+
+ private:
+  void deliver(const float* samples, size_t n, uint64_t nowMs);
+
+  AudioEngine& _audio;
+  std::unique_ptr<MicSource> _source;
+  MicSettings _settings;
+  bool _open = false;
+  struct Listener {
+    uint64_t id;
+    BlockListener fn;
+  };
+  std::vector<Listener> _listeners;
+  uint64_t _nextId = 1;
+  std::vector<float> _window;        // the last ACTIVITY_WINDOW samples after gain (ring)
+  size_t _windowPos = 0;
+  std::vector<float> _in, _out;
+  double _resamplePos = 0;           // fractional read position for rates below 44,100
+  float _lastSample = 0;
+  uint64_t _quietSince = 0;
+  bool _quiet = false;
+  bool _loggedUnavailable = false;
+};
+
+}  // namespace rt

@@ -1,0 +1,156 @@
+#include "runtime/audio/WavFile.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "runtime/audio/AudioClip.hpp"
+
+namespace rt {
+
+namespace {
+
+uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+void put32(std::FILE* f, uint32_t v) {
+  const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                        static_cast<uint8_t>(v >> 24)};
+  std::fwrite(b, 1, 4, f);
+}
+void put16(std::FILE* f, uint16_t v) {
+  const uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+  std::fwrite(b, 1, 2, f);
+}
+
+}  // namespace
+
+bool readWav(const std::filesystem::path& path, WavData& out, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail("cannot read " + path.string());
+  const std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (d.size() < 12 || std::memcmp(d.data(), "RIFF", 4) != 0 || std::memcmp(d.data() + 8, "WAVE", 4) != 0)
+    return fail("not a WAV file");
+  uint16_t format = 0, channels = 0, bits = 0;
+  uint32_t rate = 0;
+  const uint8_t* data = nullptr;
+  size_t dataSize = 0;
+  for (size_t p = 12; p + 8 <= d.size();) {
+    const uint32_t size = le32(&d[p + 4]);
+    const size_t body = p + 8;
+    const size_t avail = std::min<size_t>(size, d.size() - body);
+    if (std::memcmp(&d[p], "fmt ", 4) == 0 && avail >= 16) {
+      format = le16(&d[body]);
+      channels = le16(&d[body + 2]);
+      rate = le32(&d[body + 4]);
+      bits = le16(&d[body + 14]);
+      if (format == 0xFFFE && avail >= 26) format = le16(&d[body + 24]);   // WAVE_FORMAT_EXTENSIBLE
+    } else if (std::memcmp(&d[p], "data", 4) == 0) {
+      data = &d[body];
+      dataSize = avail;   // a truncated file keeps what it has
+    }
+    p = body + size + (size & 1);
+  }
+  if (!format) return fail("no fmt chunk");
+  if (!data) return fail("no data chunk");
+  if (channels == 0 || rate == 0) return fail("no channels or no rate");
+  const bool pcm = format == 1, flt = format == 3;
+  if (!(pcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) && !(flt && (bits == 32 || bits == 64)))
+    return fail("unsupported sample format " + std::to_string(format) + " with " + std::to_string(bits) + " bits");
+  const size_t bytes = bits / 8;
+  const size_t count = dataSize / bytes / channels * channels;
+  out.rate = rate;
+  out.channels = channels;
+  out.samples.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* s = data + i * bytes;
+    float v = 0;
+    if (flt && bits == 32) {
+      std::memcpy(&v, s, 4);
+    } else if (flt) {
+      double x;
+      std::memcpy(&x, s, 8);
+      v = static_cast<float>(x);
+    } else if (bits == 8) {
+      v = (static_cast<int>(s[0]) - 128) / 128.0f;
+    } else if (bits == 16) {
+      v = static_cast<int16_t>(le16(s)) / 32768.0f;
+    } else if (bits == 24) {
+      const int32_t x = static_cast<int32_t>((s[0] << 8) | (s[1] << 16) | (static_cast<uint32_t>(s[2]) << 24)) >> 8;
+      v = static_cast<float>(x / 8388608.0);
+    } else {
+      v = static_cast<float>(static_cast<int32_t>(le32(s)) / 2147483648.0);
+    }
+    out.samples[i] = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+  }
+  return true;
+}
+
+std::vector<float> toMono44100(const WavData& wav) {
+  if (wav.channels <= 0) return {};
+  const size_t frames = wav.samples.size() / wav.channels;
+  std::vector<float> mono(frames);
+  for (size_t i = 0; i < frames; ++i) {
+    float sum = 0;
+    for (int c = 0; c < wav.channels; ++c) sum += wav.samples[i * wav.channels + c];
+    mono[i] = sum / static_cast<float>(wav.channels);
+  }
+  if (wav.rate == AudioClip::RATE) return mono;
+  const std::vector<float> stereo = toStereo44100(mono.data(), frames, 1, wav.rate);
+  std::vector<float> out(stereo.size() / 2);
+  for (size_t i = 0; i < out.size(); ++i) out[i] = stereo[2 * i];
+  return out;
+}
+
+bool WavWriter::open(const std::filesystem::path& path, uint32_t rate, int channels) {
+  close();
+  _file = std::fopen(path.string().c_str(), "wb");
+  if (!_file) return false;
+  _channels = channels;
+  _frames = 0;
+  std::fwrite("RIFF", 1, 4, _file);
+  put32(_file, 36);
+  std::fwrite("WAVEfmt ", 1, 8, _file);
+  put32(_file, 16);
+  put16(_file, 1);   // PCM
+  put16(_file, static_cast<uint16_t>(channels));
+  put32(_file, rate);
+  put32(_file, rate * channels * 2);
+  put16(_file, static_cast<uint16_t>(channels * 2));
+  put16(_file, 16);
+  std::fwrite("data", 1, 4, _file);
+  put32(_file, 0);
+  return true;
+}
+
+void WavWriter::write(const float* interleaved, size_t frames) {
+  if (!_file || frames == 0) return;
+  const size_t n = frames * _channels;
+  _buf.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const float v = std::clamp(interleaved[i], -1.0f, 1.0f);
+    _buf[i] = static_cast<int16_t>(std::lround(v * 32767.0f));
+  }
+  std::fwrite(_buf.data(), sizeof(int16_t), n, _file);   // little-endian machines only, like the rest
+  _frames += frames;
+}
+
+void WavWriter::close() {
+  if (!_file) return;
+  const uint64_t dataBytes = _frames * _channels * 2;
+  const uint32_t data32 = static_cast<uint32_t>(std::min<uint64_t>(dataBytes, 0xFFFFFFFFull - 36));
+  std::fseek(_file, 4, SEEK_SET);
+  put32(_file, 36 + data32);
+  std::fseek(_file, 40, SEEK_SET);
+  put32(_file, data32);
+  std::fclose(_file);
+  _file = nullptr;
+}
+
+}  // namespace rt

@@ -1,0 +1,56 @@
+// SdlAudio: the SDL side of sound. SdlAudioOutput opens the default output device (float32
+// stereo 44,100, 1024-frame buffers) and lets its thread mix into it through the runtime's
+// AudioEngine; SdlMicSource captures the default microphone (float32 mono 44,100) into a
+// lock-free ring that the app thread drains. Neither thread runs app code.
+//
+//   SdlAudioOutput out(runtime.audio());     // silent (logged once) when there is no device
+//   attachSdlMicrophone(runtime.microphone()); // unavailable (logged once) without a microphone
+#pragma once
+#include <SDL.h>
+
+#include <memory>
+
+#include "runtime/audio/Microphone.hpp"
+#include "runtime/audio/SpscRing.hpp"
+
+namespace rt {
+
+class AudioEngine;
+
+class SdlAudioOutput {
+ public:
+  static constexpr int BUFFER_FRAMES = 1024;
+  explicit SdlAudioOutput(AudioEngine& engine);   // initialises SDL's audio subsystem if needed
+  ~SdlAudioOutput();                              // closes the device; the engine goes back to the clock
+  SdlAudioOutput(const SdlAudioOutput&) = delete;
+  SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;
+  bool ok() const { return _device != 0; }
+
+ private:
+  static void callback(void* self, Uint8* stream, int len);
+  AudioEngine& _engine;
+  SDL_AudioDeviceID _device = 0;
+};
+
+class SdlMicSource : public MicSource {
+ public:
+  static constexpr int BUFFER_SAMPLES = 1024;
+  SdlMicSource();
+  ~SdlMicSource() override;
+  bool start() override;
+  void stop() override;
+  size_t read(float* out, size_t max, uint64_t nowMs) override;
+  uint64_t dropped() const { return _dropped; }   // samples lost because the app thread fell behind
+
+ private:
+  static void callback(void* self, Uint8* stream, int len);
+  SDL_AudioDeviceID _device = 0;
+  SampleRing _ring{1 << 16};   // about 1.5 s of capture
+  std::atomic<uint64_t> _dropped{0};
+};
+
+// Gives the microphone an SDL capture source when the system has a capture device. Returns
+// whether it did; otherwise the microphone stays unavailable and it says so once in the log.
+bool attachSdlMicrophone(Microphone& mic);
+
+}  // namespace rt

@@ -1,0 +1,136 @@
+#include "runtime/services/Analytics.hpp"
+
+#include "BuildSettings.hpp"
+#include "runtime/core/Log.hpp"
+#include "runtime/services/PerRun.hpp"
+#include "runtime/services/UrlCoding.hpp"
+
+namespace rt {
+
+namespace {
+
+// Only the host of an endpoint goes into the log: never its query, never the secret.
+std::string hostOf(const std::string& url) {
+  ParsedUrl p;
+  if (!parseUrl(url, &p)) return "(an unreadable address)";
+  return p.host + (p.port ? ":" + std::to_string(p.port) : "");
+}
+
+}  // namespace
+
+void ScreenViewBuilder::send() { _tracker.send(AnalyticsHit::screenView(_screen)); }
+void EventBuilder::send() { _tracker.send(AnalyticsHit::event(_category, _action, _label)); }
+void SocialBuilder::send() { _tracker.send(AnalyticsHit::social(_network, _action)); }
+void Tracker::send(AnalyticsHit hit) { _owner.record(_measurementId, std::move(hit)); }
+
+Analytics::Analytics() {
+  _config.endpoint = build_settings::GA_ENDPOINT;
+  _config.measurementId = build_settings::GA_MEASUREMENT_ID;
+  _config.apiSecret = build_settings::GA_API_SECRET;
+}
+
+Analytics::~Analytics() {
+  _client.reset();   // stops the sending thread and keeps the queue
+  if (_sessionLog) std::fclose(_sessionLog);
+}
+
+Analytics& Analytics::getInstance() { return perRunInstance<Analytics>(); }
+
+bool Analytics::isSupported() {
+  const Analytics& a = getInstance();
+  return a._sessionMode || !a._config.measurementId.empty();
+}
+
+void Analytics::configure(const AnalyticsClientConfig& config) {
+  Analytics& a = getInstance();
+  a._client.reset();
+  a._config = config;
+}
+
+const AnalyticsClientConfig& Analytics::configuration() { return getInstance()._config; }
+
+bool Analytics::setSessionLog(const std::filesystem::path& file, std::string* error) {
+  Analytics& a = getInstance();
+  if (a._sessionLog) std::fclose(a._sessionLog);
+  a._sessionLog = std::fopen(file.string().c_str(), "w");
+  if (!a._sessionLog) {
+    if (error) *error = "cannot write " + file.string();
+    return false;
+  }
+  a._sessionMode = true;
+  a._client.reset();   // a session never sends to the build's endpoint
+  return true;
+}
+
+bool Analytics::sendToCollector(const std::string& url, std::string* error) {
+  if (!isLoopbackHttpUrl(url)) {
+    if (error) *error = "the collector must be on the loopback address (http://127.0.0.1:PORT/...), not " + url;
+    return false;
+  }
+  Analytics& a = getInstance();
+  a._client.reset();   // hits already queued move to the new collector (the queue file keeps them)
+  a._config.endpoint = url;
+  a._config.measurementId = TEST_MEASUREMENT_ID;
+  a._config.apiSecret = TEST_API_SECRET;
+  a._toCollector = true;
+  log("Analytics: hits go to the collector at %s as %s", hostOf(url).c_str(), TEST_MEASUREMENT_ID);
+  return true;
+}
+
+bool Analytics::finishSession(uint32_t timeoutMs) {
+  Analytics& a = getInstance();
+  bool done = true;
+  if (a._client) {
+    done = a._client->flush(timeoutMs);
+    const auto s = a._client->stats();
+    log("Analytics: session ends with %llu hits delivered, %zu still queued", static_cast<unsigned long long>(s.delivered),
+        a._client->queued());
+  }
+  a.drainMessages();
+  if (a._sessionLog) std::fflush(a._sessionLog);
+  return done;
+}
+
+Tracker& Analytics::getTracker(const std::string& measurementId) {
+  auto it = _trackers.find(measurementId);
+  if (it == _trackers.end()) it = _trackers.emplace(measurementId, std::make_unique<Tracker>(*this, measurementId)).first;
+  return *it->second;
+}
+
+void Analytics::ensureClient(const std::string& trackerId) {
+  if (_client) {
+    if (!_toCollector && !trackerId.empty() && trackerId != _sendingAs)
+      log("Analytics: one property per run; hits of %s go to %s", trackerId.c_str(), _sendingAs.c_str());
+    return;
+  }
+  // Sessions send only to a loopback collector; other runs to the build's endpoint.
+  if (_sessionMode && !_toCollector) return;
+  AnalyticsClientConfig c = _config;
+  if (!_toCollector && !trackerId.empty()) c.measurementId = trackerId;
+  if (c.measurementId.empty() || c.endpoint.empty()) return;
+  if (c.storageDir.empty()) c.storageDir = Runtime::get().storageDir();
+  _sendingAs = c.measurementId;
+  log("Analytics: sending to %s as %s", hostOf(c.endpoint).c_str(), c.measurementId.c_str());
+  _client = std::make_unique<AnalyticsClient>(std::move(c));
+  drainMessages();
+}
+
+void Analytics::record(const std::string& trackerId, AnalyticsHit hit) {
+  hit.clockMs = Runtime::get().now();
+  if (_sessionLog) {
+    const std::string line = toSessionLogLine(hit).dump() + "\n";
+    std::fputs(line.c_str(), _sessionLog);
+    std::fflush(_sessionLog);
+  }
+  ensureClient(trackerId);
+  if (_client) _client->enqueue(std::move(hit));
+}
+
+void Analytics::drainMessages() {
+  if (!_client) return;
+  for (const std::string& line : _client->takeMessages()) logLine(line);
+}
+
+void Analytics::onTurn() { drainMessages(); }
+
+}  // namespace rt

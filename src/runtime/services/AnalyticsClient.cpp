@@ -1,0 +1,330 @@
+#include "runtime/services/AnalyticsClient.hpp"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <sstream>
+
+#include "runtime/services/UrlCoding.hpp"
+#include "runtime/storage/FileStore.hpp"
+
+namespace rt {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+std::once_flag g_curlInit;
+
+size_t discardBody(char*, size_t size, size_t n, void*) { return size * n; }
+
+// Writes a whole file atomically without logging (this runs on the sending thread, and the log
+// belongs to the app thread): temporary file, fsync, rename. Returns the reason on failure.
+std::string writeFileAtomically(const std::filesystem::path& path, const std::string& bytes) {
+  const std::string tmp = path.string() + ".tmp";
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return std::string("cannot create ") + tmp;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) {
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      return "cannot write " + tmp;
+    }
+    done += static_cast<size_t>(n);
+  }
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  if (!synced || ::rename(tmp.c_str(), path.string().c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return "cannot replace " + path.string();
+  }
+  return {};
+}
+
+std::string readWholeFile(const std::filesystem::path& path, bool* exists) {
+  std::ifstream in(path, std::ios::binary);
+  *exists = static_cast<bool>(in);
+  if (!in) return {};
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool retryable(long status) { return status == 408 || status == 429 || status >= 500; }
+
+}  // namespace
+
+AnalyticsClient::AnalyticsClient(AnalyticsClientConfig config)
+    : _config(std::move(config)), _queue(_config.maxQueuedHits), _backoffMs(_config.retryInitialMs) {
+  std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  if (_config.maxBatch == 0 || _config.maxBatch > 25) _config.maxBatch = 25;
+  _sessionId = wallNow() / 1000;
+  loadClientId();
+  if (!_config.storageDir.empty()) {
+    bool exists = false;
+    const std::string text = readWholeFile(_config.storageDir / QUEUE_FILE, &exists);
+    if (exists) {
+      const HitQueue::LoadResult r = _queue.load(text);
+      if (r.loaded > 0) note("Analytics: " + std::to_string(r.loaded) + " hits from an earlier run wait to be sent");
+      if (r.skipped > 0) note("Analytics: dropped " + std::to_string(r.skipped) + " unreadable entries of the queue file");
+      if (r.overBound > 0) {
+        _stats.droppedBound += r.overBound;
+        note("Analytics: dropped " + std::to_string(r.overBound) + " oldest queued hits (over the bound)");
+      }
+    }
+  }
+  _pendingSince = SteadyClock::now();
+  _retryAt = SteadyClock::now();
+  _multi = curl_multi_init();
+  _thread = std::thread([this] { run(); });
+}
+
+AnalyticsClient::~AnalyticsClient() {
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _stop = true;
+  }
+  _wake.notify_all();
+  curl_multi_wakeup(static_cast<CURLM*>(_multi));
+  _thread.join();
+  curl_multi_cleanup(static_cast<CURLM*>(_multi));
+}
+
+int64_t AnalyticsClient::wallNow() const {
+  if (_config.wallClock) return _config.wallClock();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+void AnalyticsClient::loadClientId() {
+  // A random id made once per installation; nothing of the device goes into it.
+  auto makeId = [] {
+    std::random_device rd;
+    std::uniform_int_distribution<uint32_t> d(100000000u, 999999999u);
+    return std::to_string(d(rd)) + "." + std::to_string(d(rd));
+  };
+  if (_config.storageDir.empty()) {
+    _clientId = makeId();
+    return;
+  }
+  bool exists = false;
+  std::string text = readWholeFile(_config.storageDir / CLIENT_ID_FILE, &exists);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  bool valid = !text.empty() && text.size() <= 64;
+  for (char c : text)
+    if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.') valid = false;
+  if (valid) {
+    _clientId = text;
+    return;
+  }
+  if (exists) note("Analytics: the client id file is unreadable; a new id is made");
+  _clientId = makeId();
+  const std::string err = writeFileAtomically(_config.storageDir / CLIENT_ID_FILE, _clientId + "\n");
+  if (!err.empty()) note("Analytics: cannot keep the client id (" + err + ")");
+}
+
+void AnalyticsClient::note(std::string line) { _messages.push_back(std::move(line)); }
+
+std::vector<std::string> AnalyticsClient::takeMessages() {
+  std::lock_guard<std::mutex> lock(_mutex);
+  std::vector<std::string> out;
+  out.swap(_messages);
+  return out;
+}
+
+void AnalyticsClient::enqueue(AnalyticsHit hit) {
+  if (hit.wallMs == 0) hit.wallMs = wallNow();
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (_queue.empty()) _pendingSince = SteadyClock::now();
+    const size_t dropped = _queue.push(std::move(hit));
+    if (dropped > 0) {
+      _stats.droppedBound += dropped;
+      // Counted every time, told in one line per hundred so a long offline spell does not flood the log.
+      if (_droppedSinceNote == 0 || _droppedSinceNote + dropped >= 100) {
+        note("Analytics: the queue is full (" + std::to_string(_config.maxQueuedHits) + " hits): dropped the oldest; " +
+             std::to_string(_stats.droppedBound) + " dropped so far");
+        _droppedSinceNote = 0;
+      }
+      _droppedSinceNote += dropped;
+    }
+    _dirty = true;
+  }
+  _wake.notify_all();
+}
+
+size_t AnalyticsClient::queued() const {
+  std::lock_guard<std::mutex> lock(_mutex);
+  return _queue.size();
+}
+
+AnalyticsClient::Stats AnalyticsClient::stats() const {
+  std::lock_guard<std::mutex> lock(_mutex);
+  return _stats;
+}
+
+bool AnalyticsClient::flush(uint32_t timeoutMs) {
+  std::unique_lock<std::mutex> lock(_mutex);
+  _flushing = true;
+  _wake.notify_all();
+  const bool done = _drained.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                      [this] { return (_queue.empty() && !_sending) || _stop; });
+  _flushing = false;
+  return done && _queue.empty();
+}
+
+void AnalyticsClient::persistLocked(std::unique_lock<std::mutex>& lock) {
+  _dirty = false;
+  if (_config.storageDir.empty()) return;
+  const std::string text = _queue.serialize();
+  lock.unlock();
+  const std::string err = writeFileAtomically(_config.storageDir / QUEUE_FILE, text);
+  lock.lock();
+  if (!err.empty()) note("Analytics: cannot keep the queue (" + err + ")");
+}
+
+std::string AnalyticsClient::requestBody(const std::vector<AnalyticsHit>& batch) const {
+  nlohmann::json events = nlohmann::json::array();
+  for (const AnalyticsHit& h : batch) events.push_back(toGa4Event(h, _sessionId));
+  nlohmann::json body = {{"client_id", _clientId},
+                         {"timestamp_micros", batch.front().wallMs * 1000},
+                         {"non_personalized_ads", true},
+                         {"events", events}};
+  return body.dump();
+}
+
+AnalyticsClient::PostResult AnalyticsClient::post(const std::string& body) {
+  PostResult r;
+  CURL* h = curl_easy_init();
+  if (!h) {
+    r.error = "no curl handle";
+    return r;
+  }
+  const std::string url = _config.endpoint + (_config.endpoint.find('?') == std::string::npos ? "?" : "&") +
+                          buildQuery({{"measurement_id", _config.measurementId}, {"api_secret", _config.apiSecret}});
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_POST, 1L);
+  curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
+  curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(_config.connectTimeoutMs));
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(_config.requestTimeoutMs));
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, discardBody);
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+
+  CURLM* multi = static_cast<CURLM*>(_multi);
+  curl_multi_add_handle(multi, h);
+  int running = 1;
+  CURLcode code = CURLE_OK;
+  bool finished = false;
+  while (!finished) {
+    curl_multi_perform(multi, &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) {
+        code = msg->data.result;
+        finished = true;
+      }
+    }
+    if (finished || running == 0) break;
+    {
+      std::lock_guard<std::mutex> lock(_mutex);
+      if (_stop) {
+        r.aborted = true;
+        break;
+      }
+    }
+    curl_multi_poll(multi, nullptr, 0, 200, nullptr);
+  }
+  if (!r.aborted) {
+    if (code == CURLE_OK) {
+      r.answered = true;
+      curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.status);
+    } else {
+      r.error = curl_easy_strerror(code);
+    }
+  }
+  curl_multi_remove_handle(multi, h);
+  curl_easy_cleanup(h);
+  curl_slist_free_all(headers);
+  return r;
+}
+
+void AnalyticsClient::run() {
+  std::mt19937 jitter{std::random_device{}()};
+  std::unique_lock<std::mutex> lock(_mutex);
+  for (;;) {
+    if (_dirty) {
+      persistLocked(lock);
+      continue;
+    }
+    if (_stop) break;
+    if (_queue.empty()) {
+      _drained.notify_all();
+      _wake.wait(lock);
+      continue;
+    }
+    const auto now = SteadyClock::now();
+    auto due = _retryAt;
+    if (!_flushing) due = std::max(due, _pendingSince + std::chrono::milliseconds(_config.dispatchDelayMs));
+    if (now < due) {
+      _wake.wait_until(lock, due);
+      continue;
+    }
+    const size_t old = _queue.dropOlderThan(wallNow() - _config.maxAgeMs);
+    if (old > 0) {
+      _stats.droppedOld += old;
+      note("Analytics: dropped " + std::to_string(old) + " hits older than the collector accepts; " +
+           std::to_string(_stats.droppedOld) + " so far");
+      _dirty = true;
+      continue;
+    }
+    const std::vector<AnalyticsHit> batch = _queue.front(_config.maxBatch);
+    const std::string body = requestBody(batch);
+    _sending = true;
+    ++_stats.requests;
+    lock.unlock();
+    const PostResult r = post(body);
+    lock.lock();
+    _sending = false;
+    if (r.aborted) break;
+    if (r.answered && r.status >= 200 && r.status < 300) {
+      _queue.removeThrough(batch.back().seq);
+      _stats.delivered += batch.size();
+      _backoffMs = _config.retryInitialMs;
+      _retryAt = SteadyClock::now();
+      _dirty = true;
+    } else if (r.answered && !retryable(r.status)) {
+      _queue.removeThrough(batch.back().seq);
+      _stats.droppedRefused += batch.size();
+      note("Analytics: the collector refused a batch (HTTP " + std::to_string(r.status) + "): dropped " +
+           std::to_string(batch.size()) + " hits; " + std::to_string(_stats.droppedRefused) + " so far");
+      _dirty = true;
+    } else {
+      ++_stats.failures;
+      const uint32_t wait = static_cast<uint32_t>(
+          _backoffMs * std::uniform_real_distribution<double>(0.8, 1.2)(jitter));
+      _retryAt = SteadyClock::now() + std::chrono::milliseconds(wait);
+      note("Analytics: sending failed (" + (r.answered ? "HTTP " + std::to_string(r.status) : r.error) + "); " +
+           std::to_string(_queue.size()) + " hits wait, next try in " + std::to_string(wait) + " ms");
+      _backoffMs = std::min<uint64_t>(static_cast<uint64_t>(_backoffMs) * 2, _config.retryMaxMs);
+    }
+  }
+  // Whatever is left is kept for the next run.
+  if (_dirty) persistLocked(lock);
+  _drained.notify_all();
+}
+
+}  // namespace rt

@@ -1,0 +1,288 @@
+#include "runtime/services/RatePrompt.hpp"
+
+#include <chrono>
+
+#include <nlohmann/json.hpp>
+
+#include "BuildSettings.hpp"
+#include "runtime/core/Log.hpp"
+#include "runtime/display/Shape.hpp"
+#include "runtime/display/Stage.hpp"
+#include "runtime/display/TextField.hpp"
+#include "runtime/input/InputRouter.hpp"
+#include "runtime/services/PerRun.hpp"
+#include "runtime/services/SystemBrowser.hpp"
+#include "runtime/storage/FileStore.hpp"
+
+namespace rt {
+
+namespace {
+
+// The dialog's look, in design units (scaled to the screen like the app's own views).
+constexpr double PANEL_W = 600, PANEL_H = 560, PANEL_RADIUS = 40, OUTLINE = 4;
+constexpr double BUTTON_W = 460, BUTTON_H = 76, BUTTON_RADIUS = 38;
+constexpr uint32_t NAVY = 0x2D3047, PANEL_FILL = 0xFFF8E7, BACKDROP = 0x1B2A4A;
+constexpr double BACKDROP_ALPHA = 0.6;
+constexpr uint32_t RATE_FILL = 0xFFD93D, LATER_FILL = 0xB49FDC, NEVER_FILL = 0xFFFFFF;
+constexpr uint64_t MAX_FILE_BYTES = 64 * 1024;
+
+std::shared_ptr<Container> makeButton(const char* name, const std::string& label, uint32_t fill, double centreY) {
+  auto button = std::make_shared<Container>();
+  button->name = name;
+  button->mouseChildren = false;   // the button is hit as a whole
+  button->y = centreY;
+  auto shape = std::make_shared<Shape>();
+  shape->fillRoundRect(-BUTTON_W / 2 - OUTLINE, -BUTTON_H / 2 - OUTLINE, BUTTON_W + 2 * OUTLINE, BUTTON_H + 2 * OUTLINE,
+                       BUTTON_RADIUS + OUTLINE, NAVY);
+  shape->fillRoundRect(-BUTTON_W / 2, -BUTTON_H / 2, BUTTON_W, BUTTON_H, BUTTON_RADIUS, fill);
+  button->addChild(shape);
+  auto text = std::make_shared<TextField>();
+  text->text = label;
+  text->size = 32;
+  text->align = TextField::Align::Center;
+  text->boxWidth = BUTTON_W - 40;
+  text->x = -(BUTTON_W - 40) / 2;
+  text->y = -22;
+  button->addChild(text);
+  return button;
+}
+
+}  // namespace
+
+RatePrompt& RatePrompt::get() { return perRunInstance<RatePrompt>(); }
+
+int64_t RatePrompt::nowMs() const {
+  if (_clock) return _clock();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+bool RatePrompt::create(const std::string& storeId, const std::string& title, const std::string& message,
+                        const std::string& rateLabel, const std::string& laterLabel, const std::string& neverLabel,
+                        const RatePromptNumbers& numbers) {
+  if (_created) {
+    log("RatePrompt: already created in this run; the second set-up is ignored");
+    return false;
+  }
+  _created = true;
+  _title = title;
+  _message = message;
+  _rateLabel = rateLabel;
+  _laterLabel = laterLabel;
+  _neverLabel = neverLabel;
+  _numbers = numbers;
+  _storeAddress = std::string(build_settings::STORE_URL_PREFIX) + storeId;
+  load();
+  log("RatePrompt: created (days %lld, events %lld, launches %lld, remind after %lld days)",
+      static_cast<long long>(numbers.daysUntilPrompt), static_cast<long long>(numbers.eventsUntilPrompt),
+      static_cast<long long>(numbers.launchesUntilPrompt), static_cast<long long>(numbers.daysBeforeReminding));
+  return true;
+}
+
+void RatePrompt::appLaunched() {
+  if (!_created) {
+    log("RatePrompt: launch notice before the prompt was created; ignored");
+    return;
+  }
+  if (_launched) return;   // one launch a run
+  _launched = true;
+  if (_counts.firstLaunchMs == 0) _counts.firstLaunchMs = nowMs();
+  ++_counts.launches;
+  save();
+  maybeShow("launch");
+}
+
+void RatePrompt::userDidSignificantEvent() {
+  if (!_created) return;
+  ++_counts.significantEvents;
+  save();
+  maybeShow("significant event");
+}
+
+void RatePrompt::maybeShow(const char* why) {
+  if (isShowing() || _showPending) return;
+  const RatePromptDecision d = decideRatePrompt(_numbers, _counts, nowMs());
+  if (d != RatePromptDecision::SHOW) return;
+  // Like a native dialog, it comes up on the next turn of the loop: whoever just told us of the
+  // launch or the event finishes first (and can still subscribe to the outcomes).
+  log("RatePrompt: the counts are reached (after a %s); showing", why);
+  _showPending = true;
+}
+
+void RatePrompt::showRatingPrompt(const std::string& title, const std::string& message) {
+  if (!_created) {
+    log("RatePrompt: asked to show before the prompt was created; ignored");
+    return;
+  }
+  show(title, message);
+}
+
+void RatePrompt::show(const std::string& title, const std::string& message) {
+  if (isShowing()) hide();   // a new request replaces the texts of the one on screen
+  Runtime& runtime = Runtime::get();
+  Stage& stage = runtime.stage();
+  const double unit = runtime.input().unitScale();
+
+  auto dialog = std::make_shared<Container>();
+  dialog->name = DIALOG_NAME;
+  auto backdrop = std::make_shared<Shape>();
+  backdrop->name = "backdrop_mc";
+  backdrop->fillRect(0, 0, stage.screenWidth, stage.screenHeight, BACKDROP, BACKDROP_ALPHA);
+  dialog->addChild(backdrop);
+
+  auto panel = std::make_shared<Container>();
+  panel->name = "panel";
+  panel->x = stage.screenWidth / 2.0;
+  panel->y = stage.screenHeight / 2.0;
+  panel->scaleX = panel->scaleY = unit;
+  auto panelShape = std::make_shared<Shape>();
+  panelShape->fillRoundRect(-PANEL_W / 2 - OUTLINE, -PANEL_H / 2 - OUTLINE, PANEL_W + 2 * OUTLINE, PANEL_H + 2 * OUTLINE,
+                            PANEL_RADIUS + OUTLINE, NAVY);
+  panelShape->fillRoundRect(-PANEL_W / 2, -PANEL_H / 2, PANEL_W, PANEL_H, PANEL_RADIUS, PANEL_FILL);
+  panel->addChild(panelShape);
+  auto titleText = std::make_shared<TextField>();
+  titleText->name = "title_txt";
+  titleText->text = title;
+  titleText->size = 44;
+  titleText->align = TextField::Align::Center;
+  titleText->boxWidth = PANEL_W - 60;
+  titleText->x = -(PANEL_W - 60) / 2;
+  titleText->y = -PANEL_H / 2 + 30;
+  panel->addChild(titleText);
+  auto messageText = std::make_shared<TextField>();
+  messageText->name = "message_txt";
+  messageText->text = message;
+  messageText->size = 30;
+  messageText->bold = false;
+  messageText->align = TextField::Align::Center;
+  messageText->boxWidth = PANEL_W - 80;
+  messageText->x = -(PANEL_W - 80) / 2;
+  messageText->y = -PANEL_H / 2 + 110;
+  panel->addChild(messageText);
+  panel->addChild(makeButton(RATE_BUTTON, _rateLabel, RATE_FILL, 20));
+  panel->addChild(makeButton(LATER_BUTTON, _laterLabel, LATER_FILL, 120));
+  panel->addChild(makeButton(NEVER_BUTTON, _neverLabel, NEVER_FILL, 220));
+  dialog->addChild(panel);
+
+  dialog->addListener(InputType::Tap, [this](const InputEvent& e) {
+    e.stopPropagation();
+    const std::string name = e.target ? e.target->name : std::string();
+    if (name == RATE_BUTTON) choose(Outcome::RATE);
+    else if (name == LATER_BUTTON) choose(Outcome::LATER);
+    else if (name == NEVER_BUTTON) choose(Outcome::NEVER);
+  });
+  // Presses and releases stop here too: nothing beneath the dialog reacts while it is up.
+  dialog->addListener(InputType::Press, [](const InputEvent& e) { e.stopPropagation(); });
+  dialog->addListener(InputType::Release, [](const InputEvent& e) { e.stopPropagation(); });
+  dialog->addListener(InputType::Swipe, [](const InputEvent& e) { e.stopPropagation(); });
+
+  stage.addChild(dialog);
+  _dialog = dialog;
+  _counts.shownThisRun = true;
+  emit(Outcome::DISPLAYED);
+}
+
+void RatePrompt::hide() {
+  if (!_dialog) return;
+  auto dialog = std::move(_dialog);
+  _dialog = nullptr;
+  dialog->removeAllListeners();
+  if (dialog->parent()) dialog->parent()->removeChild(dialog.get());
+}
+
+void RatePrompt::choose(Outcome outcome) {
+  hide();
+  switch (outcome) {
+    case Outcome::RATE:
+      _counts.rated = true;
+      save();
+      SystemBrowser::open(_storeAddress);
+      break;
+    case Outcome::LATER:
+      _counts.laterChosenMs = nowMs();
+      _counts.laterChosenThisRun = true;
+      save();
+      break;
+    case Outcome::NEVER:
+      _counts.declined = true;
+      save();
+      break;
+    case Outcome::DISPLAYED:
+      break;
+  }
+  emit(outcome);
+}
+
+uint64_t RatePrompt::addListener(Outcome outcome, std::function<void()> fn) {
+  _listeners.push_back({_nextListener, outcome, std::move(fn)});
+  return _nextListener++;
+}
+
+void RatePrompt::removeListener(uint64_t id) {
+  std::erase_if(_listeners, [id](const Listener& l) { return l.id == id; });
+}
+
+void RatePrompt::emit(Outcome outcome) {
+  const auto listeners = _listeners;   // listeners may come and go while we call them
+  for (const Listener& l : listeners)
+    if (l.outcome == outcome && l.fn) l.fn();
+}
+
+void RatePrompt::onTurn() {
+  if (_showPending) {
+    _showPending = false;
+    if (!isShowing()) show(_title, _message);
+  }
+  // Keep the dialog the topmost thing on the stage, whatever was added after it.
+  if (!_dialog || !_dialog->parent()) return;
+  Container* parent = _dialog->parent();
+  if (parent->getChildIndex(_dialog.get()) != static_cast<int>(parent->numChildren()) - 1)
+    parent->setChildIndex(_dialog.get(), parent->numChildren() - 1);
+}
+
+void RatePrompt::load() {
+  const auto& dir = Runtime::get().storageDir();
+  if (dir.empty()) return;
+  FileStore store(dir);
+  FileReadResult r = store.read(FILE_NAME, MAX_FILE_BYTES);
+  if (r.status == FileReadResult::Status::MISSING) return;
+  if (!r.ok()) {
+    log("RatePrompt: cannot read %s (%s); counting from zero", FILE_NAME, r.error.c_str());
+    return;
+  }
+  nlohmann::json j = nlohmann::json::parse(r.bytes.begin(), r.bytes.end(), nullptr, false);
+  if (!j.is_object()) {
+    log("RatePrompt: %s is not a JSON object; counting from zero", FILE_NAME);
+    return;
+  }
+  auto num = [&](const char* key) -> int64_t {
+    auto it = j.find(key);
+    return it != j.end() && it->is_number_integer() && it->get<int64_t>() >= 0 ? it->get<int64_t>() : 0;
+  };
+  auto flag = [&](const char* key) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_boolean() && it->get<bool>();
+  };
+  _counts.firstLaunchMs = num("firstLaunchMs");
+  _counts.launches = num("launches");
+  _counts.significantEvents = num("significantEvents");
+  _counts.laterChosenMs = num("laterChosenMs");
+  _counts.rated = flag("rated");
+  _counts.declined = flag("declined");
+}
+
+void RatePrompt::save() {
+  const auto& dir = Runtime::get().storageDir();
+  if (dir.empty()) return;   // no private directory in this run: the counts live in memory only
+  nlohmann::json j = {{"firstLaunchMs", _counts.firstLaunchMs},
+                      {"launches", _counts.launches},
+                      {"significantEvents", _counts.significantEvents},
+                      {"laterChosenMs", _counts.laterChosenMs},
+                      {"rated", _counts.rated},
+                      {"declined", _counts.declined}};
+  const std::string text = j.dump() + "\n";
+  FileStore store(dir);
+  store.writeAtomic(FILE_NAME, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+}  // namespace rt

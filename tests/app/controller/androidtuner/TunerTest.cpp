@@ -1,0 +1,235 @@
+#include "app/controller/androidtuner/Tuner.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "runtime/core/Runtime.hpp"
+
+namespace {
+
+// What the fake modules saw, shared by every module a tuner makes.
+struct ModuleLog {
+  int made = 0;
+  int cleared = 0;
+  uint32_t askedSamples = 0;
+  uint32_t askedRate = 0;
+  TunerProcessingValues values;
+  std::vector<std::vector<float>> blocks;   // each block as written into the module
+};
+
+// Keeps its block at a non-zero offset and turns every sample x into -x, so the tests can tell
+// samples read back from the module from the ones written into it.
+class FakeModule : public TunerModule {
+ public:
+  static constexpr uint32_t OFFSET = 64;
+  explicit FakeModule(ModuleLog& log) : _log(log) { ++_log.made; }
+  uint32_t initByteArray(uint32_t numSamples, uint32_t sampleRate) override {
+    _log.askedSamples = numSamples;
+    _log.askedRate = sampleRate;
+    _memory.assign(OFFSET + numSamples * sizeof(float) + 32, 0xAB);
+    return OFFSET;
+  }
+  void setSettings(const TunerProcessingValues& v) override { _log.values = v; }
+  std::span<uint8_t> memory() override { return _memory; }
+  void writeData() override {
+    std::vector<float> block(Tuner::BLOCK_SAMPLES);
+    std::memcpy(block.data(), _memory.data() + OFFSET, block.size() * sizeof(float));
+    _log.blocks.push_back(block);
+    for (float& f : block) f = -f;
+    std::memcpy(_memory.data() + OFFSET, block.data(), block.size() * sizeof(float));
+  }
+  void clearByteArray() override { ++_log.cleared; }
+
+ private:
+  ModuleLog& _log;
+  std::vector<uint8_t> _memory;
+};
+
+class TunerTest : public ::testing::Test {
+ protected:
+  TunerTest() {
+    tuner.complete.add([this] {
+      ++completes;
+      completedAt = runtime.now();
+    });
+    tuner.progress.add([this](double p) { progress.push_back(p); });
+  }
+
+  // Input floats 1, 2, 3, ... so that every position is recognisable.
+  static std::vector<float> counting(size_t n) {
+    std::vector<float> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = static_cast<float>(i + 1);
+    return v;
+  }
+
+  rt::Runtime runtime;
+  ModuleLog log;
+  Tuner tuner{[this] { return std::make_unique<FakeModule>(log); }};
+  TunerSettings settings;
+  int completes = 0;
+  uint32_t completedAt = 0;
+  std::vector<double> progress;
+};
+
+TEST_F(TunerTest, BlockCountTicksAndResultLength) {
+  struct Case {
+    size_t floats;
+    uint64_t blocks;
+  };
+  const Case cases[] = {{0, 0}, {1, 1}, {4095, 1}, {4096, 1}, {4097, 2}, {8192, 2}, {441000, 108}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.floats);
+    log = ModuleLog();
+    completes = 0;
+    progress.clear();
+    const uint32_t start = runtime.now();
+    tuner.TuneByteArray(counting(c.floats), settings);
+    EXPECT_TRUE(tuner.running());
+    // The run takes one tick more than it has blocks, a tick every 16 ms.
+    const uint32_t ticks = static_cast<uint32_t>(c.blocks + 1);
+    runtime.advance(ticks * Tuner::TICK_MS - 1);
+    EXPECT_EQ(completes, 0);
+    runtime.advance(1);
+    ASSERT_EQ(completes, 1);
+    EXPECT_EQ(completedAt - start, ticks * Tuner::TICK_MS);
+    EXPECT_FALSE(tuner.running());
+    EXPECT_EQ(tuner.tunedBytes.size(), c.blocks * 4096);
+    EXPECT_EQ(log.blocks.size(), c.blocks);
+    EXPECT_EQ(progress.size(), ticks);
+    runtime.advance(100);
+    EXPECT_EQ(completes, 1) << "the run's timer must stop with it";
+  }
+}
+
+TEST_F(TunerTest, ProgressRunsFromZeroToOne) {
+  tuner.TuneByteArray(counting(3 * 4096), settings);
+  runtime.advance(10 * Tuner::TICK_MS);
+  EXPECT_EQ(progress, (std::vector<double>{0.0, 1.0 / 3, 2.0 / 3, 1.0}));
+
+  // An empty recording reports 0 once and completes on that tick.
+  progress.clear();
+  tuner.TuneByteArray({}, settings);
+  runtime.advance(10 * Tuner::TICK_MS);
+  EXPECT_EQ(progress, std::vector<double>{0.0});
+  EXPECT_EQ(completes, 2);
+  EXPECT_TRUE(tuner.tunedBytes.empty());
+}
+
+TEST_F(TunerTest, KeepsTheFirstFloatOfEachPairAndWritesEachOutputTwice) {
+  // 4096 + 5 floats: a full block, then a last block holding an odd number of input floats.
+  const std::vector<float> input = counting(4096 + 5);
+  tuner.TuneByteArray(input, settings);
+  runtime.advance(3 * Tuner::TICK_MS);
+  ASSERT_EQ(completes, 1);
+  ASSERT_EQ(log.blocks.size(), 2u);
+
+  for (uint32_t j = 0; j < Tuner::BLOCK_SAMPLES; ++j) ASSERT_EQ(log.blocks[0][j], input[2 * j]) << j;
+  // The lone last float goes in like any other; the rest of the block is zeros.
+  EXPECT_EQ(log.blocks[1][0], 4097.0f);
+  EXPECT_EQ(log.blocks[1][1], 4099.0f);
+  EXPECT_EQ(log.blocks[1][2], 4101.0f);
+  for (uint32_t j = 3; j < Tuner::BLOCK_SAMPLES; ++j) ASSERT_EQ(log.blocks[1][j], 0.0f) << j;
+
+  // The output is what the module left in its block (negated here), each sample twice.
+  ASSERT_EQ(tuner.tunedBytes.size(), 8192u);
+  for (size_t k = 0; k < 2; ++k) {
+    for (uint32_t j = 0; j < Tuner::BLOCK_SAMPLES; ++j) {
+      const size_t at = k * 4096 + 2 * j;
+      ASSERT_EQ(tuner.tunedBytes[at], -log.blocks[k][j]) << at;
+      ASSERT_EQ(tuner.tunedBytes[at + 1], -log.blocks[k][j]) << at;
+    }
+  }
+}
+
+TEST_F(TunerTest, EachRunHasItsOwnModuleSetUpFromTheSettings) {
+  settings = {{"num_samples", 2048.0}, {"sample_rate", 44100.0}, {"pitchShift", 3.0}, {"key", std::string("F#m")},
+              {"pitchPull", 0.25}, {"mix", 0.5}, {"lfo_depth", 0.2}, {"form_corr", 0.75}, {"fixed_pitch", -2.0},
+              {"concert_a", 432.0}, {"output_rotate", 5.0}};
+  tuner.TuneByteArray(counting(100), settings);
+  EXPECT_EQ(log.made, 1);
+  EXPECT_EQ(log.askedSamples, 2048u);
+  EXPECT_EQ(log.askedRate, 44100u);
+  EXPECT_EQ(log.values.pitchShift, 3.0);
+  EXPECT_EQ(log.values.key, "F#m");
+  EXPECT_EQ(log.values.pitchPull, 0.25);
+  EXPECT_EQ(log.values.mix, 0.5);
+  EXPECT_EQ(log.values.lfoDepth, 0.2);
+  EXPECT_EQ(log.values.formCorr, 0.75);
+  EXPECT_EQ(log.values.fixedPitch, -2.0);
+  EXPECT_EQ(log.values.concertA, 432.0);
+  EXPECT_EQ(log.values.outputRotate, 5.0);
+  EXPECT_EQ(log.values.strength, 1.0) << "a setting left out keeps the app's value";
+  runtime.advance(2 * Tuner::TICK_MS);
+  EXPECT_EQ(log.cleared, 1);
+
+  tuner.TuneByteArray(counting(100), settings);
+  EXPECT_EQ(log.made, 2);
+  runtime.advance(2 * Tuner::TICK_MS);
+  EXPECT_EQ(log.cleared, 2);
+}
+
+TEST_F(TunerTest, ANewRunReplacesTheOneUnderWay) {
+  tuner.TuneByteArray(counting(10 * 4096), settings);
+  runtime.advance(3 * Tuner::TICK_MS);
+  tuner.TuneByteArray(std::vector<float>(4096, 0.5f), settings);
+  EXPECT_EQ(log.cleared, 1) << "the abandoned run releases its module";
+  runtime.advance(20 * Tuner::TICK_MS);
+  EXPECT_EQ(completes, 1);
+  EXPECT_EQ(log.cleared, 2);
+  ASSERT_EQ(tuner.tunedBytes.size(), 4096u);
+  EXPECT_EQ(tuner.tunedBytes[0], -0.5f);
+}
+
+TEST_F(TunerTest, CancelEndsTheRunWithoutComplete) {
+  tuner.TuneByteArray(counting(5 * 4096), settings);
+  runtime.advance(2 * Tuner::TICK_MS);
+  tuner.cancel();
+  EXPECT_FALSE(tuner.running());
+  EXPECT_EQ(log.cleared, 1);
+  runtime.advance(20 * Tuner::TICK_MS);
+  EXPECT_EQ(completes, 0);
+  tuner.cancel();   // nothing under way: nothing happens
+  EXPECT_EQ(log.cleared, 1);
+}
+
+TEST_F(TunerTest, TheCallersBufferMayChangeDuringTheRun) {
+  std::vector<float> recording = counting(3 * 4096);
+  tuner.TuneByteArray(recording, settings);
+  runtime.advance(Tuner::TICK_MS);
+  recording.clear();   // the microphone discards its recording
+  runtime.advance(10 * Tuner::TICK_MS);
+  EXPECT_EQ(completes, 1);
+  EXPECT_EQ(tuner.tunedBytes.size(), 3u * 4096);
+}
+
+TEST(TunerWithModuleTest, TheAppsModuleTurnsAVoiceIntoAFullResult) {
+  rt::Runtime runtime;
+  Tuner tuner;
+  bool done = false;
+  tuner.complete.add([&] { done = true; });
+  // 1 s of a voiced, vowel-like tone at 220 Hz with a few harmonics.
+  std::vector<float> voice(44100);
+  for (size_t i = 0; i < voice.size(); ++i) {
+    const double t = static_cast<double>(i) / 44100.0;
+    double s = 0;
+    for (int h = 1; h <= 4; ++h) s += std::sin(2 * std::numbers::pi * 220.0 * h * t) / h;
+    voice[i] = static_cast<float>(0.3 * s);
+  }
+  tuner.TuneByteArray(voice, {});
+  runtime.advance(12 * Tuner::TICK_MS);
+  ASSERT_TRUE(done);
+  ASSERT_EQ(tuner.tunedBytes.size(), 11u * 4096);
+  double energy = 0;
+  for (float f : tuner.tunedBytes) {
+    ASSERT_TRUE(std::isfinite(f));
+    energy += static_cast<double>(f) * f;
+  }
+  EXPECT_GT(energy / static_cast<double>(tuner.tunedBytes.size()), 1e-4) << "the voice came out silent";
+}
+
+}  // namespace

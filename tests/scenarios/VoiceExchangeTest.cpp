@@ -1,0 +1,156 @@
+// One spoken exchange on the sim backend: the child's voice goes in through the scripted
+// microphone and the robot's voice comes out in audio.wav when the schedule says.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/GadgelSessionApp.hpp"
+#include "app/controller/androidtuner/AndroidTuner.hpp"
+#include "app/controller/androidtuner/Tuner.hpp"
+#include "lib/display/view/ViewManager.hpp"
+#include "runtime/audio/WavFile.hpp"
+#include "runtime/session/SessionRunner.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// 1.5 s of a voiced, vowel-like sound at 22,050 (the session converts it to 44,100).
+void writeVoice(const fs::path& path) {
+  const uint32_t rate = 22050;
+  std::vector<float> v(rate * 3 / 2);
+  double phase = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const double t = static_cast<double>(i) / rate;
+    phase += 2 * std::numbers::pi * (200.0 + 15.0 * std::sin(2 * std::numbers::pi * 1.3 * t)) / rate;
+    double s = 0;
+    for (int h = 1; h <= 6; ++h) s += std::sin(h * phase) / h;
+    const double fade = std::min({1.0, t / 0.02, (1.5 - t) / 0.02});
+    v[i] = static_cast<float>(0.3 * s * fade);
+  }
+  rt::WavWriter w;
+  ASSERT_TRUE(w.open(path, rate, 1));
+  w.write(v.data(), v.size());
+}
+
+// The time of the first log line that contains `text`, or -1.
+long long logTime(const fs::path& log, const std::string& text) {
+  std::ifstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.find(text) != std::string::npos) return std::stoll(line);
+  }
+  return -1;
+}
+
+nlohmann::json readJson(const fs::path& p) {
+  std::ifstream in(p);
+  return nlohmann::json::parse(in);
+}
+
+class VoiceExchange : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    out = fs::temp_directory_path() / ("gadgel-voice-" + std::to_string(::getpid()));
+    fs::remove_all(out);
+    fs::create_directories(out);
+  }
+  void TearDown() override {
+    ViewManager::clear();
+    fs::remove_all(out);
+  }
+  fs::path out;
+};
+
+TEST_F(VoiceExchange, TheRobotsVoiceIsHeardWhenTheScheduleSays) {
+  const fs::path voice = out / "voice.wav";
+  writeVoice(voice);
+  // Coming back to the foreground turns listening on with the microphone open.
+  const std::string script = "seed 7\nstart\nwait 9000\ndeactivate\nactivate\nwait 200\n"
+                             "speak " + voice.string() + "\n"
+                             "wait 300\ndump recording\nwait 2400\ndump converting\nwait 5000\ndump after\n";
+  std::string parseError;
+  auto parsed = rt::parseSessionScript(script, &parseError);
+  ASSERT_TRUE(parsed) << parseError;
+  const fs::path dir = out / "session";
+  {
+    rt::SessionRunner runner(dir, [] { return std::make_unique<GadgelSessionApp>(); });
+    ASSERT_EQ(runner.run(*parsed), 0) << runner.error();
+  }
+  const long long speakAt = 9200;
+
+  // The flags, as the robot polls them.
+  const nlohmann::json recording = readJson(dir / "recording.json")["voice"];
+  EXPECT_EQ(recording["liveListening"], true);
+  EXPECT_EQ(recording["isRecording"], true);
+  const nlohmann::json after = readJson(dir / "after.json")["voice"];
+  EXPECT_EQ(after["isRecording"], false);
+  EXPECT_EQ(after["isPlaying"], false);
+  EXPECT_EQ(after["isSoundboardAvailable"], false);
+  EXPECT_EQ(readJson(dir / "after.json")["save"]["recordedSoundBytes"], nullptr);
+
+  // The schedule: detection starts the recording; it stops on the 26th quiet frame after the
+  // first test (a test each 1000 ms window) that finds the speech over, the conversion takes one 16 ms tick per block plus one, the replay as long as the
+  // result, and isPlaying ends 500 ms after the replay.
+  const fs::path log = dir / "log.txt";
+  const long long started = logTime(log, "AndroidTuner: recording started");
+  const long long stopped = logTime(log, "AndroidTuner: recording stopped");
+  const long long replay = logTime(log, "AndroidTuner: replay of");
+  const long long ended = logTime(log, "AndroidTuner: replay ended");
+  const long long idle = logTime(log, "AndroidTuner: playing ended");
+  ASSERT_GE(started, speakAt);
+  EXPECT_LE(started - speakAt, 60);
+  EXPECT_GE(stopped - started, 1500 + 26 * 16);
+  EXPECT_LE(stopped - started, 1500 + 1017 + 26 * 17 + 20);
+
+  const std::vector<float>& result = AndroidTuner::getInstance().tuner().tunedBytes;
+  ASSERT_FALSE(result.empty());
+  const uint64_t blocks = result.size() / 4096;
+  EXPECT_EQ(result.size() % 4096, 0u);
+  EXPECT_NEAR(static_cast<double>(replay - stopped), static_cast<double>((blocks + 1) * Tuner::TICK_MS), 1.0);
+  EXPECT_NEAR(static_cast<double>(ended - replay), result.size() / 44.1, 50.0);
+  EXPECT_NEAR(static_cast<double>(idle - ended), 500.0, 1.0);
+
+  // audio.wav holds the converted voice from the replay's start: find it by correlation near
+  // that moment, on the left channel (both sides carry the same value). Alone it correlates at
+  // nearly 1; the bound leaves room for the ambience the robot brings back during the replay.
+  rt::WavData wav;
+  std::string error;
+  ASSERT_TRUE(rt::readWav(dir / "audio.wav", wav, &error)) << error;
+  ASSERT_EQ(wav.channels, 2);
+  ASSERT_EQ(wav.rate, 44100u);
+  const size_t frames = wav.samples.size() / 2;
+  const size_t span = std::min<size_t>(result.size(), 44100 * 3 / 2);
+  const long long expectedAt = static_cast<long long>(std::llround(replay * 44.1));
+  double best = -1;
+  long long bestAt = 0;
+  double resultEnergy = 0;
+  for (size_t i = 0; i < span; ++i) resultEnergy += static_cast<double>(result[i]) * result[i];
+  ASSERT_GT(resultEnergy, 1.0) << "the conversion came out silent";
+  for (long long at = expectedAt - 441; at <= expectedAt + 2646; ++at) {
+    if (at < 0 || static_cast<size_t>(at) + span > frames) continue;
+    double dot = 0, energy = 0;
+    for (size_t i = 0; i < span; ++i) {
+      const double s = wav.samples[2 * (static_cast<size_t>(at) + i)];
+      dot += s * result[i];
+      energy += s * s;
+    }
+    const double c = energy > 0 ? dot / std::sqrt(energy * resultEnergy) : 0;
+    if (c > best) {
+      best = c;
+      bestAt = at;
+    }
+  }
+  EXPECT_GT(best, 0.7) << "the robot's voice is not in audio.wav after the conversion";
+  EXPECT_NEAR(static_cast<double>(bestAt - expectedAt) / 44.1, 0.0, 30.0) << "the replay is heard off schedule";
+}
+
+}  // namespace

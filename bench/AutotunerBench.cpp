@@ -6,7 +6,6 @@
 // scripts/bench-voice-vs-rubberband compares the whole-recording figure with rubberband on the same file.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -62,11 +61,7 @@ void BM_AutotunerBlock(benchmark::State& state) {
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * BLOCK);
 }
-BENCHMARK(BM_AutotunerBlock)->Unit(benchmark::kMicrosecond)->ComputeStatistics("median", [](const std::vector<double>& v) {
-  std::vector<double> s = v;
-  std::sort(s.begin(), s.end());
-  return s[s.size() / 2];
-});
+BENCHMARK(BM_AutotunerBlock)->Unit(benchmark::kMicrosecond);
 
 void BM_AutotunerRecording(benchmark::State& state) {
   const auto input = recording(RATE * 10);

@@ -6,6 +6,10 @@
 #include "app/model/SoundTypes.hpp"
 #include "app/model/datastore/LocalStorage.hpp"
 #include "app/model/device/AndroidSettings.hpp"
+#include "app/model/ViewTypes.hpp"
+#include "app/view/GestureView.hpp"
+#include "app/view/MainStageView.hpp"
+#include "app/view/component/GADGEL.hpp"
 #include "lib/display/view/ViewManager.hpp"
 #include "lib/sound/SoundManager.hpp"
 
@@ -31,6 +35,18 @@ nlohmann::json sessionDump() {
                 {"isRecording", voice.isRecording()},
                 {"isPlaying", voice.isPlaying()},
                 {"isSoundboardAvailable", voice.isSoundboardAvailable()}};
+  // The robot: its current animation and the clip it shows (null before the stage exists).
+  nlohmann::json robot = nullptr;
+  if (auto stage = ViewManager::getViewAs<MainStageView>(ViewTypes::STAGE); stage && stage->robot()) {
+    const GADGEL& g = *stage->robot();
+    robot = {{"activeAnim", g.activeAnim()},
+             {"clip", g.activeClip() ? nlohmann::json(g.activeClip()->symbolName()) : nlohmann::json(nullptr)},
+             {"frame", g.activeClip() ? g.activeClip()->currentFrame() : 0},
+             {"visitingHouse", g.isVisitingHouse()}};
+  }
+  j["robot"] = robot;
+  if (auto gestures = ViewManager::getViewAs<GestureView>(ViewTypes::GESTURES))
+    j["gestures"] = {{"interactionsEnabled", gestures->interactionsEnabled}, {"isPoweredDown", gestures->isPoweredDown}};
   const SaveFile& save = LocalStorage::getInstance().saveFile;
   const auto bytes = save.recordedSoundBytes();
   j["save"] = {{"recordedTime", save.recordedTime},

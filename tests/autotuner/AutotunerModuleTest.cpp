@@ -17,12 +17,19 @@
 using namespace autotuner_test;
 
 // ---- allocation counting: the global allocation functions are replaced for the test binary and count
-// only while a test asks them to.
+// only while a test asks them to. Under AddressSanitizer the sanitizer owns them (libraries loaded
+// later would mix its allocator with ours), so the counting test is skipped there.
+#if defined(__SANITIZE_ADDRESS__)
+#define GADGEL_COUNT_ALLOCATIONS 0
+#else
+#define GADGEL_COUNT_ALLOCATIONS 1
+#endif
 namespace {
 std::atomic<bool> g_countAllocations{false};
 std::atomic<int> g_allocations{0};
 }  // namespace
 
+#if GADGEL_COUNT_ALLOCATIONS
 void* operator new(std::size_t size) {
   if (g_countAllocations.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
   if (void* p = std::malloc(size ? size : 1)) return p;
@@ -36,6 +43,7 @@ void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
+#endif
 
 namespace {
 
@@ -245,6 +253,7 @@ TEST(AutotunerModuleTest, WriteDataAllocatesNothing) {
   apply(m, k);
   const uint8_t* data = m.memory().data();
   const size_t size = m.memory().size();
+  if (!GADGEL_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocation counting is off under AddressSanitizer";
   g_allocations = 0;
   g_countAllocations = true;
   for (size_t i = 0; i + BLOCK <= in.size(); i += BLOCK) {

@@ -16,7 +16,7 @@ namespace {
 
 // Clips of 7350 samples (10 frames of 60 a second) registered under three keys and the click.
 class SoundAnimationControllerTest : public ::testing::Test {
- protected:
+ public:
   rt::Runtime runtime;
   rt::ClipRef clip = rt::AudioClip::fromFrames(std::vector<float>(2 * 7350, 0.1f), "short");
   SoundAnimationController* controller = nullptr;
@@ -51,31 +51,34 @@ TEST_F(SoundAnimationControllerTest, MicOpensOnThe61stReadyFrameAfterTheLastSoun
   EXPECT_FALSE(controller->watching());
 }
 
-TEST_F(SoundAnimationControllerTest, EntriesLeaveOneAFrame) {
-  struct Case {
-    const char* name;
-    std::vector<const char*> keys;
-    int frames;   // until the microphone opens
-  };
-  const Case cases[] = {
-      {"a key played twice is tracked twice", {"a", "a"}, PLAYING_FRAMES + 2 + 61},
-      {"three sounds ending together leave over three frames", {"a", "b", "c"}, PLAYING_FRAMES + 3 + 61},
-      {"an unknown key counts as ended after one frame", {"nope"}, 1 + 61},
-  };
-  for (const Case& c : cases) {
-    rt::Runtime fresh;   // each case from an idle controller
-    for (const char* key : {"a", "b", "c"}) SoundManager::addSound(clip, key);
-    SoundAnimationController& ctl = SoundAnimationController::getInstance();
-    AndroidTuner::getInstance().unMuteMicrophone();
-    for (const char* key : c.keys) ctl.playSoundMuteRecord(key);
-    int n = 0;
-    while (AndroidTuner::getInstance().isMicMuted() && n < 400) {
-      fresh.advanceFrames(1);
-      ++n;
-    }
-    EXPECT_EQ(n, c.frames) << c.name;
+struct EntriesCase {
+  const char* name;
+  std::vector<const char*> keys;
+  int frames;   // until the microphone opens
+};
+
+class SoundAnimationEntries : public SoundAnimationControllerTest,
+                              public ::testing::WithParamInterface<EntriesCase> {};
+
+// Each case starts from an idle controller (a fresh fixture and runtime).
+TEST_P(SoundAnimationEntries, EntriesLeaveOneAFrame) {
+  const EntriesCase& c = GetParam();
+  for (const char* key : c.keys) controller->playSoundMuteRecord(key);
+  int n = 0;
+  while (micMuted() && n < 400) {
+    runtime.advanceFrames(1);
+    ++n;
   }
+  EXPECT_EQ(n, c.frames) << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SoundAnimationEntries,
+    ::testing::Values(
+        EntriesCase{"a key played twice is tracked twice", {"a", "a"}, SoundAnimationControllerTest::PLAYING_FRAMES + 2 + 61},
+        EntriesCase{"three sounds ending together leave over three frames", {"a", "b", "c"},
+                    SoundAnimationControllerTest::PLAYING_FRAMES + 3 + 61},
+        EntriesCase{"an unknown key counts as ended after one frame", {"nope"}, 1 + 61}));
 
 TEST_F(SoundAnimationControllerTest, OnlyReadyFramesCountAndANewPlayRestartsTheCount) {
   StateController::getInstance().currentState = StateController::STATE_ANIMATING;

@@ -154,3 +154,51 @@ TEST_F(VoiceExchange, TheRobotsVoiceIsHeardWhenTheScheduleSays) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole exchange as a child lives it: the robot listens while the child speaks, talks back
+// with its listening clip while the voice plays, is ready again afterwards, and a tap on its
+// chest then starts an animation that plays out back to ready.
+TEST_F(VoiceExchange, TheRobotListensTalksBackAndPlaysOnAfterwards) {
+  const fs::path voice = out / "voice.wav";
+  writeVoice(voice);
+  // 540 x 960: the chest's centre (384, 775) shows at pixel (270, 655).
+  const std::string script = "screen 540 960\nseed 9\nstart\nwait 11000\nspeak " + voice.string() +
+                             "\nwait 400\ndump listening\nwait 3200\ndump talking\nwait 6000\ndump ready\n"
+                             "tap 270 655\nwait 100\ndump tapped\nwait 16000\ndump after\n";
+  std::string parseError;
+  auto parsed = rt::parseSessionScript(script, &parseError);
+  ASSERT_TRUE(parsed) << parseError;
+  const fs::path dir = out / "exchange";
+  {
+    rt::SessionRunner runner(dir, [] { return std::make_unique<GadgelSessionApp>(); });
+    ASSERT_EQ(runner.run(*parsed), 0) << runner.error();
+  }
+  const nlohmann::json listening = readJson(dir / "listening.json");
+  EXPECT_EQ(listening["currentState"], "state_recording_user_audio");
+  EXPECT_EQ(listening["robot"]["clip"], "GADGEL_31");
+  const nlohmann::json talking = readJson(dir / "talking.json");
+  EXPECT_EQ(talking["currentState"], "state_playing_user_audio");
+  EXPECT_EQ(talking["voice"]["isPlaying"], true);
+  EXPECT_EQ(talking["voice"]["micMuted"], true);   // the robot never records itself
+  EXPECT_EQ(talking["robot"]["clip"], "GADGEL_31");
+  EXPECT_GE(talking["robot"]["frame"].get<int>(), 151);   // the talking part, from "endRecord"
+  const nlohmann::json ready = readJson(dir / "ready.json");
+  EXPECT_EQ(ready["currentState"], "state_ready");
+  EXPECT_EQ(ready["voice"]["isPlaying"], false);
+  EXPECT_EQ(ready["voice"]["micMuted"], false);
+  const nlohmann::json tapped = readJson(dir / "tapped.json");
+  EXPECT_EQ(tapped["currentState"], "state_animating");
+  EXPECT_NE(tapped["robot"]["clip"], "GADGEL_31");
+  const nlohmann::json after = readJson(dir / "after.json");
+  EXPECT_EQ(after["currentState"], "state_ready");
+  // The ambience went quiet while the child spoke and came back after.
+  std::ifstream sounds(dir / "sounds.jsonl");
+  int ambienceUpdates = 0;
+  for (std::string line; std::getline(sounds, line);)
+    if (line.find("\"update\"") != std::string::npos && line.find("sfx_ambience") != std::string::npos) ++ambienceUpdates;
+  EXPECT_EQ(ambienceUpdates, 2);
+}
+
+}  // namespace

@@ -23,8 +23,8 @@ double ease(Easing e, double t) {
 
 TweenEngine::TweenEngine(std::function<uint64_t()> clock) : _clock(std::move(clock)) {}
 
-TweenId TweenEngine::to(const DisplayObjectPtr& target, const TweenSpec& spec, std::function<void()> onComplete) {
-  return sequence(target, {spec}, std::move(onComplete));
+TweenId TweenEngine::to(const DisplayObjectPtr& target, const TweenSpec& motion, std::function<void()> onComplete) {
+  return sequence(target, {motion}, std::move(onComplete));
 }
 
 TweenId TweenEngine::sequence(const DisplayObjectPtr& target, std::vector<TweenSpec> steps, std::function<void()> onComplete) {

@@ -1,12 +1,12 @@
 // TweenEngine: property tweens of display objects (position, scale, alpha) on the app clock.
 //
-//   rt::TweenSpec spec;
-//   spec.duration = 500; spec.delay = 200; spec.ease = rt::Easing::BackOut;
-//   spec.to.x = 0;
-//   runtime.tweens().to(panel, spec, [] { ... done ... });
+//   rt::TweenSpec motion;
+//   motion.duration = 500; motion.delay = 200; motion.ease = rt::Easing::BackOut;
+//   motion.to.x = 0;
+//   runtime.tweens().to(panel, motion, [] { ... done ... });
 //
 // A tween reads its start values when its delay has passed, then moves the properties that its
-// spec names to their end values over the duration. Tweens advance once per frame, after the
+// TweenSpec names to their end values over the duration. Tweens advance once per frame, after the
 // frame listeners. A tween keeps its target alive until it completes or is killed, so a tween
 // whose target has left the display tree still runs and calls back. A sequence runs its steps
 // one after another. killTweensOf stops every tween and sequence step of a target without
@@ -44,7 +44,7 @@ class TweenEngine {
  public:
   explicit TweenEngine(std::function<uint64_t()> clock);
 
-  TweenId to(const DisplayObjectPtr& target, const TweenSpec& spec, std::function<void()> onComplete = {});
+  TweenId to(const DisplayObjectPtr& target, const TweenSpec& motion, std::function<void()> onComplete = {});
   // Steps run one after another; onComplete runs after the last.
   TweenId sequence(const DisplayObjectPtr& target, std::vector<TweenSpec> steps, std::function<void()> onComplete = {});
   void kill(TweenId id);

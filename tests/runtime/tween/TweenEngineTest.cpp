@@ -54,13 +54,13 @@ TEST_F(TweenEngineTest, ValuesFollowEachEasing) {
     auto target = makeTarget();
     target->x = 20;
     target->alpha = 1;
-    rt::TweenSpec spec;
-    spec.duration = 1000;
-    if (!c.useDefault) spec.ease = c.easing;
-    spec.to.x = 120;
-    spec.to.alpha = 0;
+    rt::TweenSpec motion;
+    motion.duration = 1000;
+    if (!c.useDefault) motion.ease = c.easing;
+    motion.to.x = 120;
+    motion.to.alpha = 0;
     const uint32_t start = runtime.now();
-    tweens().to(target, spec);
+    tweens().to(target, motion);
     for (uint32_t ms : {250u, 500u, 750u, 1000u}) {
       advanceTo(start + ms);
       const double e = c.curve(ms / 1000.0);
@@ -77,12 +77,12 @@ TEST_F(TweenEngineTest, OnlyTheNamedPropertiesMove) {
   target->x = 5;
   target->y = 6;
   target->scaleX = 2;
-  rt::TweenSpec spec;
-  spec.duration = 500;
-  spec.ease = rt::Easing::Linear;
-  spec.to.y = 106;
-  spec.to.scaleY = 3;
-  tweens().to(target, spec);
+  rt::TweenSpec motion;
+  motion.duration = 500;
+  motion.ease = rt::Easing::Linear;
+  motion.to.y = 106;
+  motion.to.scaleY = 3;
+  tweens().to(target, motion);
   advanceTo(250);
   EXPECT_NEAR(target->y, 56, 1e-9);
   EXPECT_NEAR(target->scaleY, 2, 1e-9);
@@ -93,12 +93,12 @@ TEST_F(TweenEngineTest, OnlyTheNamedPropertiesMove) {
 
 TEST_F(TweenEngineTest, DelayWaitsAndStartValuesAreReadWhenItEnds) {
   auto target = makeTarget();
-  rt::TweenSpec spec;
-  spec.duration = 400;
-  spec.delay = 200;
-  spec.to.x = 100;
+  rt::TweenSpec motion;
+  motion.duration = 400;
+  motion.delay = 200;
+  motion.to.x = 100;
   int done = 0;
-  tweens().to(target, spec, [&] { ++done; });
+  tweens().to(target, motion, [&] { ++done; });
   advanceTo(100);
   EXPECT_EQ(target->x, 0);
   target->x = 50;   // moved by code while the tween waits: the tween starts from here
@@ -115,15 +115,15 @@ TEST_F(TweenEngineTest, DelayWaitsAndStartValuesAreReadWhenItEnds) {
 
 TEST_F(TweenEngineTest, CompletionCallsBackOnce) {
   auto target = makeTarget();
-  rt::TweenSpec spec;
-  spec.duration = 100;
-  spec.to.x = 10;
+  rt::TweenSpec motion;
+  motion.duration = 100;
+  motion.to.x = 10;
   std::vector<uint32_t> calls;
   rt::TweenSpec next;
   next.duration = 100;
   next.ease = rt::Easing::Linear;
   next.to.x = 0;
-  tweens().to(target, spec, [&] {
+  tweens().to(target, motion, [&] {
     calls.push_back(runtime.now());
     // A callback may start the next tween of the same target.
     tweens().to(target, next, [&] { calls.push_back(runtime.now()); });
@@ -177,14 +177,14 @@ TEST_F(TweenEngineTest, SequenceRunsItsStepsInOrderOnSchedule) {
 TEST_F(TweenEngineTest, KillingStopsWithoutCallingBack) {
   auto a = makeTarget();
   auto b = makeTarget();
-  rt::TweenSpec spec;
-  spec.duration = 400;
-  spec.ease = rt::Easing::Linear;
-  spec.to.x = 400;
+  rt::TweenSpec motion;
+  motion.duration = 400;
+  motion.ease = rt::Easing::Linear;
+  motion.to.x = 400;
   int doneA = 0, doneB = 0;
-  tweens().to(a, spec, [&] { ++doneA; });
-  tweens().sequence(a, {spec, spec}, [&] { ++doneA; });
-  const rt::TweenId idB = tweens().to(b, spec, [&] { ++doneB; });
+  tweens().to(a, motion, [&] { ++doneA; });
+  tweens().sequence(a, {motion, motion}, [&] { ++doneA; });
+  const rt::TweenId idB = tweens().to(b, motion, [&] { ++doneB; });
   advanceTo(200);
   EXPECT_TRUE(tweens().isTweening(a.get()));
   tweens().killTweensOf(a.get());
@@ -199,7 +199,7 @@ TEST_F(TweenEngineTest, KillingStopsWithoutCallingBack) {
 
   // By id, and from inside another tween's callback.
   b->x = 0;
-  const rt::TweenId second = tweens().to(b, spec, [&] { ++doneB; });
+  const rt::TweenId second = tweens().to(b, motion, [&] { ++doneB; });
   rt::TweenSpec quick;
   quick.duration = 50;
   tweens().to(a, quick, [&] { tweens().kill(second); });
@@ -212,11 +212,11 @@ TEST_F(TweenEngineTest, KillingStopsWithoutCallingBack) {
 TEST_F(TweenEngineTest, ATweenKeepsItsTargetAliveOffTheTree) {
   auto target = makeTarget();
   std::weak_ptr<rt::Shape> watch = target;
-  rt::TweenSpec spec;
-  spec.duration = 500;
-  spec.to.y = 200;
+  rt::TweenSpec motion;
+  motion.duration = 500;
+  motion.to.y = 200;
   double yAtEnd = -1;
-  tweens().to(target, spec, [&] {
+  tweens().to(target, motion, [&] {
     auto t = watch.lock();
     yAtEnd = t ? t->y : -2;
   });

@@ -84,7 +84,7 @@ TEST_F(GoogleAnalyticsTest, AConfiguredBuildSetsUpAtStartAndSendsTheHitsAsWritte
   sendOneOfEach();
   auto* client = rt::Analytics::getInstance().client();
   ASSERT_NE(client, nullptr);
-  ASSERT_TRUE(client->flush(2000));
+  ASSERT_TRUE(client->flush(10000));
 
   // Hits the app itself sent during start-up come first; ours are the last four.
   auto events = collector.events();

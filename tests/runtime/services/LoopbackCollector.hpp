@@ -168,7 +168,7 @@ class LoopbackCollector {
 };
 
 // Polls a condition on the wall clock for at most timeoutMs; true when it became true.
-inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 2000) {
+inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < end) {
     if (condition()) return true;

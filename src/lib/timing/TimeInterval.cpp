@@ -19,15 +19,13 @@ struct State {
   uint64_t epoch = 0;
   uint32_t counter = 0;
   std::map<uint32_t, Entry> entries;
-  // Timers of a runtime that no longer exists (see TimeOut.cpp): kept, never touched.
-  std::vector<std::unique_ptr<CountUp>> abandoned;
 };
 
 State& state() {
   static State* const s = new State();
   const uint64_t epoch = RunEpoch::current();
   if (s->epoch != epoch) {
-    for (auto& [id, entry] : s->entries) s->abandoned.push_back(std::move(entry.timer));
+    // The previous runtime is gone; its timers stopped with it and are simply dropped.
     s->entries.clear();
     s->counter = 0;
     s->epoch = epoch;

@@ -19,17 +19,14 @@ struct State {
   uint64_t epoch = 0;
   uint32_t counter = 0;
   std::map<uint32_t, Entry> entries;
-  // Timers of a runtime that no longer exists: their platform timers point into it, so they
-  // can be neither used nor destroyed. Kept here (never freed) so nothing touches them.
-  std::vector<std::unique_ptr<CountDown>> abandoned;
 };
 
 // The state of the current run; a new runtime drops the previous run's calls unfired.
 State& state() {
-  static State* const s = new State();   // never destroyed: timers must not outlive their runtime
+  static State* const s = new State();   // never destroyed: no timer outlives the process's last runtime
   const uint64_t epoch = RunEpoch::current();
   if (s->epoch != epoch) {
-    for (auto& [id, entry] : s->entries) s->abandoned.push_back(std::move(entry.timer));
+    // The previous runtime is gone; its timers stopped with it and are simply dropped.
     s->entries.clear();
     s->counter = 0;
     s->epoch = epoch;

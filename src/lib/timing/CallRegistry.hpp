@@ -1,0 +1,69 @@
+// CallRegistry: the run's table of delayed or repeating calls behind TimeOut and TimeInterval.
+//
+// Each entry pairs the timer that drives a call with the call itself. Ids count 1, 2, 3, ...
+// from the start of the run; a new run (a new rt::Runtime) starts an empty table, dropping the
+// previous run's entries (their timers stopped when that runtime ended).
+//
+//   auto& reg = CallRegistry<CountDown>::current();
+//   const uint32_t id = reg.nextId();
+//   reg.insert(id, std::make_unique<CountDown>(...), fn);
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "lib/utils/RunEpoch.hpp"
+
+template <class Timer>
+class CallRegistry {
+ public:
+  struct Entry {
+    std::unique_ptr<Timer> timer;
+    std::shared_ptr<std::function<void()>> call;   // emptied once a one-shot call has run
+  };
+
+  // The table of the current run; never destroyed, as no timer outlives the process's last runtime.
+  static CallRegistry& current() {
+    static CallRegistry* const reg = new CallRegistry();
+    const uint64_t epoch = RunEpoch::current();
+    if (reg->_epoch != epoch) {
+      reg->entries.clear();
+      reg->_counter = 0;
+      reg->_epoch = epoch;
+    }
+    return *reg;
+  }
+
+  uint32_t nextId() { return ++_counter; }
+  Timer& insert(uint32_t id, std::unique_ptr<Timer> timer, std::function<void()> call) {
+    Timer& t = *timer;
+    entries.emplace(id, Entry{std::move(timer), std::make_shared<std::function<void()>>(std::move(call))});
+    return t;
+  }
+  Entry* find(uint32_t id) {
+    auto it = entries.find(id);
+    return it == entries.end() ? nullptr : &it->second;
+  }
+  // Stops the entry's timer and forgets it; an unknown id does nothing.
+  void remove(uint32_t id) {
+    auto it = entries.find(id);
+    if (it == entries.end()) return;
+    it->second.timer->stop();
+    entries.erase(it);
+  }
+  // Empties the table before any timer is touched (a timer's stop may run other calls), then
+  // hands each entry to `retire`.
+  void removeAll(const std::function<void(Timer&)>& retire) {
+    std::map<uint32_t, Entry> old;
+    old.swap(entries);
+    for (auto& [id, entry] : old) retire(*entry.timer);
+  }
+
+  std::map<uint32_t, Entry> entries;
+
+ private:
+  CallRegistry() = default;
+  uint64_t _epoch = 0;
+  uint32_t _counter = 0;
+};

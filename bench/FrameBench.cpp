@@ -23,14 +23,6 @@
 
 namespace {
 
-void waitForDrawing(rt::Renderer& r) {
-  uint32_t px = 0;
-  SDL_Rect one{0, 0, 1, 1};
-  SDL_SetRenderTarget(r.sdl(), r.target());
-  SDL_RenderReadPixels(r.sdl(), &one, SDL_PIXELFORMAT_ABGR8888, &px, 4);
-  SDL_SetRenderTarget(r.sdl(), nullptr);
-}
-
 void BM_Frame200Bitmaps(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   rt::setLogQuiet(true);
@@ -69,7 +61,7 @@ void BM_Frame200Bitmaps(benchmark::State& state) {
   runtime.advanceFrames(5);   // warm up textures and the driver
   for (auto _ : state) {
     runtime.advanceFrames(1);
-    waitForDrawing(video.renderer());
+    video.renderer().finish();
   }
   state.SetLabel(video.rendererName());
   runtime.stage().removeChildren();
@@ -93,7 +85,7 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
       break;
     }
     runtime.advanceFrames(1);
-    waitForDrawing(video.renderer());
+    video.renderer().finish();
     runtime.stage().removeChildren();
     ViewManager::clear();
   }

@@ -41,14 +41,6 @@ namespace fs = std::filesystem;
 // 4800 ms wait before listening opens.
 constexpr uint32_t SETTLE_MS = 12000;
 
-void waitForDrawing(rt::Renderer& r) {
-  uint32_t px = 0;
-  SDL_Rect one{0, 0, 1, 1};
-  SDL_SetRenderTarget(r.sdl(), r.target());
-  SDL_RenderReadPixels(r.sdl(), &one, SDL_PIXELFORMAT_ABGR8888, &px, 4);
-  SDL_SetRenderTarget(r.sdl(), nullptr);
-}
-
 // A private storage folder for one run, removed when the run ends.
 struct TempStorage {
   fs::path dir;
@@ -126,7 +118,7 @@ void BM_SceneFrameDancing(benchmark::State& state) {
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     runtime.advanceFrames(1);
-    waitForDrawing(video.renderer());
+    video.renderer().finish();
     keepDancing();
     frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }

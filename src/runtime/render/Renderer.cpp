@@ -238,6 +238,15 @@ bool Renderer::readPixels(std::vector<uint8_t>& rgba) {
   return rc == 0;
 }
 
+void Renderer::finish() {
+  if (!_target) return;
+  uint32_t px = 0;
+  SDL_Rect one{0, 0, 1, 1};
+  SDL_SetRenderTarget(_sdl, _target);
+  SDL_RenderReadPixels(_sdl, &one, SDL_PIXELFORMAT_ABGR8888, &px, 4);
+  SDL_SetRenderTarget(_sdl, nullptr);
+}
+
 bool Renderer::savePng(const std::string& path) {
   std::vector<uint8_t> rgba;
   if (!readPixels(rgba)) return false;

@@ -41,6 +41,8 @@ class Renderer {
   // Reads the target back as RGBA rows (for snapshots). Returns false on failure.
   bool readPixels(std::vector<uint8_t>& rgba);
   bool savePng(const std::string& path);
+  // Waits until the drawing sent so far has reached the target (reads one pixel back).
+  void finish();
   // Copies the target into the current window, scaled to fit and centred (letterboxed).
   void present(int windowW, int windowH);
   // The letterbox rectangle of the last present (maps window pixels back to screen pixels).

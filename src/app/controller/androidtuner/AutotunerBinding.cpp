@@ -17,6 +17,7 @@ class AutotunerBinding : public TunerModule {
   std::span<uint8_t> memory() override { return {_module.memory().data(), _module.memory().size()}; }
   void writeData() override { _module.writeData(); }
   void clearByteArray() override { _module.clearByteArray(); }
+  uint32_t latencySamples() const override { return _module.latencySamples(); }
 
  private:
   AutotunerModule _module;

@@ -1,5 +1,6 @@
 #include "app/controller/androidtuner/Tuner.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -73,9 +74,10 @@ void Tuner::TuneByteArray(std::span<const float> recording, const TunerSettings&
   const std::span<uint8_t> memory = _module->memory();
   assert(_blockOffset + BLOCK_SAMPLES * sizeof(float) <= memory.size() && "the module's block lies outside its memory");
   (void)memory;
+  _delayLeft = std::min(_module->latencySamples(), MAX_LATENCY);
 
   tunedBytes.clear();
-  tunedBytes.reserve(blocksFor(_input.size()) * INPUT_FLOATS_PER_BLOCK);
+  tunedBytes.reserve((blocksFor(_input.size()) + 1) * INPUT_FLOATS_PER_BLOCK);   // the flush may overrun by a block
   _currentBlock = 0;
   _timer.reset();
   _timer.start();
@@ -101,6 +103,13 @@ void Tuner::tick() {
   if (!running()) return;   // a progress listener cancelled or restarted the run
 
   if (_currentBlock >= static_cast<double>(blocks)) {
+    // The module still holds the last latency's worth of the voice: blocks of zeros push it out.
+    const size_t length = blocks * INPUT_FLOATS_PER_BLOCK;
+    while (tunedBytes.size() < length) {
+      std::memset(_module->memory().data() + _blockOffset, 0, BLOCK_SAMPLES * sizeof(float));
+      runBlock();
+    }
+    tunedBytes.resize(length);
     _readPosition = 0;
     finishModule();
     _timer.stop();
@@ -109,8 +118,7 @@ void Tuner::tick() {
     return;
   }
 
-  const std::span<uint8_t> memory = _module->memory();
-  uint8_t* block = memory.data() + _blockOffset;
+  uint8_t* block = _module->memory().data() + _blockOffset;
   // Take the first float of each pair, drop the second; pad the rest of the block with zeros.
   for (uint32_t i = 0; i < BLOCK_SAMPLES; ++i) {
     float sample = 0.0f;
@@ -120,15 +128,19 @@ void Tuner::tick() {
     }
     std::memcpy(block + i * sizeof(float), &sample, sizeof(float));
   }
+  runBlock();
+  _currentBlock += 1;
+}
 
+void Tuner::runBlock() {
   _module->writeData();
-
-  block = _module->memory().data() + _blockOffset;   // the module may have moved its memory
-  for (uint32_t i = 0; i < BLOCK_SAMPLES; ++i) {
+  const uint8_t* block = _module->memory().data() + _blockOffset;   // the module may have moved its memory
+  const uint32_t skip = std::min(_delayLeft, BLOCK_SAMPLES);
+  _delayLeft -= skip;
+  for (uint32_t i = skip; i < BLOCK_SAMPLES; ++i) {
     float sample;
     std::memcpy(&sample, block + i * sizeof(float), sizeof(float));
     tunedBytes.push_back(sample);
     tunedBytes.push_back(sample);
   }
-  _currentBlock += 1;
 }

@@ -13,6 +13,11 @@
 // module is released and it never completes): only the newest recording is converted, and the
 // caller gets exactly one complete. cancel() ends a run without complete.
 //
+// The module's output lags its input by its latency; the tuner drops that leading delay and, on
+// the completing tick, runs the module on blocks of zeros until the voice has come out whole. So
+// output sample k is the module's answer to block sample k: the result keeps its length and holds
+// the recording up to its very last sample, the end of the last word included.
+//
 //   tuner.complete.add([&] { play(tuner.tunedBytes); });
 //   tuner.TuneByteArray(mic.liveData, engine.settings());
 //
@@ -68,6 +73,8 @@ class TunerModule {
   virtual std::span<uint8_t> memory() = 0;   // the module's working memory (floats in host order)
   virtual void writeData() = 0;               // processes the block in place
   virtual void clearByteArray() = 0;          // releases the block; once, at the end of the run
+  // How many samples the output lags the input (0 for a module that answers each sample at once).
+  virtual uint32_t latencySamples() const { return 0; }
 };
 
 class Tuner {
@@ -75,6 +82,7 @@ class Tuner {
   static constexpr uint32_t BLOCK_SAMPLES = 2048;                 // module samples per block
   static constexpr uint32_t INPUT_FLOATS_PER_BLOCK = 2 * BLOCK_SAMPLES;
   static constexpr uint32_t TICK_MS = 1000 / 60;                  // 16 ms
+  static constexpr uint32_t MAX_LATENCY = 8 * BLOCK_SAMPLES;      // a longer claimed lag is cut to this
 
   using ModuleFactory = std::function<std::unique_ptr<TunerModule>()>;
 
@@ -99,6 +107,7 @@ class Tuner {
  private:
   void tick();
   void finishModule();
+  void runBlock();                            // writeData on the block, keeping what follows the delay
 
   ModuleFactory _factory;
   std::unique_ptr<TunerModule> _module;
@@ -106,5 +115,6 @@ class Tuner {
   std::vector<float> _input;
   size_t _readPosition = 0;
   double _currentBlock = 0;
+  uint32_t _delayLeft = 0;                    // leading output samples of the module still to drop
   rt::RepeatingTimer _timer{TICK_MS};
 };

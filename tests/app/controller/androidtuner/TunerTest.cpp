@@ -207,6 +207,74 @@ TEST_F(TunerTest, TheCallersBufferMayChangeDuringTheRun) {
   EXPECT_EQ(tuner.tunedBytes.size(), 3u * 4096);
 }
 
+// A module that only delays: output sample k is the input sample k - delay (zeros before).
+class DelayModule : public TunerModule {
+ public:
+  explicit DelayModule(uint32_t delay) : _delay(delay), _line(delay, 0.0f) {}
+  uint32_t initByteArray(uint32_t numSamples, uint32_t) override {
+    _memory.assign(16 + numSamples * sizeof(float), 0);
+    return 16;
+  }
+  void setSettings(const TunerProcessingValues&) override {}
+  std::span<uint8_t> memory() override { return _memory; }
+  void writeData() override {
+    for (uint32_t i = 0; i < Tuner::BLOCK_SAMPLES; ++i) {
+      float x;
+      std::memcpy(&x, _memory.data() + 16 + i * sizeof(float), sizeof(float));
+      if (_delay > 0) {
+        const float y = _line[_pos];
+        _line[_pos] = x;
+        _pos = (_pos + 1) % _delay;
+        x = y;
+      }
+      std::memcpy(_memory.data() + 16 + i * sizeof(float), &x, sizeof(float));
+    }
+  }
+  void clearByteArray() override {}
+  uint32_t latencySamples() const override { return _delay; }
+
+ private:
+  uint32_t _delay;
+  std::vector<float> _line;
+  size_t _pos = 0;
+  std::vector<uint8_t> _memory;
+};
+
+TEST(TunerFlushTest, TheModulesDelayIsDroppedAndItsTailFlushedOnTheCompletingTick) {
+  struct Case {
+    uint32_t delay;
+    size_t floats;
+  };
+  // Delays of none, part of a block, exactly one block (the app's module) and more than one; recordings
+  // ending mid-block, on a block edge and on an odd float.
+  const Case cases[] = {{0, 5000}, {700, 4096}, {2048, 9001}, {2048, 8192}, {5000, 3 * 4096 - 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "delay " << c.delay << ", " << c.floats << " floats");
+    rt::Runtime runtime;
+    Tuner tuner{[&] { return std::make_unique<DelayModule>(c.delay); }};
+    int completes = 0;
+    uint32_t completedAt = 0;
+    tuner.complete.add([&] {
+      ++completes;
+      completedAt = runtime.now();
+    });
+    std::vector<float> input(c.floats);
+    for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<float>(i + 1);
+    tuner.TuneByteArray(input, {});
+    const uint64_t blocks = Tuner::blocksFor(c.floats);
+    runtime.advance(static_cast<uint32_t>(blocks + 1) * Tuner::TICK_MS);
+    ASSERT_EQ(completes, 1);
+    EXPECT_EQ(completedAt, static_cast<uint32_t>(blocks + 1) * Tuner::TICK_MS) << "the flush takes no extra tick";
+    ASSERT_EQ(tuner.tunedBytes.size(), blocks * 4096);
+    // Every kept input float (the first of each pair) is there, twice, at its own place; zeros after.
+    for (size_t k = 0; k < tuner.tunedBytes.size() / 2; ++k) {
+      const float want = 2 * k < input.size() ? input[2 * k] : 0.0f;
+      ASSERT_EQ(tuner.tunedBytes[2 * k], want) << k;
+      ASSERT_EQ(tuner.tunedBytes[2 * k + 1], want) << k;
+    }
+  }
+}
+
 TEST(TunerWithModuleTest, TheAppsModuleTurnsAVoiceIntoAFullResult) {
   rt::Runtime runtime;
   Tuner tuner;
@@ -230,6 +298,16 @@ TEST(TunerWithModuleTest, TheAppsModuleTurnsAVoiceIntoAFullResult) {
     energy += static_cast<double>(f) * f;
   }
   EXPECT_GT(energy / static_cast<double>(tuner.tunedBytes.size()), 1e-4) << "the voice came out silent";
+
+  // The voice runs to the recording's last float; its last 50 ms come out at the same place, as loud.
+  auto rms = [](const std::vector<float>& v, size_t from, size_t to) {
+    double sum = 0;
+    for (size_t i = from; i < to; ++i) sum += static_cast<double>(v[i]) * v[i];
+    return std::sqrt(sum / static_cast<double>(to - from));
+  };
+  const size_t end = voice.size(), from = end - 2205;
+  EXPECT_NEAR(20 * std::log10(rms(tuner.tunedBytes, from, end) / rms(voice, from, end)), 0.0, 2.0);
+  EXPECT_LT(rms(tuner.tunedBytes, end + 200, tuner.tunedBytes.size()), 1e-3) << "the padding stays quiet";
 }
 
 }  // namespace

@@ -13,6 +13,17 @@ namespace {
 // turned down by ECHO_DUCK (-20 dB), so the speaker's sound does not read as the child talking.
 constexpr float ECHO_THRESHOLD = 0.01f;
 constexpr float ECHO_DUCK = 0.1f;
+
+// The noise floor's follower, in dB: towards a quieter level it moves with FLOOR_FALL_S, towards a
+// level up to FLOOR_QUIET_SPAN_DB above it with FLOOR_RISE_S, and towards one far above it (speech,
+// a knock: not the room) only with FLOOR_CREEP_S, so a room that has become louder for good is
+// still learnt. The first whole window seeds it, but never above FLOOR_SEED_CAP_DB: a voice heard
+// from the very first moment must not be taken for the room.
+constexpr double FLOOR_FALL_S = 0.5;
+constexpr double FLOOR_RISE_S = 1.0;
+constexpr double FLOOR_CREEP_S = 8.0;
+constexpr double FLOOR_QUIET_SPAN_DB = 20.0;
+constexpr double FLOOR_SEED_CAP_DB = -50.0;
 }  // namespace
 
 Microphone::Microphone(AudioEngine& audio) : _audio(audio), _window(ACTIVITY_WINDOW, 0.0f), _in(BLOCK_SAMPLES) {}
@@ -38,6 +49,8 @@ bool Microphone::open() {
   _open = true;
   std::fill(_window.begin(), _window.end(), 0.0f);
   _windowPos = 0;
+  _heardSinceOpen = 0;
+  _floorDb = FLOOR_MIN_DB;
   _resamplePos = 0;
   _lastSample = 0;
   _quiet = false;
@@ -96,11 +109,34 @@ double Microphone::rmsForLevel(int level) {
   return std::pow(10.0, db / 20.0);
 }
 
-int Microphone::activityLevel() const {
-  if (!_open) return 0;
+double Microphone::windowPower() const {
   double sum = 0;
   for (float s : _window) sum += static_cast<double>(s) * s;
-  return levelForRms(std::sqrt(sum / static_cast<double>(_window.size())));
+  return sum / static_cast<double>(_window.size());
+}
+
+int Microphone::activityLevel() const {
+  if (!_open) return 0;
+  if (_source) {
+    if (const int scripted = _source->scriptedLevel(); scripted >= 0) return std::min(scripted, 100);
+  }
+  // Until a whole window has been heard the room is not known yet: nothing counts as activity.
+  if (_heardSinceOpen < _window.size()) return 0;
+  const double above = windowPower() - FLOOR_MARGIN * std::pow(10.0, _floorDb / 10.0);
+  return above > 0 ? levelForRms(std::sqrt(above)) : 0;
+}
+
+void Microphone::followNoiseFloor(size_t samples) {
+  const double db = std::max(FLOOR_MIN_DB, 10.0 * std::log10(windowPower() + 1e-30));
+  if (_heardSinceOpen < _window.size()) {
+    _heardSinceOpen = std::min(_window.size(), _heardSinceOpen + samples);
+    if (_heardSinceOpen == _window.size()) _floorDb = std::min(db, FLOOR_SEED_CAP_DB);
+    return;
+  }
+  if (_floorHeld || (_source && _source->scriptedLevel() >= 0)) return;
+  const double tau = db < _floorDb ? FLOOR_FALL_S : db < _floorDb + FLOOR_QUIET_SPAN_DB ? FLOOR_RISE_S : FLOOR_CREEP_S;
+  const double seconds = static_cast<double>(samples) / CAPTURE_RATE;
+  _floorDb += (db - _floorDb) * (1.0 - std::exp(-seconds / tau));
 }
 
 bool Microphone::isSilent() const { return _open && _quiet; }
@@ -124,6 +160,8 @@ void Microphone::deliver(const float* samples, size_t n, uint64_t nowMs) {
     _window[_windowPos] = s;
     _windowPos = (_windowPos + 1) % _window.size();
   }
+
+  followNoiseFloor(n);
 
   if (_settings.loopBack) _audio.feedLoopBack(scaled.data(), n, static_cast<float>(_settings.loopBackVolume));
 

@@ -14,8 +14,11 @@
 //   int a = mic.activityLevel();                          // 0 .. 100 (docs/audio.md)
 //
 // Sample blocks are delivered on the app thread at the microphone step of the loop turn, after
-// the settings are applied (rate, gain). The activity level is the RMS of the last
-// ACTIVITY_WINDOW samples, in dBFS, mapped linearly from -60 dBFS (0) to 0 dBFS (100).
+// the settings are applied (rate, gain). The activity level measures the last ACTIVITY_WINDOW
+// samples against the room's own noise floor: the window's power less FLOOR_MARGIN times the
+// floor's, in dBFS, mapped linearly from -60 dBFS (0) to 0 dBFS (100). The floor is a slow
+// follower of the quiet level, held while the app records (holdNoiseFloor), so steady noise
+// reads as silence and speech over it reads as in a quiet room (docs/audio.md).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -34,6 +37,9 @@ class MicSource {
   virtual bool start() = 0;       // begins capture; false if the device refuses
   virtual void stop() = 0;
   virtual size_t read(float* out, size_t max, uint64_t nowMs) = 0;
+  // A level that a script sets outright for the samples read last (0 .. 100), or -1: then the
+  // activity is measured from the samples.
+  virtual int scriptedLevel() const { return -1; }
 };
 
 struct MicSettings {
@@ -53,6 +59,8 @@ class Microphone {
   static constexpr size_t ACTIVITY_WINDOW = 2048;      // samples behind the activity level (~46 ms)
   static constexpr double LEVEL_FLOOR_DB = -60.0;      // activity 0 at and below
   static constexpr double LEVEL_CEIL_DB = 0.0;         // activity 100 at and above
+  static constexpr double FLOOR_MARGIN = 4.0;          // power ratio above the floor that still reads 0 (6 dB)
+  static constexpr double FLOOR_MIN_DB = -100.0;       // the floor of digital silence
 
   using BlockListener = std::function<void(const float* samples, size_t count)>;
 
@@ -78,6 +86,10 @@ class Microphone {
   void removeBlockListener(uint64_t id);
 
   int activityLevel() const;                          // 0 .. 100, 0 while closed
+  // While held the noise floor stays where it is (the app holds it while it records, so the
+  // speech it records is never learnt as the room's noise).
+  void holdNoiseFloor(bool held) { _floorHeld = held; }
+  double noiseFloorDb() const { return _floorDb; }    // the room's level as learnt, dBFS
   bool isSilent() const;                              // at or below the silence level for its timeout
 
   // Activity level of a steady signal of this RMS, and the RMS that reads as `level`.
@@ -91,6 +103,8 @@ class Microphone {
 
  private:
   void deliver(const float* samples, size_t n, uint64_t nowMs);
+  double windowPower() const;                         // mean square of the activity window
+  void followNoiseFloor(size_t samples);
 
   AudioEngine& _audio;
   std::unique_ptr<MicSource> _source;
@@ -104,6 +118,9 @@ class Microphone {
   uint64_t _nextId = 1;
   std::vector<float> _window;        // the last ACTIVITY_WINDOW samples after gain (ring)
   size_t _windowPos = 0;
+  size_t _heardSinceOpen = 0;        // samples since open, up to a full window
+  double _floorDb = FLOOR_MIN_DB;
+  bool _floorHeld = false;
   std::vector<float> _in, _out;
   double _resamplePos = 0;           // fractional read position for rates below 44,100
   float _lastSample = 0;

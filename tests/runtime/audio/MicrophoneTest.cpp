@@ -47,9 +47,11 @@ struct LevelCase {
 
 class ActivityLevels : public MicrophoneTest, public ::testing::WithParamInterface<LevelCase> {};
 
-// The fixed scale: -60 dBFS and below read 0, 0 dBFS reads 100, linear in dB between.
+// In a silent room the scale is fixed: -60 dBFS and below read 0, 0 dBFS reads 100, linear in dB
+// between.
 TEST_P(ActivityLevels, FollowTheRmsInDbfs) {
   ASSERT_TRUE(mic().open());
+  runtime.advance(1000);   // the microphone hears the (silent) room first
   sim->speak(sine(GetParam().dbfs, 1.0), runtime.now64());
   runtime.advance(500);
   EXPECT_GE(mic().activityLevel(), GetParam().low) << GetParam().what;

@@ -47,6 +47,8 @@ void Mic::recordStart(bool live) {
   isRecording = true;
   startTime = static_cast<int32_t>(now);
   _intervalTime = now;
+  // The room's noise floor is learnt only while nobody is being recorded.
+  holdNoiseFloor(true);
 }
 
 void Mic::recordStop() {
@@ -54,6 +56,7 @@ void Mic::recordStop() {
   startTime = 0;
   isRecording = false;
   _silenceCount = 0;
+  holdNoiseFloor(false);
   liveRecordStop.dispatch();
   isMuted = true;
 }
@@ -107,6 +110,11 @@ bool Mic::bindDevice() {
       microphone.addBlockListener([this](const float* samples, size_t n) { onSampleBlock({samples, n}); });
   if (!microphone.isOpen() && !microphone.open()) rt::log("Mic: the microphone could not be opened");
   return true;
+}
+
+void Mic::holdNoiseFloor(bool held) {
+  if (!_device) return;
+  if (rt::Microphone* m = _device->microphone()) m->holdNoiseFloor(held);
 }
 
 bool Mic::hasMicrophone() const {

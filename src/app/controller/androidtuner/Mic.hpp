@@ -13,6 +13,8 @@
 //
 // Samples come from the runtime's default microphone (44,100 mono floats, gain 50, no echo
 // suppression, silence level 0, loop-back at volume 0); without one nothing is ever recorded.
+// Its activity level is measured against the room's noise floor, which the Mic holds while a
+// recording runs, so what it records is never learnt as the room.
 // Tests and the converter can feed sample blocks and activity levels by hand.
 #pragma once
 #include <cstdint>
@@ -65,6 +67,7 @@ class Mic {
   struct Device;
   // Takes the runtime's microphone once it is there (a session may attach its source late).
   bool bindDevice();
+  void holdNoiseFloor(bool held);          // the room's noise floor is learnt only between recordings
 
   std::unique_ptr<Device> _device;
   std::function<double()> _level;

@@ -23,6 +23,12 @@ void SimMicSource::level(int level, uint32_t ms, uint64_t nowMs) {
   _steady = true;
   _steadyFrames = AudioEngine::framesAt(nowMs + ms) - _segmentStart;
   _amplitude = static_cast<float>(Microphone::rmsForLevel(level));
+  _level = std::clamp(level, 0, 100);
+}
+
+int SimMicSource::scriptedLevel() const {
+  if (!_steady || _cursor <= _segmentStart) return -1;
+  return _cursor - _segmentStart <= _steadyFrames ? _level : -1;
 }
 
 bool SimMicSource::start() {

@@ -21,6 +21,9 @@ class SimMicSource : public MicSource {
   bool start() override;
   void stop() override { _running = false; }
   size_t read(float* out, size_t max, uint64_t nowMs) override;
+  // While a `level` signal is heard, the activity is its level exactly: the script's L is the value
+  // the voice detection reads, whatever the room's noise floor.
+  int scriptedLevel() const override;
 
  private:
   float sampleAt(uint64_t frame) const;
@@ -29,6 +32,7 @@ class SimMicSource : public MicSource {
   std::vector<float> _samples;       // speak: the recording
   uint64_t _steadyFrames = 0;        // level: how long the steady signal lasts
   float _amplitude = 0;
+  int _level = 0;
   bool _steady = false;
   bool _running = false;
   uint64_t _cursor = 0;              // the next absolute frame to deliver

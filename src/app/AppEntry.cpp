@@ -20,6 +20,7 @@ const char* const HELP =
     "\n"
     "usage:\n"
     "  gadgel                                        the app in a window (540 x 960, resizable)\n"
+    "  gadgel --window-size WxH                      the window at W x H points (64 to 8192 each)\n"
     "  gadgel --headless --script FILE --out DIR     play a session script without a display\n"
     "  gadgel --robot-voice IN.wav OUT.wav           turn a recording into the robot's voice (44,100 WAV)\n"
     "  gadgel --help                                 this text\n"
@@ -32,6 +33,8 @@ const char* const HELP =
 int gadgelMain(int argc, char** argv) {
   bool headless = false;
   std::string script, out;
+  rt::WindowOptions window;
+  bool sized = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -54,12 +57,26 @@ int gadgelMain(int argc, char** argv) {
       script = argv[++i];
     } else if (a == "--out" && i + 1 < argc) {
       out = argv[++i];
+    } else if (a == "--window-size" && i + 1 < argc) {
+      int w = 0, h = 0;
+      char tail = 0;
+      if (std::sscanf(argv[++i], "%dx%d%c", &w, &h, &tail) != 2 || w < 64 || h < 64 || w > 8192 || h > 8192) {
+        std::fprintf(stderr, "gadgel: --window-size needs WxH, each 64 to 8192 (got %s)\n", argv[i]);
+        return 2;
+      }
+      window.width = w;
+      window.height = h;
+      sized = true;
     } else {
       std::fprintf(stderr, "gadgel: unknown option %s\n\n%s", a.c_str(), HELP);
       return 2;
     }
   }
   if (headless) {
+    if (sized) {
+      std::fprintf(stderr, "gadgel: --window-size is for the window (a session's screen line sizes it headless)\n");
+      return 2;
+    }
     if (script.empty() || out.empty()) {
       std::fprintf(stderr, "gadgel: --headless needs --script FILE and --out DIR\n");
       return 2;
@@ -71,7 +88,7 @@ int gadgelMain(int argc, char** argv) {
     return 2;
   }
   std::shared_ptr<Main> app;
-  return rt::runWindow(rt::WindowOptions{}, [&](std::string* error) {
+  return rt::runWindow(window, [&](std::string* error) {
     app = std::make_shared<Main>();
     rt::Runtime::get().stage().addChild(app);
     return app->start(error);

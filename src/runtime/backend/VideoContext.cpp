@@ -75,8 +75,26 @@ VideoContext::VideoContext(int screenW, int screenH, bool offscreen, const std::
   }
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(_sdlRenderer, &info) == 0) _rendererName = info.name;
-  _renderer = std::make_unique<Renderer>(_sdlRenderer, screenW, screenH);
+  int pixelW = screenW, pixelH = screenH;
+  if (!offscreen && (SDL_GetRendererOutputSize(_sdlRenderer, &pixelW, &pixelH) != 0 || pixelW <= 0 || pixelH <= 0)) {
+    log("Video: the renderer's output size is unknown (%s); drawing at %dx%d", SDL_GetError(), screenW, screenH);
+    pixelW = screenW;
+    pixelH = screenH;
+  }
+  _renderer = std::make_unique<Renderer>(_sdlRenderer, pixelW, pixelH);
   if (!_renderer->ok()) _error = "cannot create the screen texture";
+}
+
+WindowGeometry VideoContext::geometry() const {
+  WindowGeometry g;
+  g.screenW = _renderer ? _renderer->width() : 0;
+  g.screenH = _renderer ? _renderer->height() : 0;
+  SDL_GetWindowSize(_window, &g.windowW, &g.windowH);
+  if (!_sdlRenderer || SDL_GetRendererOutputSize(_sdlRenderer, &g.outputW, &g.outputH) != 0) {
+    g.outputW = g.windowW;
+    g.outputH = g.windowH;
+  }
+  return g;
 }
 
 VideoContext::~VideoContext() {

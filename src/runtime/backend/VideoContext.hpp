@@ -1,7 +1,7 @@
 // VideoContext: SDL's video subsystem, one window and its renderer, and the Renderer on them.
 //
-// The window backend opens a visible, resizable window; headless sessions use SDL's offscreen
-// video driver. Both try the accelerated (OpenGL) renderer first and fall back to SDL's software
+// The window backend opens a visible, resizable, high-density-aware window; headless sessions use
+// SDL's offscreen video driver. Both try the accelerated (OpenGL) renderer first and fall back to SDL's software
 // renderer, logging which one they got.
 #pragma once
 #include <SDL.h>
@@ -9,13 +9,16 @@
 #include <memory>
 #include <string>
 
+#include "runtime/backend/WindowFit.hpp"
 #include "runtime/render/Renderer.hpp"
 
 namespace rt {
 
 class VideoContext {
  public:
-  // screenW x screenH is the app's screen in pixels; the window opens at that size.
+  // Offscreen, screenW x screenH is the app's screen in pixels. A window opens at that size in
+  // points; the app's screen is then the renderer's output in pixels (larger on a high-density
+  // display: 1080 x 1920 for 540 x 960 points at a scale factor of 2).
   VideoContext(int screenW, int screenH, bool offscreen, const std::string& title);
   ~VideoContext();
   VideoContext(const VideoContext&) = delete;
@@ -26,6 +29,8 @@ class VideoContext {
   const std::string& rendererName() const { return _rendererName; }
   Renderer& renderer() { return *_renderer; }
   SDL_Window* window() const { return _window; }
+  // The window's size in points, the renderer's output and the app's screen in pixels, now.
+  WindowGeometry geometry() const;
 
  private:
   SDL_Window* _window = nullptr;

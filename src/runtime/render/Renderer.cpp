@@ -7,6 +7,7 @@
 #include <stb_truetype.h>
 
 #include "runtime/art/AssetLibrary.hpp"
+#include "runtime/backend/WindowFit.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/display/Bitmap.hpp"
 #include "runtime/display/Shape.hpp"
@@ -258,17 +259,12 @@ bool Renderer::savePng(const std::string& path) {
   return true;
 }
 
-SDL_Rect Renderer::letterbox(int windowW, int windowH) const {
-  const double s = std::min(static_cast<double>(windowW) / _width, static_cast<double>(windowH) / _height);
-  const int w = static_cast<int>(std::lround(_width * s)), h = static_cast<int>(std::lround(_height * s));
-  return {(windowW - w) / 2, (windowH - h) / 2, w, h};
-}
-
-void Renderer::present(int windowW, int windowH) {
+void Renderer::present(int outputW, int outputH) {
   SDL_SetRenderTarget(_sdl, nullptr);
   SDL_SetRenderDrawColor(_sdl, 0, 0, 0, 255);
   SDL_RenderClear(_sdl);
-  const SDL_Rect dst = letterbox(windowW, windowH);
+  const PixelRect box = fitLetterbox(_width, _height, outputW, outputH);
+  const SDL_Rect dst{box.x, box.y, box.w, box.h};
   SDL_RenderCopy(_sdl, _target, nullptr, &dst);
   SDL_RenderPresent(_sdl);
 }

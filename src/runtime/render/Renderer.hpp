@@ -43,10 +43,9 @@ class Renderer {
   bool savePng(const std::string& path);
   // Waits until the drawing sent so far has reached the target (reads one pixel back).
   void finish();
-  // Copies the target into the current window, scaled to fit and centred (letterboxed).
-  void present(int windowW, int windowH);
-  // The letterbox rectangle of the last present (maps window pixels back to screen pixels).
-  SDL_Rect letterbox(int windowW, int windowH) const;
+  // Copies the target into the window's renderer output (outputW x outputH pixels, from
+  // SDL_GetRendererOutputSize), scaled to fit and centred (letterboxed).
+  void present(int outputW, int outputH);
 
  private:
   struct GlyphAtlas;

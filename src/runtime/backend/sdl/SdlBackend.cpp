@@ -43,8 +43,11 @@ int runWindow(const WindowOptions& options, const std::function<bool(std::string
   // Sound out and microphone in; without them the app runs silent or deaf (both logged).
   SdlAudioOutput audioOut(runtime.audio());
   attachSdlMicrophone(runtime.microphone());
-  runtime.stage().screenWidth = options.width;
-  runtime.stage().screenHeight = options.height;
+  // The app's screen is the renderer's output in pixels at start: on a high-density display it
+  // is larger than the window's size in points, and the fit and the art density follow it.
+  const int screenW = video.renderer().width(), screenH = video.renderer().height();
+  runtime.stage().screenWidth = screenW;
+  runtime.stage().screenHeight = screenH;
   if (char* pref = SDL_GetPrefPath("vexlo", "gadgel")) {
     runtime.setStorageDir(pref);
     SDL_free(pref);
@@ -52,8 +55,8 @@ int runWindow(const WindowOptions& options, const std::function<bool(std::string
     log("Storage: no private folder (%s); using the current folder", SDL_GetError());
     runtime.setStorageDir(".");
   }
-  log("Window: %dx%d, SDL's %s renderer, storage %s", options.width, options.height, video.rendererName().c_str(),
-      runtime.storageDir().string().c_str());
+  log("Window: %dx%d points, screen %dx%d pixels, SDL's %s renderer, storage %s", options.width, options.height,
+      screenW, screenH, video.rendererName().c_str(), runtime.storageDir().string().c_str());
   bool drawn = false;
   runtime.setDrawHook([&] {
     video.renderer().draw(runtime.stage(), runtime.assets());
@@ -72,14 +75,9 @@ int runWindow(const WindowOptions& options, const std::function<bool(std::string
     return EXIT_CANNOT_START;
   }
 
-  // Window pixels -> the app's screen pixels, through the letterbox.
-  auto toScreen = [&](int wx, int wy, double& sx, double& sy) {
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(video.window(), &ww, &wh);
-    const SDL_Rect box = video.renderer().letterbox(ww, wh);
-    sx = (wx - box.x) * static_cast<double>(options.width) / std::max(1, box.w);
-    sy = (wy - box.y) * static_cast<double>(options.height) / std::max(1, box.h);
-  };
+  // Window points -> output pixels -> the app's screen pixels, through the letterbox (the window
+  // may have been resized or turned since start: only the letterbox follows it, never the fit).
+  auto toScreen = [&](int wx, int wy, double& sx, double& sy) { windowToScreen(video.geometry(), wx, wy, sx, sy); };
 
   const uint64_t t0 = SDL_GetTicks64();
   uint64_t skipped = 0;   // wall time the app clock left out after stalls
@@ -142,9 +140,8 @@ int runWindow(const WindowOptions& options, const std::function<bool(std::string
     }
     runtime.runUntil(wall);
     if (drawn) {
-      int ww = 0, wh = 0;
-      SDL_GetWindowSize(video.window(), &ww, &wh);
-      video.renderer().present(ww, wh);
+      const WindowGeometry g = video.geometry();
+      video.renderer().present(g.outputW, g.outputH);
       drawn = false;
     }
     // Sleep until the next frame or timer is due, waking early for input.

@@ -1,8 +1,10 @@
 // SdlBackend: the app in a real window. SDL2 window and renderer, mouse and touch, keys,
 // window and app lifecycle, the private storage folder (SDL_GetPrefPath) and keep-awake.
 //
-// The app's screen is the window's size at start (portrait 540 x 960 by default); the fit is
-// computed once, so when the window is resized the whole picture is scaled and letterboxed.
+// The window opens at the given size in points (portrait 540 x 960 by default); the app's screen
+// is the renderer's output in pixels at start (1080 x 1920 at a scale factor of 2). The fit is
+// computed once, so when the window is resized or turned the whole picture is scaled and
+// letterboxed, and the pointer is mapped through the same letterbox (WindowFit).
 // Touches arrive as SDL's synthesized mouse events, so a finger and the mouse behave alike.
 #pragma once
 #include <functional>

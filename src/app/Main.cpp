@@ -91,7 +91,8 @@ void Main::onDeactivate() {
   rt::log("Main: deactivated");
   // Nothing is heard while the app is in the background.
   SoundManager::mute(true);
-  // The voice engine: no new recording starts; a replay under way plays on.
+  // The voice engine: no new recording starts, a live recording under way is discarded, a replay
+  // under way plays on.
   if (AndroidSettings::getInstance().isAndroid) {
     AndroidTuner::getInstance().muteMicrophone();
     AndroidTuner::getInstance().endLiveRecord();

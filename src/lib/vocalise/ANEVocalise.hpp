@@ -2,8 +2,9 @@
 //
 // It offers the same operations as the Android voice engine (AndroidTuner) plus the two
 // permission calls, so that callers can pick an engine on AndroidSettings::isAndroid at every
-// call. In this build it does nothing: every operation is a no-op, isPlaying, isRecording and
-// isSoundboardAvailable answer false, getSoundboardDuration -1 and isMicrophoneAvailable true.
+// call. In this build it does nothing: every operation is a no-op, isPlaying, isRecording,
+// isSoundboardAvailable and isSoundboardConverting answer false, getSoundboardDuration -1 and
+// isMicrophoneAvailable true.
 // The one instance is made on first use of instance(); constructing one directly throws
 // std::logic_error("ERROR CONTEXT NOT INITIALIZED!!").
 //
@@ -37,6 +38,7 @@ class ANEVocalise {
   bool isPlaying() const { return false; }
   bool isRecording() const { return false; }
   bool isSoundboardAvailable() const { return false; }
+  bool isSoundboardConverting() const { return false; }
   double getSoundboardDuration() const { return -1.0; }
   bool isMicrophoneAvailable() const { return true; }
 

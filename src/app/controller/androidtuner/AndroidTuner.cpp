@@ -82,10 +82,12 @@ void AndroidTuner::beginLiveRecord() {
 void AndroidTuner::endLiveRecord() {
   _isLiveRecording = false;
   unsubscribeFrames();
+  discardLiveRecording();
 }
 
 void AndroidTuner::beginSoundboardRecord() {
   _isLiveRecording = false;
+  discardLiveRecording();
   _soundboardPending = true;
   _soundboardStartTimer.reset();
   _soundboardStartTimer.start();
@@ -126,9 +128,10 @@ void AndroidTuner::deleteSoundboardFile() {
   }
   _isSoundboardAvailable = false;
   _mic->deleteRecordData();
-  if (_tuner->running() && !_isLiveRecording) {
+  if (isSoundboardConverting()) {
     // The conversion under way would store what was just deleted: end it with nothing kept.
     _tuner->cancel();
+    _conversionIsSoundboard = false;
     if (!isReplaying()) _isPlaying = false;
   }
   if (_toPlay == &_storedFloats) {
@@ -143,6 +146,8 @@ void AndroidTuner::unMuteMicrophone() { _mic->isMuted = false; }
 double AndroidTuner::micVolume() const { return _mic->recordLevel(); }
 
 bool AndroidTuner::isReplaying() const { return _replay && _replay->playing(); }
+
+bool AndroidTuner::isSoundboardConverting() const { return _conversionIsSoundboard && _tuner->running(); }
 
 // ---- detection and conversion
 
@@ -161,25 +166,51 @@ void AndroidTuner::unsubscribeFrames() {
   _frameListener = 0;
 }
 
+void AndroidTuner::discardLiveRecording() {
+  // Whatever the child was saying when listening was turned off (the HUD's soundboard and game
+  // buttons, the app going to the background) belongs to no one: it is neither replayed nor kept
+  // as the soundboard recording. A soundboard recording under way is left alone.
+  if (!_mic->isRecording || !_mic->recordingIsLive) return;
+  rt::log("AndroidTuner: listening ended during a live recording; it is discarded");
+  _mic->recordDiscard();
+  _isRecording = false;
+}
+
 void AndroidTuner::onRecordingBegin() {
   rt::log("AndroidTuner: recording started");
   _isRecording = true;
 }
 
 void AndroidTuner::onRecordingStop() {
-  rt::log("AndroidTuner: recording stopped with %zu samples; converting", _mic->liveData.size());
+  const bool soundboard = !_mic->recordingIsLive;
   _isRecording = false;
+  if (!soundboard && isSoundboardConverting()) {
+    // The child's soundboard recording is being converted: it is not given up for a live one.
+    rt::log("AndroidTuner: live recording stopped during a soundboard conversion; it is dropped");
+    return;
+  }
+  rt::log("AndroidTuner: recording stopped with %zu samples; converting (%s)", _mic->liveData.size(),
+          soundboard ? "soundboard" : "live");
   _isPlaying = true;
+  _conversionIsSoundboard = soundboard;
   _tuner->TuneByteArray(_mic->liveData, _settings);
 }
 
 void AndroidTuner::onConversionComplete() {
-  if (_isLiveRecording) {
-    _liveCopy = _tuner->tunedBytes;
-    _toPlay = &_liveCopy;
-    startReplay();
+  // Where the recording came from decides its fate, not whether listening is on right now: a
+  // soundboard recording is never replayed as a live answer, and a live one is never kept.
+  if (!_conversionIsSoundboard) {
+    if (_isLiveRecording) {
+      _liveCopy = _tuner->tunedBytes;
+      _toPlay = &_liveCopy;
+      startReplay();
+    } else {
+      rt::log("AndroidTuner: listening ended during a live conversion; it is dropped");
+      if (!isReplaying()) _isPlaying = false;
+    }
     return;
   }
+  _conversionIsSoundboard = false;
   LocalStorage& storage = LocalStorage::getInstance();
   if (!storage.saveFile.recordedSoundByteArray) {
     storage.saveFile.setRecording(_tuner->tunedBytes);

@@ -6,8 +6,12 @@
 // the result is played back as a generated stereo sound at 44,100 frames a second (each float
 // one frame, the same value left and right). isPlaying stays true until 500 ms after the
 // replay has ended. Soundboard recordings are started and stopped by the caller; when their
-// conversion completes with live listening off, the first one is kept in the save file
-// (LocalStorage) and later ones are dropped while it is stored.
+// conversion completes, the first one is kept in the save file (LocalStorage) and later ones are
+// dropped while it is stored. What becomes of a conversion follows where its recording came
+// from: a soundboard recording is never replayed, a live one is never stored (it is replayed if
+// listening is still on when it is converted, else dropped). Turning listening off discards a
+// live recording still being made, and a live recording never replaces a soundboard conversion
+// under way, so the child's own recording is neither lost nor swapped for stray words.
 //
 // Every caller picks the engine on AndroidSettings::isAndroid at each call; ANEVocalise is the
 // other platform's stand-in with the same operations.
@@ -47,8 +51,8 @@ class AndroidTuner {
   void init();                       // writes the pitch shifter's eighteen settings; may be repeated
   void initialiseAudioSession();     // nothing to do on this platform
   void beginLiveRecord();            // live listening on: one detection step per frame
-  void endLiveRecord();              // live listening off; a recording under way goes on
-  void beginSoundboardRecord();      // live listening off; a soundboard recording starts 500 ms later
+  void endLiveRecord();              // live listening off; a live recording under way is discarded
+  void beginSoundboardRecord();      // as endLiveRecord; a soundboard recording starts 500 ms later
   void endSoundboardRecord();        // stops the recording, which is then converted
   void playSoundboardFile();         // replays the stored soundboard recording, if there is one
   void stopPlayback();               // stops a replay at once and clears isPlaying and isRecording
@@ -60,6 +64,9 @@ class AndroidTuner {
   bool isRecording() const { return _isRecording; }
   bool isSoundboardAvailable() const { return _isSoundboardAvailable; }
   double getSoundboardDuration() const { return _soundboardDuration; }   // always -1 here
+  // A soundboard recording has been stopped and is still being converted (the soundboard keeps
+  // its "thinking" overlay up meanwhile).
+  bool isSoundboardConverting() const;
   double micVolume() const;          // the microphone's activity level, 0 to 100
 
   // The eighteen settings that init writes (the converter uses them without an engine).
@@ -83,6 +90,7 @@ class AndroidTuner {
   AndroidTuner();
   struct Replay;
 
+  void discardLiveRecording();
   void onRecordingBegin();
   void onRecordingStop();
   void onConversionComplete();
@@ -112,7 +120,7 @@ class AndroidTuner {
   bool _replayEverStarted = false;
 
   bool _soundboardPending = false;   // a soundboard start waits for its 500 ms
-  bool _conversionIsSoundboard = false;
+  bool _conversionIsSoundboard = false;   // the conversion under way is of a soundboard recording
   rt::RepeatingTimer _soundboardStartTimer{SOUNDBOARD_START_DELAY, 1};
   rt::RepeatingTimer _tailTimer{PLAYBACK_TAIL, 1};
   uint64_t _epoch = 0;

@@ -45,6 +45,7 @@ void Mic::recordStart(bool live) {
   }
   const uint32_t now = rt::Runtime::get().now();
   isRecording = true;
+  recordingIsLive = live;
   startTime = static_cast<int32_t>(now);
   _intervalTime = now;
   // The room's noise floor is learnt only while nobody is being recorded.
@@ -59,6 +60,14 @@ void Mic::recordStop() {
   holdNoiseFloor(false);
   liveRecordStop.dispatch();
   isMuted = true;
+}
+
+void Mic::recordDiscard() {
+  if (!isRecording) return;
+  startTime = 0;
+  isRecording = false;
+  _silenceCount = 0;
+  deleteRecordData();
 }
 
 void Mic::deleteRecordData() { liveData = std::vector<float>(); }

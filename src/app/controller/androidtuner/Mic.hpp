@@ -9,7 +9,9 @@
 // dispatches liveRecordStop (the engine converts liveData inside that dispatch) and then mutes
 // the microphone: no live recording starts again until the engine unmutes it. While muted,
 // detection does nothing at all, so silence ends no recording; soundboard recordings
-// (recordStart(false)) start whether muted or not.
+// (recordStart(false)) start whether muted or not. recordingIsLive tells which kind the current
+// (or last) recording is, so the engine can decide what becomes of it; recordDiscard() ends a
+// recording without liveRecordStop, keeping nothing of it.
 //
 // Samples come from the runtime's default microphone (44,100 mono floats, gain 50, no echo
 // suppression, silence level 0, loop-back at volume 0); without one nothing is ever recorded.
@@ -45,6 +47,7 @@ class Mic {
   void detectLiveRecord();                 // one detection step
   void recordStart(bool live);             // live: only unmuted and idle; soundboard: always, afresh
   void recordStop();                       // stops a running recording; nothing if none runs
+  void recordDiscard();                    // ends a running recording unconverted; its samples are dropped
   void deleteRecordData();                 // discards the current recording
   double recordLevel() const;              // the current activity level, 0 to 100
   bool hasMicrophone() const;
@@ -53,6 +56,7 @@ class Mic {
   void onSampleBlock(std::span<const float> samples);
 
   bool isRecording = false;
+  bool recordingIsLive = false;            // the current or last recording was started by detection
   bool isMuted = true;
   std::vector<float> liveData;
   int32_t startTime = 0;

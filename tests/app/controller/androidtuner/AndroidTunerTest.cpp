@@ -190,24 +190,61 @@ TEST_F(AndroidTunerTest, BeginLiveRecordTwiceStillOneStepAndEndLiveRecordStopsDe
   EXPECT_FALSE(engine().isLiveRecording());
 }
 
-TEST_F(AndroidTunerTest, NeitherMutingNorEndingListeningEndsALiveRecording) {
+TEST_F(AndroidTunerTest, MutingDoesNotEndALiveRecordingOnlyItsTenSecondLimitDoes) {
   listen();
   speak(100);
   ASSERT_TRUE(engine().isRecording());
   engine().muteMicrophone();
-  engine().endLiveRecord();
   runtime.advance(9000);
   EXPECT_TRUE(engine().isRecording());
-  // Only the 10 s limit ends it; listening is off when the conversion completes, so it is kept.
   advanceUntil([&] { return !engine().isRecording(); }, 2000);
   ASSERT_FALSE(engine().isRecording());
   EXPECT_TRUE(engine().isPlaying());
-  advanceUntil([&] { return !engine().isPlaying(); }, 3000);
-  ASSERT_TRUE(save().recordedSoundByteArray.has_value());
-  EXPECT_EQ(save().recordingSamples().size() % 4096, 0u);
-  EXPECT_GE(save().recordingSamples().size(), 108u * 4096);
-  EXPECT_TRUE(engine().isSoundboardAvailable());
-  EXPECT_FALSE(engine().isReplaying());
+  EXPECT_FALSE(engine().isSoundboardConverting());
+  advanceUntil([&] { return engine().isReplaying(); }, 3000);
+  EXPECT_TRUE(engine().isReplaying()) << "listening is still on: the child hears the answer";
+  EXPECT_FALSE(save().recordedSoundByteArray.has_value());
+}
+
+// Stray words when the HUD's soundboard or game button is tapped, or the app leaves the
+// foreground: the recording under way is dropped, and whatever the soundboard holds stays.
+TEST_F(AndroidTunerTest, EndingListeningDiscardsALiveRecordingAndKeepsTheStoredOne) {
+  for (const bool stored : {false, true}) {
+    SCOPED_TRACE(stored ? "a recording is stored" : "nothing stored");
+    const std::vector<float> own(8192, 0.125f);
+    if (stored) {
+      save().setRecording(own);
+    } else {
+      save().recordedSoundByteArray.reset();
+    }
+    const auto before = save().recordedSoundByteArray;
+    listen();
+    speak(600);
+    ASSERT_TRUE(engine().isRecording());
+    engine().muteMicrophone();
+    engine().endLiveRecord();
+    EXPECT_FALSE(engine().isRecording()) << "the recording ends at once";
+    EXPECT_FALSE(engine().mic().isRecording);
+    EXPECT_TRUE(engine().mic().liveData.empty());
+    runtime.advance(12000);
+    EXPECT_FALSE(engine().isPlaying()) << "nothing is converted";
+    EXPECT_FALSE(engine().isReplaying());
+    EXPECT_EQ(save().recordedSoundByteArray, before);
+  }
+}
+
+TEST_F(AndroidTunerTest, ALiveConversionFinishingAfterListeningEndedIsDropped) {
+  listen();
+  speak(3000);
+  advanceUntil([&] { return engine().isConverting(); }, 3000);
+  ASSERT_TRUE(engine().isConverting());
+  ASSERT_FALSE(engine().isSoundboardConverting());
+  engine().endLiveRecord();   // the HUD's soundboard button while the answer is being made
+  advanceUntil([&] { return !engine().isConverting(); }, 3000);
+  EXPECT_FALSE(engine().isPlaying());
+  EXPECT_FALSE(engine().isReplaying()) << "no answer plays over the soundboard";
+  EXPECT_FALSE(save().recordedSoundByteArray.has_value()) << "and the stray words are not kept";
+  EXPECT_FALSE(engine().isSoundboardAvailable());
 }
 
 // The soundboard's record tap and stop.
@@ -302,23 +339,58 @@ TEST_F(SoundboardTest, PlayDeleteAndStop) {
   EXPECT_FALSE(engine().isPlaying());
 }
 
-TEST_F(SoundboardTest, ClosingWhileRecordingReplaysWhenListeningIsBackOn) {
+TEST_F(SoundboardTest, ClosingWhileRecordingStoresItEvenWhenListeningIsBackOn) {
   engine().init();
   engine().endLiveRecord();
   engine().unMuteMicrophone();
   engine().beginSoundboardRecord();
   tone->setLevel(50);
-  runtime.advance(2000);
+  runtime.advance(6000);   // long enough that its conversion outlasts the return of listening
   // Closing: the recording ends, and live listening comes back before the conversion is done.
   engine().muteMicrophone();
   engine().endSoundboardRecord();
+  tone->setLevel(0);
+  EXPECT_TRUE(engine().isSoundboardConverting());
+  EXPECT_TRUE(engine().isPlaying());
+  runtime.advance(500);
   engine().initialiseAudioSession();
   engine().beginLiveRecord();
   engine().muteMicrophone();
-  tone->setLevel(0);
-  advanceUntil([&] { return engine().isReplaying(); }, 3000);
-  EXPECT_TRUE(engine().isReplaying());
-  EXPECT_FALSE(save().recordedSoundByteArray.has_value()) << "replayed, not stored";
+  ASSERT_TRUE(engine().isSoundboardConverting());
+  bool replayed = false;
+  advanceUntil(
+      [&] {
+        replayed = replayed || engine().isReplaying();
+        return !engine().isSoundboardConverting();
+      },
+      3000);
+  EXPECT_FALSE(replayed) << "a soundboard recording is never answered as live speech";
+  EXPECT_FALSE(engine().isPlaying());
+  ASSERT_TRUE(save().recordedSoundByteArray.has_value()) << "stored, not lost";
+  EXPECT_GE(save().recordingSamples().size(), 50u * 4096);
+  EXPECT_TRUE(engine().isSoundboardAvailable());
+}
+
+TEST_F(SoundboardTest, ALiveRecordingNeverReplacesASoundboardConversion) {
+  engine().init();
+  record(8000);
+  ASSERT_TRUE(engine().isSoundboardConverting());
+  // Listening is back and a live recording ends while the soundboard one is still converted.
+  engine().beginLiveRecord();
+  engine().mic().recordStart(true);   // as detection would; the microphone was opened by hand
+  EXPECT_FALSE(engine().mic().isRecording) << "a stopped recording leaves the microphone muted";
+  engine().unMuteMicrophone();
+  engine().mic().recordStart(true);
+  ASSERT_TRUE(engine().mic().recordingIsLive);
+  tone->setLevel(50);
+  runtime.advance(200);
+  engine().mic().recordStop();
+  EXPECT_TRUE(engine().isSoundboardConverting());
+  advanceUntil([&] { return !engine().isSoundboardConverting(); }, 3000);
+  ASSERT_TRUE(save().recordedSoundByteArray.has_value());
+  EXPECT_GE(save().recordingSamples().size(), 80u * 4096) << "the soundboard recording, not the live one";
+  EXPECT_FALSE(engine().isPlaying());
+  EXPECT_FALSE(engine().isReplaying());
 }
 
 TEST_F(SoundboardTest, StopBeforeTheRecordingBeganLeavesNoRecordingRunning) {
@@ -374,12 +446,12 @@ TEST_F(SoundboardTest, DeletingDuringTheConversionEndsItCleanly) {
   EXPECT_TRUE(engine().isSoundboardAvailable());
 }
 
-TEST_F(AndroidTunerTest, ARecordingEndingDuringAConversionReplacesItAndPlayingEnds) {
+TEST_F(AndroidTunerTest, ASoundboardRecordingEndingDuringALiveConversionReplacesIt) {
   listen();
   speak(11000);   // stopped by the 10 s limit; its conversion takes about 1.75 s
   ASSERT_FALSE(engine().isRecording());
   ASSERT_TRUE(engine().isConverting());
-  // A second recording ends while the first is still being converted.
+  // A soundboard recording ends while the live one is still being converted.
   engine().mic().recordStart(false);
   tone->setLevel(50);
   runtime.advance(300);
@@ -387,16 +459,15 @@ TEST_F(AndroidTunerTest, ARecordingEndingDuringAConversionReplacesItAndPlayingEn
   engine().endSoundboardRecord();
   const uint32_t stopped = runtime.now();
   const size_t second = engine().mic().liveData.size();
-  ASSERT_TRUE(engine().isConverting());
-  const uint32_t replay = advanceUntil([&] { return engine().isReplaying(); }, 5000);
-  EXPECT_NEAR(replay - stopped, (Tuner::blocksFor(second) + 1) * Tuner::TICK_MS, 2.0)
+  ASSERT_TRUE(engine().isSoundboardConverting());
+  const uint32_t done = advanceUntil([&] { return !engine().isConverting(); }, 5000);
+  EXPECT_NEAR(done - stopped, (Tuner::blocksFor(second) + 1) * Tuner::TICK_MS, 2.0)
       << "the newer recording is converted at once";
-  EXPECT_EQ(engine().tuner().tunedBytes.size(), Tuner::blocksFor(second) * 4096);
-  advanceUntil([&] { return !engine().isPlaying(); }, 10000);
+  ASSERT_TRUE(save().recordedSoundByteArray.has_value());
+  EXPECT_EQ(save().recordingSamples().size(), Tuner::blocksFor(second) * 4096);
   EXPECT_FALSE(engine().isPlaying());
-  EXPECT_FALSE(engine().isConverting());
   runtime.advance(3000);
-  EXPECT_FALSE(engine().isReplaying()) << "the abandoned conversion never plays";
+  EXPECT_FALSE(engine().isReplaying()) << "the abandoned live conversion never plays";
 }
 
 TEST_F(AndroidTunerTest, AStoredRecordingIsFoundWhenTheEngineIsMade) {

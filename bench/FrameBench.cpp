@@ -3,7 +3,8 @@
 //
 //   BM_Frame200Bitmaps/540x960: one whole frame (clips, listeners, tweens, drawing) with 200
 //   rotated and scaled art pieces on screen; the drawing is waited for by reading one pixel back.
-//   BM_StartupToFirstFrame: a new window context, the app's start-up and its first drawn frame.
+//   BM_StartupToFirstFrame/540x960, /1080x1920, /1536x2048: a new window context, the app's
+//   start-up and its first drawn frame (art at density 1 on the first screen, 2 on the others).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -69,13 +70,14 @@ void BM_Frame200Bitmaps(benchmark::State& state) {
 BENCHMARK(BM_Frame200Bitmaps)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_StartupToFirstFrame(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   rt::setLogQuiet(true);
   for (auto _ : state) {
-    rt::VideoContext video(540, 960, true, "bench");
+    rt::VideoContext video(w, h, true, "bench");
     rt::Runtime runtime;
     runtime.setStorageDir(std::filesystem::temp_directory_path());
-    runtime.stage().screenWidth = 540;
-    runtime.stage().screenHeight = 960;
+    runtime.stage().screenWidth = w;
+    runtime.stage().screenHeight = h;
     runtime.setDrawHook([&] { video.renderer().draw(runtime.stage(), runtime.assets()); });
     auto app = std::make_shared<Main>();
     runtime.stage().addChild(app);
@@ -90,6 +92,11 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     ViewManager::clear();
   }
 }
-BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_StartupToFirstFrame)
+    ->Args({540, 960})
+    ->Args({1080, 1920})
+    ->Args({1536, 2048})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 }  // namespace

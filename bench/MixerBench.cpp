@@ -7,6 +7,7 @@
 //   decoding handed to the decoder thread: what start-up waits for) and decoded in full.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -50,16 +51,17 @@ void BM_RegisterClips(benchmark::State& state) {
     state.SkipWithError("no built sounds");
     return;
   }
+  // Only the registration is timed (manual time): the decoder's work is not start-up's, and a
+  // runtime that ends drops the clips still queued, so no round waits for all of them.
   for (auto _ : state) {
     rt::Runtime runtime;
+    const auto t0 = std::chrono::steady_clock::now();
     for (const auto& f : files) benchmark::DoNotOptimize(runtime.audio().loadClip(f));
-    state.PauseTiming();
-    runtime.audio().waitForDecoding();   // the decoder's work is not start-up's
-    state.ResumeTiming();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   state.counters["clips"] = static_cast<double>(files.size());
 }
-BENCHMARK(BM_RegisterClips)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegisterClips)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_DecodeClips(benchmark::State& state) {
   const auto files = soundFiles();

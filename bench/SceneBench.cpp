@@ -9,6 +9,11 @@
 //   each time the dance has ended, so every measured frame shows a dance.
 //   Counters: median_ms, p95_ms and max_ms of the single frames (the reported time is their mean),
 //   and dance_starts, how many dances were begun while measuring.
+//   BM_SceneFrameIdle/540x960, /1080x1920: one frame of the idle garden as the window shows it
+//   (the robot at rest, nothing touched; the clouds drift and the smoke loops): the app's frame,
+//   the drawing and the copy to the window's output, waited for by reading one pixel back. The
+//   robot's 600-frame idle timer would start an idle animation, so the run is restarted from the
+//   settled state whenever one begins.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -61,34 +66,57 @@ double percentile(std::vector<double> v, double q) {
   return v[k];
 }
 
+// The app started and settled in an offscreen window of w x h pixels.
+struct SettledApp {
+  rt::VideoContext video;
+  TempStorage storage;
+  rt::Runtime runtime;
+  std::shared_ptr<Main> app = std::make_shared<Main>();
+  std::string error;
+
+  SettledApp(int w, int h) : video(w, h, true, "bench") {
+    if (!video.ok()) {
+      error = video.error();
+      return;
+    }
+    runtime.random().seed(7);
+    runtime.setStorageDir(storage.dir.empty() ? fs::temp_directory_path() : storage.dir);
+    runtime.stage().screenWidth = w;
+    runtime.stage().screenHeight = h;
+    runtime.stage().addChild(app);
+    if (!app->start(&error)) return;
+    // The start-up and the greeting run undrawn: only their end state matters here.
+    runtime.advance(SETTLE_MS);
+  }
+  ~SettledApp() {
+    runtime.setDrawHook(nullptr);
+    runtime.stage().removeChildren();
+    ViewManager::clear();
+  }
+  bool ok() const { return error.empty(); }
+  GADGEL* robot() {
+    auto stageView = ViewManager::getViewAs<MainStageView>(ViewTypes::STAGE);
+    return stageView ? stageView->robot() : nullptr;
+  }
+};
+
+void reportFrames(benchmark::State& state, std::vector<double>& frameMs) {
+  state.counters["median_ms"] = percentile(frameMs, 0.5);
+  state.counters["p95_ms"] = percentile(frameMs, 0.95);
+  state.counters["max_ms"] = frameMs.empty() ? 0 : *std::max_element(frameMs.begin(), frameMs.end());
+}
+
 void BM_SceneFrameDancing(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   rt::setLogQuiet(true);
-  rt::VideoContext video(w, h, true, "bench");
-  if (!video.ok()) {
-    state.SkipWithError(video.error().c_str());
+  SettledApp run(w, h);
+  if (!run.ok()) {
+    state.SkipWithError(run.error.c_str());
     return;
   }
-  TempStorage storage;
-  rt::Runtime runtime;
-  runtime.random().seed(7);
-  runtime.setStorageDir(storage.dir.empty() ? fs::temp_directory_path() : storage.dir);
-  runtime.stage().screenWidth = w;
-  runtime.stage().screenHeight = h;
-  auto app = std::make_shared<Main>();
-  runtime.stage().addChild(app);
-  std::string error;
-  if (!app->start(&error)) {
-    state.SkipWithError(error.c_str());
-    runtime.stage().removeChildren();
-    ViewManager::clear();
-    return;
-  }
-  // The start-up and the greeting run undrawn: only their end state matters here.
-  runtime.advance(SETTLE_MS);
-
-  auto stageView = ViewManager::getViewAs<MainStageView>(ViewTypes::STAGE);
-  GADGEL* robot = stageView ? stageView->robot() : nullptr;
+  rt::VideoContext& video = run.video;
+  rt::Runtime& runtime = run.runtime;
+  GADGEL* robot = run.robot();
   auto& events = EventController::getInstance();
   auto& appState = StateController::getInstance();
   int64_t danceStarts = 0;
@@ -103,8 +131,6 @@ void BM_SceneFrameDancing(benchmark::State& state) {
   };
   if (!robot || !keepDancing()) {
     state.SkipWithError(("the robot does not take the dance (state " + appState.currentState + ")").c_str());
-    runtime.stage().removeChildren();
-    ViewManager::clear();
     return;
   }
   danceStarts = 0;
@@ -122,15 +148,59 @@ void BM_SceneFrameDancing(benchmark::State& state) {
     keepDancing();
     frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
-  state.counters["median_ms"] = percentile(frameMs, 0.5);
-  state.counters["p95_ms"] = percentile(frameMs, 0.95);
-  state.counters["max_ms"] = frameMs.empty() ? 0 : *std::max_element(frameMs.begin(), frameMs.end());
+  reportFrames(state, frameMs);
   state.counters["dance_starts"] = static_cast<double>(danceStarts);
   state.SetLabel(video.rendererName());
-  runtime.setDrawHook(nullptr);
-  runtime.stage().removeChildren();
-  ViewManager::clear();
 }
 BENCHMARK(BM_SceneFrameDancing)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_SceneFrameIdle(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  rt::setLogQuiet(true);
+  auto run = std::make_unique<SettledApp>(w, h);
+  if (!run->ok()) {
+    state.SkipWithError(run->error.c_str());
+    return;
+  }
+  GADGEL* robot = run->robot();
+  if (!robot || robot->activeAnim() != GADGEL::IDLE) {
+    state.SkipWithError("the robot is not at rest after the greeting");
+    return;
+  }
+  // As the window does: draw when a frame is due, then copy the picture to the output.
+  bool drawn = false;
+  auto hook = [&] {
+    run->video.renderer().draw(run->runtime.stage(), run->runtime.assets());
+    drawn = true;
+  };
+  run->runtime.setDrawHook(hook);
+  run->runtime.advanceFrames(5);   // warm up textures and the driver
+  std::vector<double> frameMs;
+  frameMs.reserve(4096);
+  int64_t restarts = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    run->runtime.advanceFrames(1);
+    if (drawn) run->video.renderer().present(w, h);
+    drawn = false;
+    run->video.renderer().finish();
+    frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    if (robot->activeAnim() != GADGEL::IDLE) {
+      state.PauseTiming();
+      run.reset();
+      run = std::make_unique<SettledApp>(w, h);
+      robot = run->robot();
+      run->runtime.setDrawHook(hook);
+      run->runtime.advanceFrames(5);
+      ++restarts;
+      state.ResumeTiming();
+      if (!robot) break;
+    }
+  }
+  reportFrames(state, frameMs);
+  state.counters["restarts"] = static_cast<double>(restarts);
+  state.SetLabel(run->video.rendererName());
+}
+BENCHMARK(BM_SceneFrameIdle)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace

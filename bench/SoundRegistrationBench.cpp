@@ -4,6 +4,7 @@
 // been decoded, which happens off the app thread in the app.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 
 #include "app/model/SoundTypes.hpp"
@@ -28,19 +29,17 @@ void registerAll(rt::Runtime& runtime) {
 }
 
 void BM_SoundRegistration(benchmark::State& state) {
+  // Only the registrations are timed (manual time): the runtime that ends drops the clips its
+  // decoder has not reached, so a round never waits for every clip to decode.
   for (auto _ : state) {
-    state.PauseTiming();
-    {
-      rt::Runtime runtime;   // a fresh registry each round
-      state.ResumeTiming();
-      registerAll(runtime);
-      state.PauseTiming();
-      benchmark::DoNotOptimize(SoundManager::soundCount());
-    }
-    state.ResumeTiming();
+    rt::Runtime runtime;   // a fresh registry each round
+    const auto t0 = std::chrono::steady_clock::now();
+    registerAll(runtime);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    benchmark::DoNotOptimize(SoundManager::soundCount());
   }
 }
-BENCHMARK(BM_SoundRegistration)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoundRegistration)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SoundRegistrationDecoded(benchmark::State& state) {
   for (auto _ : state) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "runtime/audio/AudioEngine.hpp"
+#include "runtime/audio/Resampler.hpp"
 #include "runtime/core/Log.hpp"
 
 namespace rt {
@@ -51,8 +52,7 @@ bool Microphone::open() {
   _windowPos = 0;
   _heardSinceOpen = 0;
   _floorDb = FLOOR_MIN_DB;
-  _resamplePos = 0;
-  _lastSample = 0;
+  if (_rateConverter) _rateConverter->reset();
   _quiet = false;
   _quietSince = 0;
   return true;
@@ -71,7 +71,8 @@ void Microphone::setRate(uint32_t rate) {
     return;
   }
   _settings.rate = rate;
-  _resamplePos = 0;
+  _rateConverter.reset();
+  if (rate != CAPTURE_RATE) _rateConverter = std::make_unique<Resampler>(double(CAPTURE_RATE), double(rate));
 }
 
 void Microphone::setGain(int gain) { _settings.gain = std::clamp(gain, 0, 100); }
@@ -174,22 +175,13 @@ void Microphone::deliver(const float* samples, size_t n, uint64_t nowMs) {
     _quiet = false;
   }
 
-  // Lower rates: linear interpolation from the 44,100 capture, carried across blocks.
+  // Lower rates: converted from the 44,100 capture through an anti-aliasing filter, carried across
+  // blocks (the filter holds back a few ms, so the first block after open may come out shorter).
   const float* out = scaled.data();
   size_t count = n;
-  if (_settings.rate != CAPTURE_RATE) {
-    const double step = static_cast<double>(CAPTURE_RATE) / _settings.rate;
+  if (_rateConverter) {
     _out.clear();
-    double p = _resamplePos;
-    for (; p <= static_cast<double>(n - 1); p += step) {
-      const long i = static_cast<long>(std::floor(p));
-      const float t = static_cast<float>(p - static_cast<double>(i));
-      const float a = i < 0 ? _lastSample : scaled[i];
-      const float b = i + 1 < static_cast<long>(n) ? scaled[i + 1] : a;
-      _out.push_back(a + (b - a) * t);
-    }
-    _resamplePos = p - static_cast<double>(n);
-    _lastSample = scaled[n - 1];
+    _rateConverter->process(scaled.data(), n, _out);
     out = _out.data();
     count = _out.size();
   }

@@ -28,6 +28,7 @@
 namespace rt {
 
 class AudioEngine;
+class Resampler;
 
 // Where samples come from. read() runs on the app thread and returns the samples captured since
 // the last call (mono floats at 44,100), up to `max`; call it again while it fills `max`.
@@ -122,8 +123,7 @@ class Microphone {
   double _floorDb = FLOOR_MIN_DB;
   bool _floorHeld = false;
   std::vector<float> _in, _out;
-  double _resamplePos = 0;           // fractional read position for rates below 44,100
-  float _lastSample = 0;
+  std::unique_ptr<Resampler> _rateConverter;   // 44,100 to a lower rate; none at 44,100
   uint64_t _quietSince = 0;
   bool _quiet = false;
   bool _loggedUnavailable = false;

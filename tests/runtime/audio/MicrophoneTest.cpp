@@ -82,13 +82,42 @@ TEST_F(MicrophoneTest, BlocksCarryEverySampleOnceAtTheClockRate) {
   EXPECT_EQ(heard.size(), 44100u);
   EXPECT_GE(blocks, 44);   // at most BLOCK_SAMPLES a block
   for (int r : {22050, 8000}) {
-    heard.clear();
     mic().setRate(static_cast<uint32_t>(r));
-    runtime.advance(1000);
-    EXPECT_NEAR(static_cast<double>(heard.size()), r, 2.0) << r;
+    heard.clear();
+    runtime.advance(4000);
+    // The conversion filter holds back a little (most at the lowest rate) and hands its output on in
+    // bursts: within 100 ms.
+    EXPECT_NEAR(static_cast<double>(heard.size()), 4 * r, 0.1 * r) << r;
   }
   mic().setRate(12345);   // not a microphone rate: ignored
   EXPECT_EQ(mic().settings().rate, 8000u);
+}
+
+TEST_F(MicrophoneTest, LowerRatesKeepTheVoiceAndFilterOutWhatTheyCannotCarry) {
+  struct Case {
+    uint32_t rate;
+    double hz;
+    double wantDb;   // level of the delivered samples; a tone above the rate's Nyquist must vanish
+  };
+  const Case cases[] = {{22050, 1000, -10}, {22050, 15000, -200}, {8000, 3000, -10}, {8000, 5500, -200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.hz << " Hz at " << c.rate);
+    mic().close();
+    mic().setRate(c.rate);
+    ASSERT_TRUE(mic().open());
+    sim->speak(sine(-10, 2.0, c.hz), runtime.now64());
+    runtime.advance(500);
+    heard.clear();
+    runtime.advance(1000);
+    double sum = 0;
+    for (float v : heard) sum += double(v) * v;
+    const double db = 10 * std::log10(sum / double(heard.size()) + 1e-30);
+    if (c.wantDb > -100) {
+      EXPECT_NEAR(db, c.wantDb, 0.5);
+    } else {
+      EXPECT_LT(db, -10 - 60) << "folded back into the band instead of filtered out";
+    }
+  }
 }
 
 TEST_F(MicrophoneTest, GainFiftyIsUnityAndScalesLinearly) {

@@ -1,5 +1,7 @@
 #include "runtime/backend/sdl/SdlAudio.hpp"
 
+#include <algorithm>
+
 #include "runtime/audio/AudioEngine.hpp"
 #include "runtime/core/Log.hpp"
 
@@ -52,27 +54,51 @@ void SdlAudioOutput::callback(void* self, Uint8* stream, int len) {
 
 // ================================================================== microphone
 
-SdlMicSource::SdlMicSource() = default;
+SdlMicSource::SdlMicSource(int deviceRate) : _wantRate(deviceRate) {}
 
 SdlMicSource::~SdlMicSource() { stop(); }
 
 bool SdlMicSource::start() {
   if (_device != 0) return true;
   if (!initAudio()) return false;
+  int rate = _wantRate;
+  if (rate <= 0) {
+    // The device's own rate, so that SDL does not convert: its converter in this version cuts at the
+    // input's Nyquist frequency and folds 22.05 to 24 kHz of a 48 kHz device back into the voice.
+    SDL_AudioSpec preferred{};
+    char* name = nullptr;
+    rate = (SDL_GetDefaultAudioInfo(&name, &preferred, 1) == 0 && preferred.freq > 0) ? preferred.freq
+                                                                                       : int(Microphone::CAPTURE_RATE);
+    SDL_free(name);
+  }
   SDL_AudioSpec want{}, have{};
-  want.freq = static_cast<int>(Microphone::CAPTURE_RATE);
+  want.freq = rate;
   want.format = AUDIO_F32SYS;
   want.channels = 1;
   want.samples = BUFFER_SAMPLES;
   want.callback = &SdlMicSource::callback;
   want.userdata = this;
-  _device = SDL_OpenAudioDevice(nullptr, 1, &want, &have, 0);
+  _device = SDL_OpenAudioDevice(nullptr, 1, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (_device == 0) {
     log("Microphone: cannot open the capture device (%s)", SDL_GetError());
     return false;
   }
+  _openRate = have.freq;
+  _resampler.reset();
+  if (_openRate != int(Microphone::CAPTURE_RATE)) {
+    _resampler = std::make_unique<Resampler>(double(_openRate), double(Microphone::CAPTURE_RATE));
+    if (!_resampler->ok()) {
+      SDL_CloseAudioDevice(_device);
+      _device = 0;
+      _resampler.reset();
+      return false;
+    }
+  }
+  _converted.clear();
+  _convertedPos = 0;
   SDL_PauseAudioDevice(_device, 0);
-  log("Microphone: capture on SDL's %s driver", SDL_GetCurrentAudioDriver());
+  log("Microphone: capture on SDL's %s driver at %d Hz%s", SDL_GetCurrentAudioDriver(), _openRate,
+      _resampler ? ", converted to 44100" : "");
   return true;
 }
 
@@ -83,6 +109,8 @@ void SdlMicSource::stop() {
   float sink[256];   // what was captured before the stop is not delivered later
   while (_ring.read(sink, 256) > 0) {
   }
+  _converted.clear();
+  _convertedPos = 0;
 }
 
 void SdlMicSource::callback(void* self, Uint8* stream, int len) {
@@ -92,7 +120,26 @@ void SdlMicSource::callback(void* self, Uint8* stream, int len) {
   if (written < n) src->_dropped.fetch_add(n - written, std::memory_order_relaxed);
 }
 
-size_t SdlMicSource::read(float* out, size_t max, uint64_t) { return _ring.read(out, max); }
+size_t SdlMicSource::read(float* out, size_t max, uint64_t) {
+  if (!_resampler) return _ring.read(out, max);
+  size_t given = 0;
+  while (given < max) {
+    if (_convertedPos < _converted.size()) {
+      const size_t n = std::min(max - given, _converted.size() - _convertedPos);
+      std::copy_n(_converted.data() + _convertedPos, n, out + given);
+      given += n;
+      _convertedPos += n;
+      continue;
+    }
+    _raw.resize(BUFFER_SAMPLES);
+    const size_t n = _ring.read(_raw.data(), _raw.size());
+    if (n == 0) break;
+    _converted.clear();
+    _convertedPos = 0;
+    _resampler->process(_raw.data(), n, _converted);
+  }
+  return given;
+}
 
 bool attachSdlMicrophone(Microphone& mic) {
   // -1: SDL cannot list capture devices here; trying to open the default one is still worth it.

@@ -1,6 +1,9 @@
 // Writes the fuzzer's seed corpus: save files as the app writes them (empty, with a short
-// recording, with unknown members of every type) and small values that use each of the
-// reference tables. Usage: amf3-seed-corpus DIR
+// recording, with unknown members of every type), small values that use each of the reference
+// tables, and hostile shapes that once made loading slow or large: very many member names (and
+// names given twice), references nested deep into a shared structure, and references that copy
+// a long string or long traits far more often than the file's size justifies.
+// Usage: amf3-seed-corpus DIR
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -56,6 +59,45 @@ amf3::Value everyType() {
   return amf3::Value(root);
 }
 
+// A save object with `count` dynamic members, the recording's name given again at the end.
+amf3::Value manyNames(size_t count) {
+  auto root = std::make_shared<amf3::Object>();
+  root->dynamicMembers.emplace_back(SaveFile::RECORDED_SOUND_BYTE_ARRAY, amf3::Value::byteArray({1, 2, 3, 4}));
+  for (size_t i = 0; i < count; ++i) root->dynamicMembers.emplace_back("n" + std::to_string(i), amf3::Value::integer(1));
+  root->dynamicMembers.emplace_back(SaveFile::RECORDED_SOUND_BYTE_ARRAY, amf3::Value::null());
+  return amf3::Value(root);
+}
+
+// Each level holds the level below twice: a file linear in `depth` whose tree, walked without
+// regard to sharing, has 2^depth nodes.
+amf3::Value deepReferences(int depth) {
+  amf3::Value below = amf3::Value::string("leaf");
+  for (int i = 0; i < depth; ++i) {
+    auto level = std::make_shared<amf3::Array>();
+    level->dense = {below, below};
+    below = amf3::Value(level);
+  }
+  auto root = std::make_shared<amf3::Object>();
+  root->dynamicMembers.emplace_back("deep", below);
+  return amf3::Value(root);
+}
+
+// Raw bytes: a dense array of `count` strings, one of `length` bytes, then references to it.
+std::vector<uint8_t> hugeCopies(uint32_t count, uint32_t length) {
+  auto u29 = [](std::vector<uint8_t>& b, uint32_t v) {
+    if (v >= 0x4000) b.push_back(static_cast<uint8_t>((v >> 14) | 0x80));
+    if (v >= 0x80) b.push_back(static_cast<uint8_t>(((v >> 7) & 0x7F) | 0x80));
+    b.push_back(static_cast<uint8_t>(v & 0x7F));
+  };
+  std::vector<uint8_t> b = {0x09};
+  u29(b, (count << 1) | 1);
+  b.insert(b.end(), {0x01, 0x06});
+  u29(b, (length << 1) | 1);
+  b.insert(b.end(), length, 'x');
+  for (uint32_t i = 1; i < count; ++i) b.insert(b.end(), {0x06, 0x00});
+  return b;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,5 +126,8 @@ int main(int argc, char** argv) {
   save(dir, "every-type", amf3::write(everyType()));
   save(dir, "sealed-save", {0x0A, 0x23, 0x01, 0x19, 'r', 'e', 'c', 'o', 'r', 'd', 'e', 'd', 'T', 'i', 'm', 'e',
                             0x17, 'h', 'i', 'd', 'e', 'R', 'o', 's', 'e', 't', 't', 'e', 0x04, 0x05, 0x02});
+  save(dir, "hostile-many-names", amf3::write(manyNames(6000)));
+  save(dir, "hostile-deep-references", amf3::write(deepReferences(150)));
+  save(dir, "hostile-huge-copies", hugeCopies(30000, 2000));
   return 0;
 }

@@ -49,13 +49,16 @@ std::string writeFileAtomically(const std::filesystem::path& path, const std::st
   return {};
 }
 
-std::string readWholeFile(const std::filesystem::path& path, bool* exists) {
-  std::ifstream in(path, std::ios::binary);
-  *exists = static_cast<bool>(in);
-  if (!in) return {};
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+// Reads one of the client's own small files. Anything that is not a regular file of at most
+// maxBytes (a FIFO, a link to a device, a huge file) is not read; *problem says why.
+std::string readOwnFile(const std::filesystem::path& path, uint64_t maxBytes, bool* exists, std::string* problem) {
+  const FileReadResult r = readRegularFile(path, maxBytes);
+  *exists = r.status != FileReadResult::Status::MISSING;
+  if (!r.ok()) {
+    if (*exists) *problem = r.error;
+    return {};
+  }
+  return std::string(r.bytes.begin(), r.bytes.end());
 }
 
 bool retryable(long status) { return status == 408 || status == 429 || status >= 500; }
@@ -70,8 +73,10 @@ AnalyticsClient::AnalyticsClient(AnalyticsClientConfig config)
   loadClientId();
   if (!_config.storageDir.empty()) {
     bool exists = false;
-    const std::string text = readWholeFile(_config.storageDir / QUEUE_FILE, &exists);
-    if (exists) {
+    std::string problem;
+    const std::string text = readOwnFile(_config.storageDir / QUEUE_FILE, maxQueueFileBytes(), &exists, &problem);
+    if (!problem.empty()) note(std::string("Analytics: the queue file ") + QUEUE_FILE + " is not read (" + problem + ")");
+    if (exists && problem.empty()) {
       const HitQueue::LoadResult r = _queue.load(text);
       if (r.loaded > 0) note("Analytics: " + std::to_string(r.loaded) + " hits from an earlier run wait to be sent");
       if (r.skipped > 0) note("Analytics: dropped " + std::to_string(r.skipped) + " unreadable entries of the queue file");
@@ -116,7 +121,8 @@ void AnalyticsClient::loadClientId() {
     return;
   }
   bool exists = false;
-  std::string text = readWholeFile(_config.storageDir / CLIENT_ID_FILE, &exists);
+  std::string problem;
+  std::string text = readOwnFile(_config.storageDir / CLIENT_ID_FILE, 4096, &exists, &problem);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
   bool valid = !text.empty() && text.size() <= 64;
   for (char c : text)

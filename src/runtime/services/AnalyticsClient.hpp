@@ -55,6 +55,8 @@ class AnalyticsClient {
  public:
   static constexpr const char* QUEUE_FILE = "analytics-queue.jsonl";
   static constexpr const char* CLIENT_ID_FILE = "analytics-client-id";
+  // A queue entry is well under 2 KB; a queue file larger than this many bytes is not ours.
+  size_t maxQueueFileBytes() const { return _config.maxQueuedHits * 4096 + 65536; }
 
   struct Stats {
     uint64_t delivered = 0;        // hits the collector accepted

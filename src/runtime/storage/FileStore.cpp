@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 #include "runtime/core/Log.hpp"
@@ -22,7 +23,7 @@ int FileOps::fstatSize(int fd, off_t* size) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return -1;
   if (!S_ISREG(st.st_mode)) {
-    errno = EISDIR;   // only regular files are read whole
+    errno = EISDIR;   // only regular files are read whole (not FIFOs, devices or folders)
     return -1;
   }
   *size = st.st_size;
@@ -48,9 +49,15 @@ bool FileStore::exists(const std::string& name) const {
 }
 
 FileReadResult FileStore::read(const std::string& name, uint64_t maxBytes) const {
+  return readRegularFile(pathOf(name), maxBytes, *_ops);
+}
+
+FileReadResult readRegularFile(const std::filesystem::path& file, uint64_t maxBytes, FileOps& ops) {
   FileReadResult r;
-  const std::string path = pathOf(name).string();
-  const int fd = _ops->open(path.c_str(), O_RDONLY, 0);
+  const std::string path = file.string();
+  // Without O_NONBLOCK, opening a FIFO waits for a writer that never comes; the size check
+  // below then refuses anything that is not a regular file.
+  const int fd = ops.open(path.c_str(), O_RDONLY | O_NONBLOCK, 0);
   if (fd < 0) {
     if (errno == ENOENT) {
       r.status = FileReadResult::Status::MISSING;
@@ -60,33 +67,43 @@ FileReadResult FileStore::read(const std::string& name, uint64_t maxBytes) const
     return r;
   }
   off_t size = 0;
-  if (_ops->fstatSize(fd, &size) != 0) {
-    r.error = std::string("stat: ") + std::strerror(errno);
-    _ops->close(fd);
+  if (ops.fstatSize(fd, &size) != 0) {
+    r.error = errno == EISDIR ? std::string("not a regular file") : std::string("stat: ") + std::strerror(errno);
+    ops.close(fd);
     return r;
   }
   r.size = static_cast<uint64_t>(size);
   if (r.size > maxBytes) {
     r.status = FileReadResult::Status::TOO_LARGE;
     r.error = "file of " + std::to_string(r.size) + " bytes is larger than " + std::to_string(maxBytes);
-    _ops->close(fd);
+    ops.close(fd);
     return r;
   }
   // Read what fstat promised, and keep going past it in case the file grew meanwhile (up
   // to the limit): the bytes actually read are what counts.
-  r.bytes.resize(static_cast<size_t>(r.size));
   size_t got = 0;
+  try {
+    r.bytes.resize(static_cast<size_t>(r.size));
+  } catch (const std::bad_alloc&) {
+    r.error = "out of memory for " + std::to_string(r.size) + " bytes";
+    ops.close(fd);
+    return r;
+  }
   for (;;) {
     if (got == r.bytes.size()) {
       if (r.bytes.size() >= maxBytes) break;
-      r.bytes.resize(std::min<uint64_t>(maxBytes, r.bytes.size() + 4096));
+      try {
+        r.bytes.resize(std::min<uint64_t>(maxBytes, r.bytes.size() + 4096));
+      } catch (const std::bad_alloc&) {
+        break;   // keep what was promised; the growth is a race with a writer anyway
+      }
     }
-    const ssize_t n = _ops->read(fd, r.bytes.data() + got, r.bytes.size() - got);
+    const ssize_t n = ops.read(fd, r.bytes.data() + got, r.bytes.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       r.error = std::string("read: ") + std::strerror(errno);
       r.bytes.clear();
-      _ops->close(fd);
+      ops.close(fd);
       return r;
     }
     if (n == 0) break;
@@ -94,7 +111,7 @@ FileReadResult FileStore::read(const std::string& name, uint64_t maxBytes) const
   }
   r.bytes.resize(got);
   r.size = got;
-  _ops->close(fd);
+  ops.close(fd);
   r.status = FileReadResult::Status::OK;
   return r;
 }

@@ -49,6 +49,11 @@ struct FileReadResult {
   bool ok() const { return status == Status::OK; }
 };
 
+// Reads a whole regular file of at most maxBytes. Anything else at the path (a folder, a FIFO,
+// a device such as /dev/zero) is an ERROR "not a regular file" and is opened without blocking,
+// so it cannot hang the caller; a larger file is not read (TOO_LARGE).
+FileReadResult readRegularFile(const std::filesystem::path& path, uint64_t maxBytes, FileOps& ops = FileOps::system());
+
 class FileStore {
  public:
   static constexpr const char* TMP_SUFFIX = ".tmp";
@@ -58,7 +63,7 @@ class FileStore {
   const std::filesystem::path& dir() const { return _dir; }
   std::filesystem::path pathOf(const std::string& name) const { return _dir / name; }
 
-  // Reads the whole file; a file larger than maxBytes is not read (TOO_LARGE).
+  // Reads the whole file (see readRegularFile).
   FileReadResult read(const std::string& name, uint64_t maxBytes) const;
   // Replaces NAME with exactly `bytes`, atomically (see above). Logs and returns false on failure.
   bool writeAtomic(const std::string& name, std::span<const uint8_t> bytes);

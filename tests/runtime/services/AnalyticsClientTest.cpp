@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "runtime/core/Runtime.hpp"
@@ -222,6 +225,40 @@ TEST_F(AnalyticsClientTest, AnUnreadableQueueFileKeepsItsGoodEntries) {
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0]["name"], "screen_view");
   EXPECT_EQ(events[1]["name"], "share");
+}
+
+// What is at the queue's path cannot hang the start or fill the memory: a FIFO (which blocks a
+// plain open), a link to an endless device and a file far larger than any queue are not read,
+// and the client still sends what the app queues next.
+TEST_F(AnalyticsClientTest, AQueuePathThatIsNoSmallRegularFileIsNotRead) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  };
+  const Case cases[] = {
+      {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+      {"huge file", [](const fs::path& p) {
+         std::ofstream(p) << "{}\n";
+         fs::resize_file(p, 1ull << 32);   // sparse: 4 GB that take no room
+       }},
+  };
+  for (const Case& c : cases) {
+    const fs::path queue = dir / rt::AnalyticsClient::QUEUE_FILE;
+    fs::remove(queue);
+    c.make(queue);
+    LoopbackCollector collector;
+    rt::AnalyticsClient client(config(collector.url()));
+    bool told = false;
+    for (const std::string& m : client.takeMessages())
+      if (m.find("is not read") != std::string::npos) told = true;
+    EXPECT_TRUE(told) << c.name;
+    EXPECT_EQ(client.queued(), 0u) << c.name;
+    fs::remove(queue);   // the client replaces a regular file only
+    client.enqueue(rt::AnalyticsHit::screenView("Main"));
+    ASSERT_TRUE(client.flush(10000)) << c.name;
+    EXPECT_EQ(collector.events().size(), 1u) << c.name;
+  }
 }
 
 TEST_F(AnalyticsClientTest, TheAppThreadKeepsRunningWhileARequestHangs) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 namespace amf3 = rt::amf3;
 
@@ -95,15 +97,20 @@ std::optional<SaveFile> SaveFile::fromAmf(const amf3::Value& value, std::vector<
   const std::shared_ptr<amf3::Object>* obj = value.asObject();
   if (!obj) return std::nullopt;
 
-  // Sealed members first, then dynamic ones; a name given twice keeps its last value.
+  // Sealed members first, then dynamic ones; a name given twice keeps its last value. The
+  // names are looked up by hash: a damaged file may hold hundreds of thousands of them.
   std::vector<amf3::Member> members;
-  auto put = [&members](const amf3::Member& m) {
-    for (amf3::Member& have : members)
-      if (have.first == m.first) {
-        have.second = m.second;
-        return;
-      }
-    members.push_back(m);
+  std::unordered_map<std::string_view, size_t> at;
+  const size_t total = (*obj)->sealedMembers.size() + (*obj)->dynamicMembers.size();
+  members.reserve(total);
+  at.reserve(total);
+  auto put = [&members, &at](const amf3::Member& m) {
+    const auto [it, added] = at.try_emplace(m.first, members.size());
+    if (added) {
+      members.push_back(m);
+    } else {
+      members[it->second].second = m.second;
+    }
   };
   for (const amf3::Member& m : (*obj)->sealedMembers) put(m);
   for (const amf3::Member& m : (*obj)->dynamicMembers) put(m);

@@ -1,6 +1,7 @@
 #include "runtime/storage/amf3/Amf3Reader.hpp"
 
 #include <cstring>
+#include <new>
 #include <string_view>
 
 namespace rt::amf3 {
@@ -20,9 +21,7 @@ struct Traits {
 class Decoder {
  public:
   explicit Decoder(std::span<const uint8_t> in) : _in(in) {
-    // Bytes that references may copy out of the tables (strings and sealed member names):
-    // an honest file reuses short names, so a few dozen times its own size is plenty.
-    _copyBudget = in.size() * 64 + 4096;
+    _budget = in.size() * ALLOCATION_FACTOR + ALLOCATION_BASE;
   }
 
   Value value(int depth) {
@@ -113,9 +112,21 @@ class Decoder {
     if (depth >= MAX_DEPTH) fail(_pos, "nesting deeper than " + std::to_string(MAX_DEPTH));
   }
 
+  // Every allocation the tree and the tables will hold is charged here before it is made, so
+  // the total stays within the budget whatever the input: copies out of the reference tables,
+  // the nodes, the members and the tables' own entries.
   void spend(size_t bytes) {
-    if (bytes > _copyBudget) fail(_pos, "references expand to more data than the input justifies");
-    _copyBudget -= bytes;
+    if (bytes > _budget) fail(_pos, "references expand to more data than the input justifies");
+    _budget -= bytes;
+  }
+  void spend(size_t count, size_t each) {
+    if (each != 0 && count > _budget / each) fail(_pos, "references expand to more data than the input justifies");
+    spend(count * each);
+  }
+  // A node made with make_shared: the object and its control block.
+  template <class T>
+  void spendNode() {
+    spend(sizeof(T) + 2 * sizeof(void*));
   }
 
   // ---- strings: U29S-ref or U29S-value followed by UTF-8 bytes; "" is never in the table
@@ -131,6 +142,8 @@ class Decoder {
     }
     const size_t len = h >> 1;
     need(len, "string");
+    spend(len);                                   // the string itself
+    if (len > 0) spend(sizeof(std::string) + len);   // and its entry in the table
     std::string s(reinterpret_cast<const char*>(&_in[_pos]), len);
     _pos += len;
     if (!s.empty()) _strings.push_back(s);
@@ -141,6 +154,7 @@ class Decoder {
   // refer to it; such a reference would make a cycle and is refused.
 
   size_t beginObject(Value v) {
+    spend(sizeof(TableEntry));
     _objects.push_back({std::move(v), false});
     return _objects.size() - 1;
   }
@@ -168,6 +182,8 @@ class Decoder {
     }
     const size_t len = h >> 1;
     need(len, "XML text");
+    spendNode<Xml>();
+    spend(len);
     auto x = std::make_shared<Xml>();
     x->legacyDocument = legacy;
     x->text.assign(reinterpret_cast<const char*>(&_in[_pos]), len);
@@ -185,6 +201,7 @@ class Decoder {
       if (!ref.asDate()) fail(at, "reference to an object of another type");
       return ref;
     }
+    spendNode<Date>();
     auto d = std::make_shared<Date>();
     d->millis = float64();
     Value v(d);
@@ -202,6 +219,8 @@ class Decoder {
     }
     const size_t len = h >> 1;
     need(len, "byte array");
+    spendNode<ByteArray>();
+    spend(len);
     auto b = std::make_shared<ByteArray>();
     b->bytes.assign(_in.begin() + static_cast<std::ptrdiff_t>(_pos),
                     _in.begin() + static_cast<std::ptrdiff_t>(_pos + len));
@@ -221,16 +240,19 @@ class Decoder {
     }
     depthCheck(depth);
     const size_t denseCount = h >> 1;
+    spendNode<Array>();
     auto a = std::make_shared<Array>();
     Value v(a);
     const size_t index = beginObject(v);
     for (;;) {
       std::string name = string();
       if (name.empty()) break;
+      spend(sizeof(Member));
       Value item = value(depth + 1);
       a->associative.emplace_back(std::move(name), std::move(item));
     }
     need(denseCount, "array");   // every value takes at least its marker byte
+    spend(denseCount, sizeof(Value));
     a->dense.reserve(denseCount);
     for (size_t i = 0; i < denseCount; ++i) a->dense.push_back(value(depth + 1));
     endObject(index);
@@ -247,6 +269,7 @@ class Decoder {
     }
     depthCheck(depth);
     const Traits& traits = readTraits(h, at);
+    spendNode<Object>();
     auto o = std::make_shared<Object>();
     Value v(o);
     const size_t index = beginObject(v);
@@ -254,6 +277,7 @@ class Decoder {
     o->dynamic = traits.dynamic;
     spend(traits.className.size());
     need(traits.sealedNames.size(), "object");   // at least a marker byte per sealed value
+    spend(traits.sealedNames.size(), sizeof(Member));
     o->sealedMembers.reserve(traits.sealedNames.size());
     for (const std::string& name : traits.sealedNames) {
       spend(name.size());
@@ -263,6 +287,7 @@ class Decoder {
       for (;;) {
         std::string name = string();
         if (name.empty()) break;
+        spend(sizeof(Member));
         Value item = value(depth + 1);
         o->dynamicMembers.emplace_back(std::move(name), std::move(item));
       }
@@ -287,6 +312,8 @@ class Decoder {
     const size_t sealedCount = h >> 4;
     t.className = string();
     need(sealedCount, "traits");   // every name takes at least one byte
+    spend(sizeof(Traits) + 2 * sizeof(void*));
+    spend(sealedCount, sizeof(std::string));
     t.sealedNames.reserve(sealedCount);
     for (size_t i = 0; i < sealedCount; ++i) t.sealedNames.push_back(string());
     _traits.push_back(std::move(t));
@@ -302,6 +329,7 @@ class Decoder {
       return ref;
     }
     const size_t count = h >> 1;
+    spendNode<Vector>();
     auto vec = std::make_shared<Vector>();
     vec->kind = kind;
     vec->fixed = byte() != 0;
@@ -309,18 +337,21 @@ class Decoder {
     switch (kind) {
       case Marker::VECTOR_INT:
         need(count * 4, "vector");
+        spend(count, 4);
         vec->ints.reserve(count);
         for (size_t i = 0; i < count; ++i) vec->ints.push_back(static_cast<int32_t>(u32be()));
         endObject(beginObject(v));
         return v;
       case Marker::VECTOR_UINT:
         need(count * 4, "vector");
+        spend(count, 4);
         vec->uints.reserve(count);
         for (size_t i = 0; i < count; ++i) vec->uints.push_back(u32be());
         endObject(beginObject(v));
         return v;
       case Marker::VECTOR_DOUBLE:
         need(count * 8, "vector");
+        spend(count, 8);
         vec->doubles.reserve(count);
         for (size_t i = 0; i < count; ++i) vec->doubles.push_back(float64());
         endObject(beginObject(v));
@@ -331,6 +362,7 @@ class Decoder {
     const size_t index = beginObject(v);
     vec->objectTypeName = string();
     need(count, "vector");
+    spend(count, sizeof(Value));
     vec->objects.reserve(count);
     for (size_t i = 0; i < count; ++i) vec->objects.push_back(value(depth + 1));
     endObject(index);
@@ -347,11 +379,13 @@ class Decoder {
     }
     depthCheck(depth);
     const size_t count = h >> 1;
+    spendNode<Dictionary>();
     auto d = std::make_shared<Dictionary>();
     d->weakKeys = byte() != 0;
     Value v(d);
     const size_t index = beginObject(v);
     need(count * 2, "dictionary");   // a key and a value, a marker byte each at least
+    spend(count, 2 * sizeof(Value));
     d->entries.reserve(count);
     for (size_t i = 0; i < count; ++i) {
       Value key = value(depth + 1);
@@ -369,7 +403,7 @@ class Decoder {
 
   std::span<const uint8_t> _in;
   size_t _pos = 0;
-  size_t _copyBudget = 0;
+  size_t _budget = 0;
   std::vector<std::string> _strings;
   std::vector<TableEntry> _objects;
   // Traits are only appended, and readTraits' callers use the returned reference before the
@@ -395,6 +429,11 @@ ReadResult read(std::span<const uint8_t> bytes) {
   } catch (const DecodeError& e) {
     r.value = Value();
     r.error = e.message;
+  } catch (const std::bad_alloc&) {
+    // Within the budget this takes a machine that is nearly out of memory; the file is
+    // treated as unreadable rather than ending the app at every start.
+    r.value = Value();
+    r.error = "out of memory while reading " + std::to_string(bytes.size()) + " bytes";
   }
   return r;
 }

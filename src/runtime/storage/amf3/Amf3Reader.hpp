@@ -5,9 +5,11 @@
 // is treated as hostile: every length is checked against the bytes that are left before
 // anything is allocated, reference indexes must be in their table, nesting is limited, and a
 // reference to an object that is still being read (a cycle) is refused, so the tree that comes
-// out is always finite and acyclic. The bytes copied out of the reference tables are limited
-// to a multiple of the input size, so no input can make the reader allocate much more than its
-// own size. Externalizable objects cannot be decoded without their class and are refused.
+// out is always finite and acyclic. Everything the reader allocates (nodes, members, copies out
+// of the reference tables, the tables themselves) is charged against a budget of
+// ALLOCATION_FACTOR times the input size plus ALLOCATION_BASE before it is allocated, so no
+// input can make the reader hold much more than its own size; running out of memory anyway is
+// reported as an error like any other. Externalizable objects cannot be decoded without their class and are refused.
 //
 //   amf3::ReadResult r = amf3::read(bytes);
 //   if (!r.ok()) rt::log("bad file: %s", r.error.c_str());
@@ -22,6 +24,9 @@
 namespace rt::amf3 {
 
 constexpr int MAX_DEPTH = 200;     // nesting of arrays, objects, vectors and dictionaries
+// The allocation budget: a byte array costs its size once, a value in an array about 40 bytes.
+constexpr size_t ALLOCATION_FACTOR = 16;
+constexpr size_t ALLOCATION_BASE = 1 << 20;
 
 struct ReadResult {
   Value value;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "runtime/core/Log.hpp"
@@ -232,6 +234,98 @@ TEST_F(LocalStorageTest, BytesAfterTheRecordAreIgnored) {
   storage().loadFile();
   EXPECT_EQ(storage().saveFile.whackRatBestScore, 31u);
   EXPECT_TRUE(logged("ignored 2 bytes after the record"));
+}
+
+// Each damaged file is kept under a name of its own; past the bound the oldest goes first,
+// and the names stay in age order. Files too large to read are renamed aside (a sparse file,
+// so the test stays small on disk) into the same sequence.
+TEST_F(LocalStorageTest, EveryDamagedFileIsKeptUnderItsOwnNameOldestDroppedFirst) {
+  const int total = LocalStorage::MAX_UNREADABLE + 2;
+  auto damaged = [](int i) { return Bytes{'b', 'a', 'd', static_cast<uint8_t>('0' + i)}; };
+  auto tooLarge = [](int i) { return i == 3 || i == 6; };
+  for (int i = 1; i <= total; ++i) {
+    writeAll(file(), damaged(i));
+    if (tooLarge(i)) fs::resize_file(file(), LocalStorage::MAX_FILE_BYTES + 1);
+    storage().saveFile.hideRosette = true;
+    storage().loadFile();
+    EXPECT_FALSE(storage().saveFile.hideRosette) << i;
+    EXPECT_EQ(onDisk().recordedTime, 0u) << i;   // a readable default file replaced it
+
+    // Slot k holds damaged file (first + k - 1): the newest is always there.
+    const int kept = std::min(i, LocalStorage::MAX_UNREADABLE);
+    const int first = i - kept + 1;
+    for (int k = 1; k <= LocalStorage::MAX_UNREADABLE; ++k) {
+      const fs::path slot = dir / LocalStorage::unreadableName(k);
+      if (k > kept) {
+        EXPECT_FALSE(fs::exists(slot)) << "after " << i << ", slot " << k;
+        continue;
+      }
+      ASSERT_TRUE(fs::exists(slot)) << "after " << i << ", slot " << k;
+      const int which = first + k - 1;
+      Bytes head = readAll(slot);
+      EXPECT_EQ(fs::file_size(slot), tooLarge(which) ? LocalStorage::MAX_FILE_BYTES + 1 : 4u) << which;
+      head.resize(4);
+      EXPECT_EQ(head, damaged(which)) << "after " << i << ", slot " << k;
+    }
+    EXPECT_FALSE(fs::exists(dir / (std::string(LocalStorage::FILE_NAME) + LocalStorage::STAGED_SUFFIX)));
+  }
+  EXPECT_EQ(LocalStorage::unreadableName(1), "TalkingGadgel.obj.unreadable");
+  EXPECT_EQ(LocalStorage::unreadableName(2), "TalkingGadgel.obj.unreadable.2");
+  EXPECT_TRUE(logged("dropped the oldest kept file"));
+}
+
+// A run that stopped after staging a copy and before placing it: the next start places it
+// before anything else, so the next damaged file cannot take its place.
+TEST_F(LocalStorageTest, ACopyLeftStagedByAStoppedRunIsPlacedAtTheNextStart) {
+  writeAll(dir / LocalStorage::unreadableName(1), {'o', 'l', 'd'});
+  writeAll(dir / (std::string(LocalStorage::FILE_NAME) + LocalStorage::STAGED_SUFFIX), {'l', 'e', 'f', 't'});
+  writeAll(file(), {'n', 'e', 'w'});
+  storage().loadFile();
+  EXPECT_EQ(readAll(dir / LocalStorage::unreadableName(1)), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(readAll(dir / LocalStorage::unreadableName(2)), (Bytes{'l', 'e', 'f', 't'}));
+  EXPECT_EQ(readAll(dir / LocalStorage::unreadableName(3)), (Bytes{'n', 'e', 'w'}));
+  EXPECT_TRUE(logged("left by the last run"));
+}
+
+// Things at the save file's path that are not regular files: the start neither hangs (a FIFO
+// with no writer blocks a plain open) nor reads a device without end; it uses a default record
+// and leaves the thing where it is.
+TEST_F(LocalStorageTest, AFifoOrAFolderAtTheSavePathIsRefusedWithoutBlocking) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  };
+  const Case cases[] = {
+      {"fifo", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+      {"folder", [](const fs::path& p) { fs::create_directory(p); }},
+      {"symlink to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+  };
+  for (const Case& c : cases) {
+    c.make(file());
+    logLines.clear();
+    storage().saveFile.hideRosette = true;
+    storage().loadFile();
+    EXPECT_FALSE(storage().saveFile.hideRosette) << c.name;
+    EXPECT_TRUE(logged("not a regular file")) << c.name;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(file()))) << c.name;
+    fs::remove(file());
+  }
+}
+
+// A save file with very many members (a damaged or hostile one) loads in time proportional to
+// their number; a name given twice still keeps its last value.
+TEST_F(LocalStorageTest, ManyMemberNamesLoadAndTheLastOfADuplicateWins) {
+  auto o = std::make_shared<amf3::Object>();
+  const size_t count = 200000;
+  o->dynamicMembers.reserve(count + 2);
+  o->dynamicMembers.emplace_back("whackRatBestScore", amf3::Value::integer(1));
+  for (size_t i = 0; i < count; ++i) o->dynamicMembers.emplace_back("m" + std::to_string(i), amf3::Value::null());
+  o->dynamicMembers.emplace_back("whackRatBestScore", amf3::Value::integer(9));
+  writeAll(file(), amf3::write(amf3::Value(o)));
+  storage().loadFile();
+  EXPECT_EQ(storage().saveFile.whackRatBestScore, 9u);
+  EXPECT_EQ(storage().saveFile.otherMembers().size(), count);
+  EXPECT_FALSE(fs::exists(unreadable()));
 }
 
 }  // namespace

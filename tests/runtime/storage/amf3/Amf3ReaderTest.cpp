@@ -239,16 +239,69 @@ Bytes arrayOfStringReferences(uint32_t count) {
   return b;
 }
 
-TEST(Amf3Reader, ReferencesCannotBlowUpASmallFile) {
-  // 100 KB of input that would copy out 50 MB of strings.
-  ReadResult bomb = readBytes(arrayOfStringReferences(50000));
-  EXPECT_FALSE(bomb.ok());
-  EXPECT_NE(bomb.error.find("more data than the input justifies"), std::string::npos) << bomb.error;
+// A dense array of `count` null values: one byte each in the file, a whole node in memory.
+Bytes arrayOfNulls(uint32_t count) {
+  Bytes b = {0x09};
+  const Bytes h = inlineHeader(count);
+  b.insert(b.end(), h.begin(), h.end());
+  b.push_back(0x01);
+  b.insert(b.end(), count, 0x01);
+  return b;
+}
 
-  // A modest reuse of a long name, as in an honest file, is fine.
-  ReadResult honest = readBytes(arrayOfStringReferences(20));
-  ASSERT_TRUE(honest.ok()) << honest.error;
-  EXPECT_EQ((*honest.value.asArray())->dense.size(), 20u);
+// An object whose traits name `names` sealed members of 200 bytes each, then `uses` more
+// objects that refer to those traits: every use copies all the names.
+Bytes traitsReuse(uint32_t names, uint32_t uses) {
+  Bytes b = {0x09};
+  const Bytes h = inlineHeader(uses + 1);
+  b.insert(b.end(), h.begin(), h.end());
+  b.push_back(0x01);
+  b.push_back(0x0A);
+  const Bytes t = inlineHeader((names << 3) | 1);   // inline traits, sealed, `names` names
+  b.insert(b.end(), t.begin(), t.end());
+  b.push_back(0x01);                                // anonymous
+  for (uint32_t i = 0; i < names; ++i) {
+    const Bytes len = inlineHeader(200);
+    b.insert(b.end(), len.begin(), len.end());
+    b.insert(b.end(), 199, 'n');
+    b.push_back(static_cast<uint8_t>('0' + i));
+  }
+  b.insert(b.end(), names, 0x01);                   // the values
+  for (uint32_t u = 0; u < uses; ++u) {
+    b.insert(b.end(), {0x0A, 0x01});                // traits reference 0
+    b.insert(b.end(), names, 0x01);
+  }
+  return b;
+}
+
+// Inputs whose decoded tree would be far larger than themselves are refused before the memory
+// is taken; honest inputs of the same shapes read fine. The reader charges every allocation
+// against ALLOCATION_FACTOR times the input plus ALLOCATION_BASE.
+TEST(Amf3Reader, NoInputMakesTheReaderHoldMuchMoreThanItsSize) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"100 KB of references to a 1000-byte string (50 MB of copies)", arrayOfStringReferences(50000), true},
+      {"1 MB of references to a 1000-byte string", arrayOfStringReferences(500000), true},
+      {"a few references to a long string", arrayOfStringReferences(20), false},
+      {"half a megabyte of null values (20 MB of nodes)", arrayOfNulls(1 << 19), true},
+      {"a thousand null values", arrayOfNulls(1000), false},
+      {"traits of ten long names used 5000 times", traitsReuse(10, 5000), true},
+      {"traits of ten long names used 20 times", traitsReuse(10, 20), false},
+  };
+  for (const Case& c : cases) {
+    ReadResult r = readBytes(c.bytes);
+    if (c.refused) {
+      EXPECT_FALSE(r.ok()) << c.name;
+      EXPECT_NE(r.error.find("more data than the input justifies"), std::string::npos) << c.name << ": " << r.error;
+    } else {
+      EXPECT_TRUE(r.ok()) << c.name << ": " << r.error;
+      EXPECT_EQ(r.consumed, c.bytes.size()) << c.name;
+    }
+  }
 }
 
 TEST(Amf3Reader, ReadsOneValueAndReportsWhereItEnded) {

@@ -2,6 +2,7 @@
 
 #include "app/SessionDump.hpp"
 #include "app/controller/EventController.hpp"
+#include "lib/display/view/ViewManager.hpp"
 #include "runtime/core/Runtime.hpp"
 #include "runtime/display/Stage.hpp"
 
@@ -17,3 +18,15 @@ bool GadgelSessionApp::playAnimation(uint32_t id, std::string*) {
   EventController::getInstance().playGADGELAnimation.dispatch(id);
   return true;
 }
+
+bool GadgelSessionApp::openView(const std::string& key, std::string* error) {
+  ViewPtr view = ViewManager::getView(key);
+  if (!view) {
+    if (error) *error = "no view is registered under the key \"" + key + "\"";
+    return false;
+  }
+  view->transitionIn();
+  return true;
+}
+
+rt::DisplayObject* GadgelSessionApp::viewObject(const std::string& key) { return ViewManager::getView(key).get(); }

@@ -1,5 +1,5 @@
 // GadgelSessionApp: the app as a headless session drives it: start-up on the sim backend,
-// the dump of its state, and animation requests.
+// the dump of its state, animation requests, and views opened or looked up by key.
 #pragma once
 #include <memory>
 
@@ -11,6 +11,8 @@ class GadgelSessionApp : public rt::SessionApp {
   bool start(std::string* error) override;
   nlohmann::json dump() override;
   bool playAnimation(uint32_t id, std::string* error) override;
+  bool openView(const std::string& key, std::string* error) override;   // the view's transitionIn
+  rt::DisplayObject* viewObject(const std::string& key) override;
 
  private:
   std::shared_ptr<Main> _main;

@@ -1,5 +1,8 @@
 #include "app/SessionDump.hpp"
 
+#include <functional>
+#include <map>
+
 #include "app/controller/StateController.hpp"
 #include "app/controller/androidtuner/AndroidTuner.hpp"
 #include "app/model/AppSettings.hpp"
@@ -12,6 +15,29 @@
 #include "app/view/component/GADGEL.hpp"
 #include "lib/display/view/ViewManager.hpp"
 #include "lib/sound/SoundManager.hpp"
+#include "runtime/core/Runtime.hpp"
+#include "runtime/display/Stage.hpp"
+
+namespace {
+
+// The keys of the views whose artwork is built, in drawing order (the base view, which only holds
+// the others, is left out).
+nlohmann::json openViews() {
+  std::map<const rt::DisplayObject*, std::string> keyOf;
+  for (const auto& [key, view] : ViewManager::views())
+    if (key != ViewTypes::BASE) keyOf[view.get()] = key;
+  nlohmann::json open = nlohmann::json::array();
+  std::function<void(const rt::DisplayObject&)> walk = [&](const rt::DisplayObject& o) {
+    if (auto it = keyOf.find(&o); it != keyOf.end())
+      if (static_cast<const View&>(o).hasArtwork()) open.push_back(it->second);
+    if (const auto* c = dynamic_cast<const rt::Container*>(&o))
+      for (const auto& child : c->children()) walk(*child);
+  };
+  walk(rt::Runtime::get().stage());
+  return open;
+}
+
+}  // namespace
 
 nlohmann::json sessionDump() {
   nlohmann::json j;
@@ -24,6 +50,8 @@ nlohmann::json sessionDump() {
   nlohmann::json views = nlohmann::json::object();
   for (const auto& [key, view] : ViewManager::views()) views[key] = view->visible;
   j["views"] = views;
+  j["open"] = openViews();
+  if (auto stage = ViewManager::getViewAs<MainStageView>(ViewTypes::STAGE)) j["stageIndex"] = stage->index;
   // The keys whose playing flag is set, in the catalogue's order.
   nlohmann::json playing = nlohmann::json::array();
   for (const auto& reg : SoundTypes::registrations())
@@ -53,5 +81,7 @@ nlohmann::json sessionDump() {
                {"recordedSoundBytes", bytes ? nlohmann::json(*bytes) : nlohmann::json(nullptr)},
                {"whackRatBestScore", save.whackRatBestScore},
                {"hideRosette", save.hideRosette}};
+  // Each view's own section (the HUD's "hud", the screens' sections).
+  for (const auto& [key, view] : ViewManager::views()) view->addToDump(j);
   return j;
 }

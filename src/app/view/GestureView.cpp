@@ -10,6 +10,7 @@
 #include "app/view/HUDView.hpp"
 #include "app/view/component/GADGEL.hpp"
 #include "lib/controls/keyboard/KeyCode.hpp"
+#include "lib/display/view/InputBlocker.hpp"
 #include "lib/display/view/ViewManager.hpp"
 #include "lib/math/MathUtils.hpp"
 #include "lib/templates/DeviceSettings.hpp"
@@ -34,8 +35,7 @@ bool isDance(uint32_t id) {
 GestureView::GestureView() {
   const DeviceSettings& d = DeviceSettings::getInstance();
   // The hit surface: the whole visible area, filled so faintly that it shows nothing.
-  _hitSurface = std::make_shared<rt::Shape>();
-  _hitSurface->fillRect(d.left(), d.top(), d.right() - d.left(), d.bottom() - d.top(), 0x000000, 0.001);
+  _hitSurface = InputBlocker::create();
   addChild(_hitSurface);
 
   const double cx = d.left() + (d.right() - d.left()) * 0.5;

@@ -4,6 +4,7 @@
 #include "app/model/ViewTypes.hpp"
 #include "app/view/GestureView.hpp"
 #include "lib/display/view/ViewManager.hpp"
+#include "runtime/core/Log.hpp"
 
 void HUDView::transitionIn() {
   // The artwork is built here once it exists; without it only the switch and the view remain.
@@ -16,12 +17,19 @@ void HUDView::transitionOut() {
 }
 
 void HUDView::disableHUD() {
+  rt::log("HUD: disableHUD");
   withVoiceEngine([](auto& e) { e.muteMicrophone(); });
   _enabled = false;
 }
 
 void HUDView::enableHUD() {
+  rt::log("HUD: enableHUD");
   if (auto g = ViewManager::getViewAs<GestureView>(ViewTypes::GESTURES)) g->enableInteractions();
   withVoiceEngine([](auto& e) { e.unMuteMicrophone(); });
   _enabled = true;
+}
+
+void HUDView::addToDump(nlohmann::json& dump) const {
+  dump["hud"] = {{"built", false}, {"enabled", _enabled}, {"alpha", 1.0}, {"buttons", nlohmann::json::object()},
+                 {"rosetteVisible", false}};
 }

@@ -13,6 +13,7 @@ class HUDView : public View {
   void enableHUD();
   void disableHUD();
   bool isEnabled() const { return _enabled; }
+  void addToDump(nlohmann::json& dump) const override;
 
  private:
   bool _enabled = false;

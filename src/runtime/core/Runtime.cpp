@@ -83,6 +83,8 @@ void Runtime::setLifecycleHandlers(std::function<void()> onActivate, std::functi
 void Runtime::notifyActive(bool active) {
   if (active == _active) return;
   _active = active;
+  // A finger that is down when the app leaves the foreground will never be seen lifting.
+  if (!active) _input->cancelStroke();
   auto& fn = active ? _onActivate : _onDeactivate;
   if (fn) fn();
 }

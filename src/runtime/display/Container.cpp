@@ -70,9 +70,35 @@ DisplayObjectPtr Container::getChildByName(const std::string& childName) const {
   return nullptr;
 }
 
+namespace {
+void collectNamed(const Container& c, const std::string& name, std::vector<DisplayObjectPtr>& out, bool firstOnly) {
+  for (const auto& child : c.children()) {
+    if (firstOnly && !out.empty()) return;
+    if (child->name == name) {
+      out.push_back(child);
+      if (firstOnly) return;
+    }
+    if (auto* sub = dynamic_cast<const Container*>(child.get())) collectNamed(*sub, name, out, firstOnly);
+  }
+}
+}  // namespace
+
+DisplayObjectPtr Container::findByName(const std::string& descendantName) const {
+  std::vector<DisplayObjectPtr> found;
+  collectNamed(*this, descendantName, found, true);
+  return found.empty() ? nullptr : found.front();
+}
+
+std::vector<DisplayObjectPtr> Container::findAllByName(const std::string& descendantName) const {
+  std::vector<DisplayObjectPtr> found;
+  collectNamed(*this, descendantName, found, false);
+  return found;
+}
+
 Rect Container::localBounds() const {
   Rect r;
   for (const auto& c : _children) r = r.unite(c->boundsInParent());
+  if (clipRect) r = r.intersect(*clipRect);
   return r;
 }
 

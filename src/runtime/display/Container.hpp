@@ -1,8 +1,13 @@
 // Container: a display object with ordered children; later children draw above earlier ones.
 // A child has one parent: adding it elsewhere moves it. With mouseChildren off the container
-// is hit as a whole (the target is the container, not the child under the point).
+// is hit as a whole (the target is the container, not the child under the point): controls whose
+// labels or named parts must not steal their taps. A clip rectangle (in the container's own
+// coordinates) cuts its children off at its edges: what lies outside is neither drawn nor hit.
+// Clipping is axis-aligned on screen; a rotated container clips to the screen box around its
+// rectangle.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +21,7 @@ class Container : public DisplayObject {
   ~Container() override;
 
   bool mouseChildren = true;
+  std::optional<Rect> clipRect;   // none: children are drawn and hit wherever they lie
 
   void addChild(const DisplayObjectPtr& child);              // as the topmost child (moves it if attached)
   void addChildAt(const DisplayObjectPtr& child, size_t index);
@@ -30,13 +36,23 @@ class Container : public DisplayObject {
   DisplayObjectPtr getChildByName(const std::string& name) const;   // first child with the name, or null
   const std::vector<DisplayObjectPtr>& children() const { return _children; }
 
+  // The first object of that instance name at any depth below this one, in drawing order
+  // (bottom first, a parent before its children), or null.
+  DisplayObjectPtr findByName(const std::string& name) const;
+  template <class T>
+  std::shared_ptr<T> find(const std::string& descendantName) const {
+    return std::dynamic_pointer_cast<T>(findByName(descendantName));
+  }
+  // Every object of that instance name below this one, in drawing order.
+  std::vector<DisplayObjectPtr> findAllByName(const std::string& name) const;
+
   // Typed look-up of a named child: getChild<Clip>("vexlo_mc"); null if absent or another kind.
   template <class T>
   std::shared_ptr<T> getChild(const std::string& childName) const {
     return std::dynamic_pointer_cast<T>(getChildByName(childName));
   }
 
-  Rect localBounds() const override;    // the union of the children's bounds
+  Rect localBounds() const override;    // the union of the children's bounds (cut to the clip rectangle)
 
  private:
   std::vector<DisplayObjectPtr> _children;

@@ -31,6 +31,10 @@ DisplayObject* hitIn(DisplayObject* o, const Matrix& parentM, double sx, double 
   // Scaled to nothing: it covers no point (its inverse would map every point onto its origin).
   if (std::abs(m.a * m.d - m.b * m.c) < 1e-12) return nullptr;
   if (auto* c = dynamic_cast<Container*>(o)) {
+    if (c->clipRect) {
+      const Point p = m.inverted().apply(sx, sy);
+      if (!c->clipRect->contains(p.x, p.y)) return nullptr;   // cut away: neither drawn nor hit
+    }
     const auto& kids = c->children();
     for (size_t i = kids.size(); i-- > 0;) {
       DisplayObject* t = hitIn(kids[i].get(), m, sx, sy);

@@ -1,5 +1,7 @@
 // TextField: a line or block of text drawn with the app's font at run time.
 // The width, when set, wraps words onto further lines; align places each line in that width.
+// Text takes no taps unless code turns mouseEnabled on: a label never steals the tap of the
+// control it sits on, and a caption is not a target of its own.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -11,6 +13,8 @@ namespace rt {
 class TextField : public DisplayObject {
  public:
   enum class Align { Left, Center, Right };
+
+  TextField() { mouseEnabled = false; }
 
   std::string text;
   double size = 32;            // font size in design units (the em height)

@@ -74,6 +74,7 @@ void Renderer::draw(Stage& stage, AssetLibrary& assets) {
   SDL_SetRenderTarget(_sdl, _target);
   SDL_SetRenderDrawColor(_sdl, 0, 0, 0, 255);
   SDL_RenderClear(_sdl);
+  setClip(std::nullopt);
   drawObject(stage, Matrix{}, 1.0);
   flush();
   SDL_SetRenderTarget(_sdl, nullptr);
@@ -91,8 +92,33 @@ void Renderer::drawObject(DisplayObject& o, const Matrix& parent, double parentA
   } else if (auto* t = dynamic_cast<TextField*>(&o)) {
     drawText(*t, m, alpha);
   } else if (auto* c = dynamic_cast<Container*>(&o)) {
+    if (!c->clipRect) {
+      for (const auto& child : c->children()) drawObject(*child, m, alpha);
+      return;
+    }
+    // The clip rectangle on screen, in whole pixels, inside any clip that already holds.
+    const Rect r = m.mapRect(*c->clipRect);
+    const double x0 = std::round(r.x), y0 = std::round(r.y);
+    Rect onScreen{x0, y0, std::round(r.x + r.width) - x0, std::round(r.y + r.height) - y0};
+    onScreen = onScreen.intersect(_clip ? *_clip : Rect{0, 0, static_cast<double>(_width), static_cast<double>(_height)});
+    if (onScreen.empty()) return;
+    const std::optional<Rect> outer = _clip;
+    setClip(onScreen);
     for (const auto& child : c->children()) drawObject(*child, m, alpha);
+    setClip(outer);
   }
+}
+
+void Renderer::setClip(const std::optional<Rect>& clip) {
+  flush();   // what is batched so far was meant for the clip that held when it was queued
+  _clip = clip;
+  if (!clip) {
+    SDL_RenderSetClipRect(_sdl, nullptr);
+    return;
+  }
+  const SDL_Rect rect{static_cast<int>(clip->x), static_cast<int>(clip->y), static_cast<int>(clip->width),
+                      static_cast<int>(clip->height)};
+  SDL_RenderSetClipRect(_sdl, &rect);
 }
 
 void Renderer::push(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni) {

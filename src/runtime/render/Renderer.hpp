@@ -3,13 +3,15 @@
 // Both backends use it: the window presents the target letterboxed, headless sessions read it
 // back as PNG. Bitmaps, shapes and text become textured or coloured triangles drawn with
 // SDL_RenderGeometry, batched while the texture stays the same, so rotation and scale compose
-// exactly through each object's affine matrix.
+// exactly through each object's affine matrix. A container's clip rectangle becomes SDL's clip
+// rectangle (in whole screen pixels, nested clips intersected) while its children draw.
 #pragma once
 #include <SDL.h>
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,7 @@ class Renderer {
   void drawText(const TextField& t, const Matrix& m, double alpha);
   void push(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni);
   void flush();
+  void setClip(const std::optional<Rect>& clip);   // screen pixels; none: the whole target
   void syncPages(AssetLibrary& assets);
   GlyphAtlas* glyphs(int pixelSize);
 
@@ -68,6 +71,7 @@ class Renderer {
   SDL_Texture* _batchTex = nullptr;
   std::vector<SDL_Vertex> _verts;
   std::vector<int> _indices;
+  std::optional<Rect> _clip;
 };
 
 }  // namespace rt

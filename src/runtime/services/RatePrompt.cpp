@@ -171,10 +171,12 @@ void RatePrompt::show(const std::string& title, const std::string& message) {
     else if (name == LATER_BUTTON) choose(Outcome::LATER);
     else if (name == NEVER_BUTTON) choose(Outcome::NEVER);
   });
-  // Presses and releases stop here too: nothing beneath the dialog reacts while it is up.
+  // Presses, moves, releases and wheel steps stop here too: nothing beneath the dialog reacts while it is up.
   dialog->addListener(InputType::Press, [](const InputEvent& e) { e.stopPropagation(); });
   dialog->addListener(InputType::Release, [](const InputEvent& e) { e.stopPropagation(); });
   dialog->addListener(InputType::Swipe, [](const InputEvent& e) { e.stopPropagation(); });
+  dialog->addListener(InputType::Move, [](const InputEvent& e) { e.stopPropagation(); });
+  dialog->addListener(InputType::Wheel, [](const InputEvent& e) { e.stopPropagation(); });
 
   stage.addChild(dialog);
   _dialog = dialog;

@@ -1,6 +1,7 @@
 #include "runtime/services/ShareExtension.hpp"
 
 #include "runtime/core/Log.hpp"
+#include "runtime/services/Outbound.hpp"
 #include "runtime/services/PerRun.hpp"
 #include "runtime/services/SystemBrowser.hpp"
 #include "runtime/services/UrlCoding.hpp"
@@ -34,24 +35,30 @@ std::string ShareExtension::mailtoAddress(const std::vector<std::string>& recipi
   return "mailto:" + to + "?" + buildQuery({{"subject", subject}, {"body", body}});
 }
 
-bool ShareExtension::postToFacebook(const std::string&, const std::string&, const std::string&) {
+bool ShareExtension::postToFacebook(const std::string& message, const std::string& image, const std::string& link) {
   log("Share: there is no Facebook composer on this platform; nothing posted");
+  Outbound::facebook(message, image, link, false);
   return false;
 }
 
-bool ShareExtension::tweet(const std::string&) {
+bool ShareExtension::tweet(const std::string& text) {
   log("Share: there is no tweet sheet on this platform; nothing tweeted");
+  Outbound::tweet(text, false);
   return false;
 }
 
 bool ShareExtension::sendMail(const std::string& subject, const std::vector<std::string>& recipients,
                               const std::string& body, bool isHtml) {
   if (isHtml) log("Share: the mail program takes plain text; the HTML body goes as text");
-  return SystemBrowser::open(mailtoAddress(recipients, subject, body));
+  const bool ok = SystemBrowser::hand(mailtoAddress(recipients, subject, body));
+  Outbound::mail(subject, recipients, body, ok);
+  return ok;
 }
 
 bool ShareExtension::share(const std::string& subject, const std::string& text) {
-  return SystemBrowser::open(mailtoAddress({}, subject, text));
+  const bool ok = SystemBrowser::hand(mailtoAddress({}, subject, text));
+  Outbound::share(subject, text, ok);
+  return ok;
 }
 
 }  // namespace rt

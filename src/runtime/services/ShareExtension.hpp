@@ -5,7 +5,7 @@
 //
 // On the desktop there is no native Facebook composer and no tweet sheet: their tests answer
 // false, so the app falls back to its web addresses, and calling them anyway does nothing but a
-// log line. E-mail and the generic share sheet both become a mailto: address opened in the system
+// log line and its outbound record (see Outbound, which every operation here writes to). E-mail and the generic share sheet both become a mailto: address opened in the system
 // browser (the desktop's mail program takes it): the composer fills in recipients, subject and
 // body; the share sheet fills in subject and body and leaves the recipient for the person to pick.
 // Every value is percent-encoded. Mail programs take plain text only, so an HTML body is sent as

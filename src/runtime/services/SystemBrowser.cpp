@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/core/Log.hpp"
+#include "runtime/services/Outbound.hpp"
 #include "runtime/services/PerRun.hpp"
 #include "runtime/services/UrlCoding.hpp"
 
@@ -40,6 +41,12 @@ bool SystemBrowser::isAllowedAddress(const std::string& url) {
 void SystemBrowser::setHandler(Handler handler) { perRunInstance<BrowserState>().handler = std::move(handler); }
 
 bool SystemBrowser::open(const std::string& url, const std::string& window) {
+  const bool ok = hand(url, window);
+  Outbound::browser(url, window, ok);
+  return ok;
+}
+
+bool SystemBrowser::hand(const std::string& url, const std::string& window) {
   if (!isAllowedAddress(url)) {
     log("Browser: refused to open an address that is not http, https or mailto (%zu bytes)", url.size());
     return false;

@@ -19,8 +19,11 @@ class SystemBrowser {
  public:
   using Handler = std::function<bool(const std::string& url, const std::string& window)>;
 
-  // Opens the address; false when it was refused or the desktop could not open it.
+  // Opens the address; false when it was refused or the desktop could not open it. Recorded as a
+  // "browser" line of the outbound record.
   static bool open(const std::string& url, const std::string& window = "_blank");
+  // The same without the outbound record, for services that record their own kind (mail, share).
+  static bool hand(const std::string& url, const std::string& window = "_blank");
   // For this run only: where accepted addresses go instead of the desktop (empty: the default).
   static void setHandler(Handler handler);
   static bool isAllowedAddress(const std::string& url);   // http, https or mailto, no control bytes

@@ -8,6 +8,8 @@
 
 namespace rt {
 
+class DisplayObject;
+
 class SessionApp {
  public:
   virtual ~SessionApp() = default;
@@ -17,6 +19,13 @@ class SessionApp {
   virtual nlohmann::json dump() = 0;
   // Sends an animation request to the robot as the gesture layer would. False when impossible.
   virtual bool playAnimation(uint32_t id, std::string* error) = 0;
+  // Shows the view registered under `key` as the app itself would bring it in. False when impossible.
+  virtual bool openView(const std::string& key, std::string* error) {
+    if (error) *error = "this app has no views to open (" + key + ")";
+    return false;
+  }
+  // The display object of the view registered under `key`, or null: the WITHIN of tapname.
+  virtual DisplayObject* viewObject(const std::string& /*key*/) { return nullptr; }
 };
 
 }  // namespace rt

@@ -1,6 +1,7 @@
 #include "runtime/session/SessionRunner.hpp"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -13,9 +14,11 @@
 #include "runtime/backend/VideoContext.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
+#include "runtime/display/DisplayQuery.hpp"
 #include "runtime/display/Stage.hpp"
 #include "runtime/input/InputRouter.hpp"
 #include "runtime/services/Analytics.hpp"
+#include "runtime/services/Outbound.hpp"
 
 namespace rt {
 
@@ -85,6 +88,14 @@ int SessionRunner::run(const SessionScript& script) {
       return 2;
     }
   }
+  // Everything that leaves or would leave the app goes to outbound.jsonl (empty when nothing does).
+  {
+    std::string why;
+    if (!Outbound::setSessionLog(_out / "outbound.jsonl", &why)) {
+      _error = why;
+      return 2;
+    }
+  }
   runtime.audio().setSink([&](const float* frames, size_t n) { audioWav.write(frames, n); });
   runtime.audio().setSoundLog([&](uint32_t ms, SoundOp op, std::string_view key) {
     static const char* const OPS[] = {"play", "stop", "update"};
@@ -99,6 +110,29 @@ int SessionRunner::run(const SessionScript& script) {
     _error = "line " + std::to_string(c.line) + ": " + msg;
     log("Session: %s", _error.c_str());
     return 2;
+  };
+
+  // The screen point a tapname, pressname or releasename aims at: the centre of the drawn bounds
+  // of the topmost visible object of that name (inside WITHIN: a view key or an ancestor's name).
+  auto aimAt = [&](const SessionCommand& c, Point& at, std::string& why) {
+    const Container* scope = &runtime.stage();
+    if (!c.within.empty()) {
+      DisplayObject* w = app->viewObject(c.within);
+      if (!w || !w->visibleOnStage()) w = topmostVisible(runtime.stage(), c.within);
+      scope = dynamic_cast<const Container*>(w);
+      if (!scope) {
+        why = "no visible object named " + c.within;
+        return false;
+      }
+    }
+    DisplayObject* o = topmostVisible(*scope, c.text);
+    if (!o) {
+      why = "no visible object named " + c.text;
+      return false;
+    }
+    const Rect r = drawnBounds(*o);
+    at = {r.x + r.width / 2, r.y + r.height / 2};
+    return true;
   };
 
   for (const SessionCommand& c : script.commands) {
@@ -160,6 +194,41 @@ int SessionRunner::run(const SessionScript& script) {
         runtime.input().pointerDown(x0, y0);
         runtime.input().pointerMove((x0 + x1) / 2, (y0 + y1) / 2);
         runtime.input().pointerUp(x1, y1);
+        break;
+      }
+      case K::TapName: case K::PressName: case K::ReleaseName: {
+        Point at;
+        std::string why;
+        if (!aimAt(c, at, why)) return fail(c, why);
+        if (c.kind != K::ReleaseName) runtime.input().pointerDown(at.x, at.y);
+        if (c.kind != K::PressName) runtime.input().pointerUp(at.x, at.y);
+        break;
+      }
+      case K::Drag: {
+        // Press, then one move per frame along the line as the clock runs, then release at its end.
+        const double x0 = static_cast<double>(n(0)), y0 = static_cast<double>(n(1));
+        const double dx = static_cast<double>(n(2)), dy = static_cast<double>(n(3));
+        const uint64_t ms = static_cast<uint64_t>(n(4)), t0 = runtime.now64();
+        runtime.input().pointerDown(x0, y0);
+        double f = 0;
+        while (f < 1) {
+          if (ms == 0) {
+            f = 1;
+          } else {
+            runtime.advanceFrames(1);
+            f = std::min(1.0, static_cast<double>(runtime.now64() - t0) / static_cast<double>(ms));
+          }
+          runtime.input().pointerMove(x0 + dx * f, y0 + dy * f);
+        }
+        runtime.input().pointerUp(x0 + dx, y0 + dy);
+        break;
+      }
+      case K::Wheel:
+        runtime.input().wheel(static_cast<double>(n(0)), static_cast<double>(n(1)), static_cast<int>(n(2)));
+        break;
+      case K::Open: {
+        std::string why;
+        if (!app->openView(c.text, &why)) return fail(c, "open: " + why);
         break;
       }
       case K::Key:

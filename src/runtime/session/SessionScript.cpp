@@ -13,6 +13,7 @@ struct Grammar {
   bool text;          // one text argument (after the numbers)
   const char* usage;
   bool beforeStart;   // must come before start
+  bool optionalText = false;   // a second, optional text argument (WITHIN)
 };
 
 const std::map<std::string, Grammar>& grammar() {
@@ -37,6 +38,12 @@ const std::map<std::string, Grammar>& grammar() {
       {"activate", {K::Activate, 0, false, "activate", false}},
       {"snapshot", {K::Snapshot, 0, true, "snapshot NAME", false}},
       {"dump", {K::Dump, 0, true, "dump NAME", false}},
+      {"tapname", {K::TapName, 0, true, "tapname NAME [WITHIN]", false, true}},
+      {"pressname", {K::PressName, 0, true, "pressname NAME [WITHIN]", false, true}},
+      {"releasename", {K::ReleaseName, 0, true, "releasename NAME [WITHIN]", false, true}},
+      {"drag", {K::Drag, 5, false, "drag X Y DX DY MS", false}},
+      {"wheel", {K::Wheel, 3, false, "wheel X Y N", false}},
+      {"open", {K::Open, 0, true, "open KEY", false}},
   };
   return g;
 }
@@ -83,7 +90,8 @@ std::optional<SessionScript> parseSessionScript(const std::string& source, std::
     if (it == grammar().end()) return fail("unknown command \"" + w[0] + "\"");
     const Grammar& g = it->second;
     const size_t want = 1 + static_cast<size_t>(g.numbers) + (g.text ? 1 : 0);
-    if (w.size() != want) return fail("expected \"" + std::string(g.usage) + "\"");
+    const bool withOptional = g.optionalText && w.size() == want + 1;
+    if (w.size() != want && !withOptional) return fail("expected \"" + std::string(g.usage) + "\"");
     SessionCommand cmd{g.kind, lineNo, {}, {}};
     for (int i = 0; i < g.numbers; ++i) {
       int64_t v = 0;
@@ -91,7 +99,8 @@ std::optional<SessionScript> parseSessionScript(const std::string& source, std::
         return fail("\"" + w[1 + static_cast<size_t>(i)] + "\" is not a whole number (" + g.usage + ")");
       cmd.numbers.push_back(v);
     }
-    if (g.text) cmd.text = w.back();
+    if (g.text) cmd.text = w[want - 1];
+    if (withOptional) cmd.within = w.back();
     using K = SessionCommand::Kind;
     switch (g.kind) {
       case K::Screen:
@@ -113,6 +122,13 @@ std::optional<SessionScript> parseSessionScript(const std::string& source, std::
       case K::Level:
         if (cmd.numbers[0] < 0 || cmd.numbers[0] > 100) return fail("level L must be from 0 to 100");
         if (cmd.numbers[1] < 0) return fail("level MS must not be negative");
+        break;
+      case K::Drag:
+        if (cmd.numbers[4] < 0 || cmd.numbers[4] > 60000) return fail("drag MS must be from 0 to 60000");
+        break;
+      case K::Wheel:
+        if (cmd.numbers[2] < -1000 || cmd.numbers[2] > 1000 || cmd.numbers[2] == 0)
+          return fail("wheel N must be a non-zero count from -1000 to 1000");
         break;
       case K::Snapshot: case K::Dump:
         if (!plainName(cmd.text)) return fail("\"" + cmd.text + "\" is not a plain file name (letters, digits, _ - .)");

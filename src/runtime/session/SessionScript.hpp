@@ -2,7 +2,8 @@
 //
 //   screen W H | seed N | storage DIR | start | wait MS | frames N | tap X Y | press X Y |
 //   release X Y | swipe X Y DX DY | key CODE | anim ID | analytics URL | speak FILE.wav |
-//   level L MS | deactivate | activate | snapshot NAME | dump NAME
+//   level L MS | deactivate | activate | snapshot NAME | dump NAME | tapname NAME [WITHIN] |
+//   pressname NAME [WITHIN] | releasename NAME [WITHIN] | drag X Y DX DY MS | wheel X Y N | open KEY
 //
 // '#' starts a comment; blank lines are ignored. parse() checks every line before anything runs
 // and reports the first bad one as "line N: ...".
@@ -17,12 +18,13 @@ namespace rt {
 struct SessionCommand {
   enum class Kind {
     Screen, Seed, Storage, Start, Wait, Frames, Tap, Press, Release, Swipe, Key, Anim, Analytics, Speak, Level,
-    Deactivate, Activate, Snapshot, Dump
+    Deactivate, Activate, Snapshot, Dump, TapName, PressName, ReleaseName, Drag, Wheel, Open
   };
   Kind kind;
   int line = 0;
   std::vector<int64_t> numbers;   // the numeric arguments in order
-  std::string text;               // the text argument (DIR, URL, FILE, NAME)
+  std::string text;               // the text argument (DIR, URL, FILE, NAME, KEY)
+  std::string within;             // tapname, pressname, releasename: the optional WITHIN
 };
 
 struct SessionScript {

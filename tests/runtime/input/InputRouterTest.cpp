@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ const char* typeName(rt::InputType t) {
     case rt::InputType::Tap: return "tap";
     case rt::InputType::Swipe: return "swipe";
     case rt::InputType::KeyUp: return "key";
+    case rt::InputType::Move: return "move";
+    case rt::InputType::Wheel: return "wheel";
   }
   return "?";
 }
@@ -28,6 +31,8 @@ struct Heard {
   int dx = 0, dy = 0;
   double x = 0, y = 0;
   uint32_t key = 0;
+  bool outside = false, cancelled = false;
+  int wheel = 0;
 };
 
 // Stage layout: a panel holding two buttons side by side and a large pad below them.
@@ -57,11 +62,11 @@ class InputRouterTest : public ::testing::Test {
 
   void listen(rt::DisplayObject& o) {
     for (auto type : {rt::InputType::Press, rt::InputType::Release, rt::InputType::Tap, rt::InputType::Swipe,
-                      rt::InputType::KeyUp})
+                      rt::InputType::KeyUp, rt::InputType::Move, rt::InputType::Wheel})
       o.addListener(type, [this](const rt::InputEvent& e) {
         heard.push_back({typeName(e.type), e.target ? e.target->name : "(null)",
                          e.currentTarget ? e.currentTarget->name : "(null)", e.directionX, e.directionY, e.stageX,
-                         e.stageY, e.keyCode});
+                         e.stageY, e.keyCode, e.outside, e.cancelled, e.wheelSteps});
       });
   }
 
@@ -105,7 +110,8 @@ TEST_F(InputRouterTest, TapNeedsDownAndUpOnOneObjectWithLittleMovement) {
       {"a small slip", 50, 50, 65, 60, 100, {"press@left", "release@left", "tap@left"}},
       {"a long hold", 50, 50, 50, 50, 3000, {"press@left", "release@left", "tap@left"}},
       {"moved too far for a tap, too little for a swipe", 20, 50, 70, 50, 100, {"press@left", "release@left"}},
-      {"released on another object", 95, 50, 105, 50, 100, {"press@left", "release@right"}},
+      // The pressed object owns the stroke: it hears the release, but no tap comes of it.
+      {"released on another object", 95, 50, 105, 50, 100, {"press@left", "release@left"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -176,7 +182,8 @@ TEST_F(InputRouterTest, SwipeFiresDuringTheStrokeAndIsNeverAlsoATap) {
   ASSERT_NE(find("swipe"), nullptr);   // at once, before the finger lifts
   input().pointerMove(250, 400);       // further movement makes no second swipe
   input().pointerUp(300, 400);         // back where it began, on the same object
-  EXPECT_EQ(atStage(), (std::vector<std::string>{"press@pad", "swipe@pad", "release@pad"}));
+  EXPECT_EQ(atStage(), (std::vector<std::string>{"press@pad", "move@pad", "move@pad", "swipe@pad", "move@pad",
+                                                 "release@pad"}));
 
   // A slow start does not count against a stroke begun afresh.
   heard.clear();
@@ -256,3 +263,79 @@ TEST_F(InputRouterTest, KeyReleasesGoToTheStageWithTheirCode) {
 }
 
 }  // namespace
+
+namespace {
+
+// "type@target" plus the markers of what the stage heard: "!" outside the pressed object, "x" cancelled.
+std::vector<std::string> marked(const std::vector<Heard>& heard) {
+  std::vector<std::string> out;
+  for (const Heard& h : heard)
+    if (h.current == "stage") out.push_back(h.type + "@" + h.target + (h.outside ? "!" : "") + (h.cancelled ? "x" : ""));
+  return out;
+}
+
+}  // namespace
+
+TEST_F(InputRouterTest, ThePressedObjectHearsMovesAndReleaseEvenOutsideTheWindow) {
+  input().pointerMove(50, 50);   // a hovering mouse is no finger: nothing
+  EXPECT_TRUE(heard.empty());
+  input().pointerDown(50, 50);
+  runtime.advance(500);            // slowly: no swipe
+  input().pointerMove(150, 50);    // over the other button
+  input().pointerMove(-40, 50);    // off the left edge of the window
+  input().pointerMove(60, 60);     // back over itself
+  input().pointerUp(-10, 2000);    // lifted outside the window
+  EXPECT_EQ(marked(heard), (std::vector<std::string>{"press@left", "move@left!", "move@left!", "move@left",
+                                                     "release@left!"}));
+  EXPECT_EQ(heard.back().x, -10);
+  EXPECT_EQ(heard.back().y, 2000);
+}
+
+TEST_F(InputRouterTest, AReleaseTheAppNeverSawStillEndsThePress) {
+  struct Case {
+    const char* what;
+    std::function<void()> end;
+  };
+  const Case cases[] = {
+      {"the window lost the pointer", [&] { input().cancelStroke(); }},
+      {"the app went to the background", [&] { runtime.notifyActive(false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    runtime.notifyActive(true);
+    heard.clear();
+    input().pointerDown(50, 50);
+    input().pointerMove(52, 50);
+    c.end();
+    EXPECT_FALSE(input().strokeActive());
+    input().pointerUp(50, 50);   // a late up from the platform: the stroke is already over
+    EXPECT_EQ(marked(heard), (std::vector<std::string>{"press@left", "move@left", "release@left!x"}));
+    // The next stroke is a plain tap again.
+    heard.clear();
+    input().pointerDown(150, 50);
+    input().pointerUp(150, 50);
+    EXPECT_EQ(atStage(), (std::vector<std::string>{"press@right", "release@right", "tap@right"}));
+  }
+}
+
+TEST_F(InputRouterTest, AClaimedStrokeGoesToItsOwnerAndBecomesNoTapAndNoSwipe) {
+  // The panel claims any stroke that moves: a drag that must not become a tap of the button.
+  panel->addListener(rt::InputType::Move, [&](const rt::InputEvent&) { input().claimStroke(panel.get()); });
+  input().pointerDown(50, 50);
+  input().pointerMove(50, 58);
+  input().pointerMove(50, 400);   // far and fast: a swipe if nobody had claimed the stroke
+  input().pointerUp(50, 50);      // lifted where it began, on the button
+  // The claim is heard at once: the button's cancelled release comes while the claiming move bubbles.
+  EXPECT_EQ(marked(heard), (std::vector<std::string>{"press@left", "release@left!x", "move@left", "move@panel",
+                                                     "release@panel"}));
+  EXPECT_FALSE(input().claimStroke(panel.get()));   // no stroke under way
+}
+
+TEST_F(InputRouterTest, WheelStepsGoToTheObjectUnderThePointer) {
+  input().wheel(250, 300, 3);
+  input().wheel(50, 50, -1);
+  input().wheel(50, 50, 0);   // nothing turned
+  EXPECT_EQ(atStage(), (std::vector<std::string>{"wheel@pad", "wheel@left"}));
+  EXPECT_EQ(heard.front().wheel, 3);
+  EXPECT_EQ(heard.back().wheel, -1);
+}

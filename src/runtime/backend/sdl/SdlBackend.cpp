@@ -97,8 +97,22 @@ int runWindow(const WindowOptions& options, const std::function<bool(std::string
           break;
         case SDL_MOUSEMOTION:
           toScreen(e.motion.x, e.motion.y, sx, sy);
+          // The button came up where the window could not see it (outside, with no capture):
+          // the stroke is over, without a tap.
+          if (runtime.input().strokeActive() && !(e.motion.state & SDL_BUTTON_LMASK)) {
+            runtime.input().cancelStroke();
+            break;
+          }
           runtime.input().pointerMove(sx, sy);
           break;
+        case SDL_MOUSEWHEEL: {
+          int mx = 0, my = 0;
+          SDL_GetMouseState(&mx, &my);
+          toScreen(mx, my, sx, sy);
+          const int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+          runtime.input().wheel(sx, sy, steps);
+          break;
+        }
         case SDL_MOUSEBUTTONUP:
           if (e.button.button != SDL_BUTTON_LEFT) break;
           toScreen(e.button.x, e.button.y, sx, sy);
@@ -111,7 +125,13 @@ int runWindow(const WindowOptions& options, const std::function<bool(std::string
           switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_MINIMIZED:
+              runtime.input().cancelStroke();
               runtime.notifyActive(false);
+              break;
+            case SDL_WINDOWEVENT_LEAVE:
+              // Left with the button already up: its release will not come to this window.
+              if (runtime.input().strokeActive() && !(SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK))
+                runtime.input().cancelStroke();
               break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
             case SDL_WINDOWEVENT_RESTORED:

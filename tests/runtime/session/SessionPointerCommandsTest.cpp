@@ -1,0 +1,198 @@
+// The session commands that aim at controls by name, drag, turn the wheel and open views, and the
+// outbound record, run through the session runner on a small app of its own.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/core/Runtime.hpp"
+#include "runtime/display/Shape.hpp"
+#include "runtime/display/Stage.hpp"
+#include "runtime/services/Outbound.hpp"
+#include "runtime/services/SystemBrowser.hpp"
+#include "runtime/session/SessionRunner.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two panels ("left" and "right", also reachable as the views "lview" and "rview"), each with a
+// 100 x 100 button named twin_btn; the right panel lies over the left one's right half, so a tap
+// at the left button's centre lands on the right panel's cover. "popup" is a hidden view that
+// `open popup` shows. Every pointer event the stage hears is kept as "type@target".
+class PanelsApp : public rt::SessionApp {
+ public:
+  bool start(std::string*) override {
+    rt::Stage& stage = rt::Runtime::get().stage();
+    left = panel("left", 0);
+    right = panel("right", 300);
+    auto cover = std::make_shared<rt::Shape>();
+    cover->name = "cover";
+    cover->fillRect(0, 0, 60, 100, 0x222222);
+    cover->x = -260;   // stage 40..100 x 100..200: over the right part of the left button
+    cover->y = 100;
+    right->addChild(cover);
+    popup = std::make_shared<rt::Container>();
+    popup->name = "popup";
+    popup->visible = false;
+    auto ok = std::make_shared<rt::Shape>();
+    ok->name = "ok_btn";
+    ok->fillRect(0, 0, 90, 90, 0x00FF00);
+    ok->y = 500;
+    popup->addChild(ok);
+    stage.addChild(left);
+    stage.addChild(right);
+    stage.addChild(popup);
+    for (auto type : {rt::InputType::Press, rt::InputType::Move, rt::InputType::Release, rt::InputType::Tap,
+                      rt::InputType::Wheel})
+      stage.addListener(type, [this, type](const rt::InputEvent& e) {
+        static const std::map<rt::InputType, const char*> names = {{rt::InputType::Press, "press"},
+                                                                    {rt::InputType::Move, "move"},
+                                                                    {rt::InputType::Release, "release"},
+                                                                    {rt::InputType::Tap, "tap"},
+                                                                    {rt::InputType::Wheel, "wheel"}};
+        std::string what = std::string(names.at(type)) + "@" + (e.target ? e.target->name : "?");
+        if (type == rt::InputType::Wheel) what += ":" + std::to_string(e.wheelSteps);
+        if (type == rt::InputType::Tap || type == rt::InputType::Press)
+          what += "(" + std::to_string(static_cast<int>(e.stageX)) + "," + std::to_string(static_cast<int>(e.stageY)) + ")";
+        heard.push_back(what);
+      });
+    return true;
+  }
+  std::shared_ptr<rt::Container> panel(const std::string& name, double x) {
+    auto p = std::make_shared<rt::Container>();
+    p->name = name;
+    p->x = x;
+    auto b = std::make_shared<rt::Shape>();
+    b->name = "twin_btn";
+    b->fillRect(0, 0, 100, 100, 0xFF0000);
+    b->y = 100;
+    p->addChild(b);
+    return p;
+  }
+  nlohmann::json dump() override {
+    nlohmann::json j;
+    j["heard"] = heard;
+    heard.clear();
+    return j;
+  }
+  bool playAnimation(uint32_t, std::string*) override { return false; }
+  bool openView(const std::string& key, std::string* error) override {
+    if (key != "popup") {
+      *error = "no view " + key;
+      return false;
+    }
+    popup->visible = true;
+    return true;
+  }
+  rt::DisplayObject* viewObject(const std::string& key) override {
+    if (key == "lview") return left.get();
+    if (key == "rview") return right.get();
+    return nullptr;
+  }
+  std::shared_ptr<rt::Container> left, right, popup;
+  std::vector<std::string> heard;
+};
+
+class SessionPointerCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    out = fs::temp_directory_path() / ("gadgel-pointer-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(out);
+  }
+  void TearDown() override { fs::remove_all(out); }
+  int run(const std::string& script, std::string* error = nullptr) {
+    std::string parseError;
+    auto parsed = rt::parseSessionScript(script, &parseError);
+    EXPECT_TRUE(parsed) << parseError;
+    if (!parsed) return -1;
+    rt::SessionRunner runner(out, [] { return std::make_unique<PanelsApp>(); });
+    const int rc = runner.run(*parsed);
+    if (error) *error = runner.error();
+    return rc;
+  }
+  std::vector<std::string> heard(const std::string& dumpName) {
+    std::ifstream in(out / (dumpName + ".json"));
+    return nlohmann::json::parse(in)["heard"].get<std::vector<std::string>>();
+  }
+  fs::path out;
+};
+
+TEST_F(SessionPointerCommands, NameCommandsActAtTheCentreOfTheTopmostVisibleMatch) {
+  // twin_btn: left at stage 0..100 x 100..200, right at 300..400 x 100..200. The right one is
+  // drawn last, so the bare name aims at it; WITHIN picks by view key or ancestor name.
+  ASSERT_EQ(run("start\ntapname twin_btn\ndump a\n"
+                "tapname twin_btn lview\ndump b\n"
+                "tapname twin_btn left\ndump c\n"
+                "pressname twin_btn rview\nreleasename twin_btn rview\ndump d\n"),
+            0);
+  EXPECT_EQ(heard("a"), (std::vector<std::string>{"press@twin_btn(350,150)", "release@twin_btn", "tap@twin_btn(350,150)"}));
+  // The cover over the left button's centre gets the plain pointer action aimed there.
+  EXPECT_EQ(heard("b"), (std::vector<std::string>{"press@cover(50,150)", "release@cover", "tap@cover(50,150)"}));
+  EXPECT_EQ(heard("c"), heard("b"));
+  EXPECT_EQ(heard("d"), (std::vector<std::string>{"press@twin_btn(350,150)", "release@twin_btn", "tap@twin_btn(350,150)"}));
+}
+
+TEST_F(SessionPointerCommands, NoVisibleMatchStopsTheRunNamingTheLine) {
+  struct Case {
+    const char* script;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"start\ntapname nothing_btn\n", "line 2: no visible object named nothing_btn"},
+      {"start\nwait 10\ntapname ok_btn\n", "line 3: no visible object named ok_btn"},   // its popup is hidden
+      {"start\ntapname twin_btn popup\n", "line 2: no visible object named popup"},
+      {"start\nopen elsewhere\n", "line 2: open: no view elsewhere"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::string error;
+    EXPECT_EQ(run(c.script, &error), 2);
+    EXPECT_EQ(error, c.error);
+  }
+  // Opened, the popup's button can be tapped by name.
+  ASSERT_EQ(run("start\nopen popup\ntapname ok_btn\ndump a\n"), 0);
+  EXPECT_EQ(heard("a"), (std::vector<std::string>{"press@ok_btn(45,545)", "release@ok_btn", "tap@ok_btn(45,545)"}));
+}
+
+TEST_F(SessionPointerCommands, DragMovesOncePerFrameAlongTheLineAndWheelTurns) {
+  // 100 ms at 60 frames a second: six frames, one move each, the last one on the end point.
+  ASSERT_EQ(run("start\ndrag 350 150 0 60 100\ndump a\nwheel 50 150 -2\ndump b\n"), 0);
+  const auto a = heard("a");
+  ASSERT_EQ(a.size(), 8u);
+  EXPECT_EQ(a.front(), "press@twin_btn(350,150)");
+  for (size_t i = 1; i < 7; ++i) EXPECT_EQ(a[i], "move@twin_btn");
+  EXPECT_EQ(a.back(), "release@twin_btn");   // the button owns the stroke though it ends below it
+  EXPECT_EQ(heard("b"), (std::vector<std::string>{"wheel@cover:-2"}));
+}
+
+TEST(OutboundRecord, EachOutboundActionIsOneLineWhetherItWorkedOrNot) {
+  const fs::path file = fs::temp_directory_path() / ("gadgel-outbound-" + std::to_string(::getpid()) + ".jsonl");
+  {
+    rt::Runtime runtime;
+    std::string why;
+    ASSERT_TRUE(rt::Outbound::setSessionLog(file, &why)) << why;
+    rt::SystemBrowser::setHandler([](const std::string&, const std::string&) { return true; });
+    runtime.advance(40);
+    rt::SystemBrowser::open("https://example.invalid/data.php?action=x", "_blank");
+    rt::SystemBrowser::open("ftp://example.invalid/", "_blank");   // refused: still recorded, not ok
+    rt::Outbound::ratePrompt("create", "Rate", "Please", {3, 5, 1, 0});
+  }
+  std::ifstream in(file);
+  std::vector<nlohmann::json> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  fs::remove(file);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].dump(), R"({"kind":"browser","ok":true,"t":40,"url":"https://example.invalid/data.php?action=x","window":"_blank"})");
+  EXPECT_EQ(lines[1]["ok"], false);
+  EXPECT_EQ(lines[2]["numbers"], (std::vector<int>{3, 5, 1, 0}));
+  EXPECT_EQ(lines[2]["op"], "create");
+}
+
+}  // namespace

@@ -41,8 +41,9 @@ int gadgelMain(int argc, char** argv) {
       std::fputs(HELP, stdout);
       return 0;
     } else if (a == "--robot-voice") {
-      if (i + 2 >= argc) {
-        std::fprintf(stderr, "gadgel: --robot-voice needs IN.wav and OUT.wav\n");
+      // A conversion on its own: anything before or after the two paths is a mistake.
+      if (i != 1 || argc != 4) {
+        std::fprintf(stderr, "gadgel: --robot-voice takes exactly IN.wav and OUT.wav and nothing else\n");
         return 2;
       }
       std::string error;
@@ -53,10 +54,17 @@ int gadgelMain(int argc, char** argv) {
       return 0;
     } else if (a == "--headless") {
       headless = true;
-    } else if (a == "--script" && i + 1 < argc) {
-      script = argv[++i];
-    } else if (a == "--out" && i + 1 < argc) {
-      out = argv[++i];
+    } else if (a == "--script" || a == "--out") {
+      std::string& value = a == "--script" ? script : out;
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        std::fprintf(stderr, "gadgel: %s needs a path\n", a.c_str());
+        return 2;
+      }
+      if (!value.empty()) {
+        std::fprintf(stderr, "gadgel: %s is given twice\n", a.c_str());
+        return 2;
+      }
+      value = argv[++i];
     } else if (a == "--window-size" && i + 1 < argc) {
       int w = 0, h = 0;
       char tail = 0;

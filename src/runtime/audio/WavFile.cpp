@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "runtime/audio/AudioClip.hpp"
+#include "runtime/storage/FileStore.hpp"
 
 namespace rt {
 
@@ -15,26 +14,33 @@ namespace {
 uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-void put32(std::FILE* f, uint32_t v) {
+bool put32(std::FILE* f, uint32_t v) {
   const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
                         static_cast<uint8_t>(v >> 24)};
-  std::fwrite(b, 1, 4, f);
+  return std::fwrite(b, 1, 4, f) == 4;
 }
-void put16(std::FILE* f, uint16_t v) {
+bool put16(std::FILE* f, uint16_t v) {
   const uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
-  std::fwrite(b, 1, 2, f);
+  return std::fwrite(b, 1, 2, f) == 2;
 }
 
 }  // namespace
 
-bool readWav(const std::filesystem::path& path, WavData& out, std::string* error) {
+bool readWav(const std::filesystem::path& path, WavData& out, std::string* error, const WavLimits& limits) {
   auto fail = [&](const std::string& why) {
-    if (error) *error = why;
+    if (error) *error = path.string() + ": " + why;
     return false;
   };
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("cannot read " + path.string());
-  const std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const FileReadResult file = readRegularFile(path, limits.maxBytes);
+  switch (file.status) {
+    case FileReadResult::Status::OK: break;
+    case FileReadResult::Status::MISSING: return fail("no such file");
+    case FileReadResult::Status::TOO_LARGE:
+      return fail("too large (" + std::to_string(file.size) + " bytes; a WAV file may have at most " +
+                  std::to_string(limits.maxBytes) + ")");
+    case FileReadResult::Status::ERROR: return fail("cannot be read (" + file.error + ")");
+  }
+  const std::vector<uint8_t>& d = file.bytes;
   if (d.size() < 12 || std::memcmp(d.data(), "RIFF", 4) != 0 || std::memcmp(d.data() + 8, "WAVE", 4) != 0)
     return fail("not a WAV file");
   uint16_t format = 0, channels = 0, bits = 0;
@@ -60,11 +66,20 @@ bool readWav(const std::filesystem::path& path, WavData& out, std::string* error
   if (!format) return fail("no fmt chunk");
   if (!data) return fail("no data chunk");
   if (channels == 0 || rate == 0) return fail("no channels or no rate");
+  if (rate < limits.minRate || rate > limits.maxRate)
+    return fail("sample rate of " + std::to_string(rate) + " Hz is outside " + std::to_string(limits.minRate) + " to " +
+                std::to_string(limits.maxRate) + " Hz");
+  if (channels > limits.maxChannels)
+    return fail(std::to_string(channels) + " channels; at most " + std::to_string(limits.maxChannels) + " are read");
   const bool pcm = format == 1, flt = format == 3;
   if (!(pcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) && !(flt && (bits == 32 || bits == 64)))
     return fail("unsupported sample format " + std::to_string(format) + " with " + std::to_string(bits) + " bits");
   const size_t bytes = bits / 8;
   const size_t count = dataSize / bytes / channels * channels;
+  const double seconds = static_cast<double>(count / channels) / rate;
+  if (seconds > limits.maxSeconds)
+    return fail("lasts " + std::to_string(static_cast<long>(seconds)) + " s; at most " +
+                std::to_string(static_cast<long>(limits.maxSeconds)) + " s are read");
   out.rate = rate;
   out.channels = channels;
   out.samples.resize(count);
@@ -110,47 +125,57 @@ std::vector<float> toMono44100(const WavData& wav) {
 
 bool WavWriter::open(const std::filesystem::path& path, uint32_t rate, int channels) {
   close();
+  _failed = false;
   _file = std::fopen(path.string().c_str(), "wb");
-  if (!_file) return false;
+  if (!_file) {
+    _failed = true;
+    return false;
+  }
   _channels = channels;
   _frames = 0;
-  std::fwrite("RIFF", 1, 4, _file);
-  put32(_file, 36);
-  std::fwrite("WAVEfmt ", 1, 8, _file);
-  put32(_file, 16);
-  put16(_file, 1);   // PCM
-  put16(_file, static_cast<uint16_t>(channels));
-  put32(_file, rate);
-  put32(_file, rate * channels * 2);
-  put16(_file, static_cast<uint16_t>(channels * 2));
-  put16(_file, 16);
-  std::fwrite("data", 1, 4, _file);
-  put32(_file, 0);
-  return true;
+  bool ok = std::fwrite("RIFF", 1, 4, _file) == 4;
+  ok = put32(_file, 36) && ok;
+  ok = std::fwrite("WAVEfmt ", 1, 8, _file) == 8 && ok;
+  ok = put32(_file, 16) && ok;
+  ok = put16(_file, 1) && ok;   // PCM
+  ok = put16(_file, static_cast<uint16_t>(channels)) && ok;
+  ok = put32(_file, rate) && ok;
+  ok = put32(_file, rate * channels * 2) && ok;
+  ok = put16(_file, static_cast<uint16_t>(channels * 2)) && ok;
+  ok = put16(_file, 16) && ok;
+  ok = std::fwrite("data", 1, 4, _file) == 4 && ok;
+  ok = put32(_file, 0) && ok;
+  if (!ok) _failed = true;
+  return ok;
 }
 
-void WavWriter::write(const float* interleaved, size_t frames) {
-  if (!_file || frames == 0) return;
+bool WavWriter::write(const float* interleaved, size_t frames) {
+  if (!_file) return false;
+  if (frames == 0) return !_failed;
   const size_t n = frames * _channels;
   _buf.resize(n);
   for (size_t i = 0; i < n; ++i) {
     const float v = std::clamp(interleaved[i], -1.0f, 1.0f);
     _buf[i] = static_cast<int16_t>(std::lround(v * 32767.0f));
   }
-  std::fwrite(_buf.data(), sizeof(int16_t), n, _file);   // little-endian machines only, like the rest
+  // little-endian machines only, like the rest
+  if (std::fwrite(_buf.data(), sizeof(int16_t), n, _file) != n) _failed = true;
   _frames += frames;
+  return !_failed;
 }
 
-void WavWriter::close() {
-  if (!_file) return;
+bool WavWriter::close() {
+  if (!_file) return !_failed;
   const uint64_t dataBytes = _frames * _channels * 2;
   const uint32_t data32 = static_cast<uint32_t>(std::min<uint64_t>(dataBytes, 0xFFFFFFFFull - 36));
-  std::fseek(_file, 4, SEEK_SET);
-  put32(_file, 36 + data32);
-  std::fseek(_file, 40, SEEK_SET);
-  put32(_file, data32);
-  std::fclose(_file);
+  bool ok = std::fseek(_file, 4, SEEK_SET) == 0 && put32(_file, 36 + data32);
+  ok = ok && std::fseek(_file, 40, SEEK_SET) == 0 && put32(_file, data32);
+  // Buffered writes fail only here on a full disk: the flush and the close are checked too.
+  ok = std::fflush(_file) == 0 && ok;
+  ok = std::fclose(_file) == 0 && ok;
   _file = nullptr;
+  if (!ok) _failed = true;
+  return !_failed;
 }
 
 }  // namespace rt

@@ -1,5 +1,10 @@
-// WavFile: reading WAV files (PCM 8, 16, 24 and 32 bit, float 32 and 64, any rate and channel
-// count) and writing the session's stereo 16-bit output as it is mixed.
+// WavFile: reading WAV files (PCM 8, 16, 24 and 32 bit, float 32 and 64) and writing 16-bit PCM
+// as it is produced (the session's stereo output, the robot voice's mono file).
+//
+// Reading is bounded: the file must be a regular file of at most WavLimits::maxBytes, its rate
+// within minRate..maxRate, its length at most maxSeconds; anything else is refused with a
+// message naming the file and the limit. Writing reports every failed write, including the
+// ones a full disk only shows when the file is flushed and closed.
 //
 //   WavData w; if (readWav(path, w, &error)) auto mono = toMono44100(w);
 //   WavWriter out; out.open(dir / "audio.wav", 44100, 2); out.write(frames, n); out.close();
@@ -18,7 +23,16 @@ struct WavData {
   std::vector<float> samples;   // interleaved, -1 .. 1
 };
 
-bool readWav(const std::filesystem::path& path, WavData& out, std::string* error);
+struct WavLimits {
+  uint64_t maxBytes = 64ull << 20;
+  uint32_t minRate = 8000;
+  uint32_t maxRate = 192000;
+  double maxSeconds = 300;       // five minutes; the app records ten seconds at most
+  int maxChannels = 8;
+};
+
+// On failure returns false and sets *error to "PATH: why".
+bool readWav(const std::filesystem::path& path, WavData& out, std::string* error, const WavLimits& limits = {});
 // Averages the channels and converts to 44,100 samples a second.
 std::vector<float> toMono44100(const WavData& wav);
 
@@ -30,15 +44,18 @@ class WavWriter {
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
 
+  // Each returns false once any write of this file has failed.
   bool open(const std::filesystem::path& path, uint32_t rate, int channels);
-  void write(const float* interleaved, size_t frames);   // samples clamped to -1 .. 1
-  void close();
+  bool write(const float* interleaved, size_t frames);   // samples clamped to -1 .. 1
+  bool close();                                          // fills in the sizes, flushes, closes
   uint64_t framesWritten() const { return _frames; }
+  bool failed() const { return _failed; }
 
  private:
   std::FILE* _file = nullptr;
   int _channels = 2;
   uint64_t _frames = 0;
+  bool _failed = false;
   std::vector<int16_t> _buf;
 };
 

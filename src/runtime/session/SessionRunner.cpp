@@ -10,6 +10,7 @@
 #include "runtime/audio/AudioEngine.hpp"
 #include "runtime/audio/Microphone.hpp"
 #include "runtime/audio/WavFile.hpp"
+#include "runtime/storage/FileStore.hpp"
 #include "runtime/backend/sim/SimMicSource.hpp"
 #include "runtime/backend/VideoContext.hpp"
 #include "runtime/core/Log.hpp"
@@ -286,19 +287,24 @@ int SessionRunner::run(const SessionScript& script) {
   log("Session: finished at %u ms", runtime.now());
   app.reset();
   if (tempStorage) fs::remove_all(storage, ec);   // a storage folder the session made for itself
+  runtime.audio().setSink(nullptr);
+  if (!audioWav.close()) {
+    _error = "cannot write " + (_out / "audio.wav").string() + " (is the disk full?)";
+    return 2;
+  }
   return 0;
 }
 
 int runSessionFile(const fs::path& scriptPath, const fs::path& outDir, const SessionRunner::AppFactory& factory) {
-  std::ifstream in(scriptPath);
-  if (!in) {
-    std::fprintf(stderr, "gadgel: cannot read the session script %s\n", scriptPath.string().c_str());
+  // A folder, a FIFO or a device is no script; neither is anything past the size limit.
+  const FileReadResult file = readRegularFile(scriptPath, MAX_SCRIPT_BYTES);
+  if (!file.ok()) {
+    const std::string why = file.status == FileReadResult::Status::MISSING ? "no such file" : file.error;
+    std::fprintf(stderr, "gadgel: cannot read the session script %s: %s\n", scriptPath.string().c_str(), why.c_str());
     return 2;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
   std::string error;
-  auto script = parseSessionScript(ss.str(), &error);
+  auto script = parseSessionScript(std::string(file.bytes.begin(), file.bytes.end()), &error);
   if (!script) {
     std::fprintf(stderr, "gadgel: %s: %s\n", scriptPath.string().c_str(), error.c_str());
     return 2;

@@ -31,6 +31,9 @@ class SessionRunner {
   std::string _error;
 };
 
+// Session scripts are small text files; a larger file is refused rather than read.
+constexpr uint64_t MAX_SCRIPT_BYTES = 4 << 20;
+
 // Reads, parses and runs a script file; messages go to stderr. Returns the exit code.
 int runSessionFile(const std::filesystem::path& script, const std::filesystem::path& outDir,
                    const SessionRunner::AppFactory& factory);

@@ -25,17 +25,19 @@ int convertRobotVoiceFile(const std::filesystem::path& in, const std::filesystem
   rt::WavData wav;
   std::string why;
   if (!rt::readWav(in, wav, &why)) {
-    if (error) *error = why.find(in.string()) == std::string::npos ? in.string() + ": " + why : why;
+    if (error) *error = why;
     return 1;
   }
   const std::vector<float> mono = rt::toMono44100(wav);
   const std::vector<float> voice = robotVoice(mono);
   rt::WavWriter writer;
-  if (!writer.open(out, 44100, 1)) {
-    if (error) *error = out.string() + ": cannot be written";
+  const bool opened = writer.open(out, 44100, 1);
+  const bool written = opened && writer.write(voice.data(), voice.size());
+  if (!writer.close() || !written) {
+    if (error) *error = out.string() + (opened ? ": writing failed (is the disk full?)" : ": cannot be written");
+    std::error_code ec;
+    if (opened && std::filesystem::is_regular_file(out, ec)) std::filesystem::remove(out, ec);   // no half file
     return 1;
   }
-  writer.write(voice.data(), voice.size());
-  writer.close();
   return 0;
 }

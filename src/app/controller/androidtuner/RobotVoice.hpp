@@ -1,8 +1,8 @@
 // RobotVoice: turns a recorded WAV file into the robot's voice, offline, the way the app does.
 //
-// The file (mono or stereo, any rate, any length) is mixed down to mono and resampled to
-// 44,100 samples a second, then run through Tuner with the engine's settings: every second
-// float into 2048-sample blocks, each output sample written twice. The 16 ms ticks run on a
+// The file (mono or stereo, 8 to 192 kHz, at most five minutes: see rt::WavLimits) is mixed
+// down to mono and resampled to 44,100 samples a second, then run through Tuner with the
+// engine's settings: every second float into 2048-sample blocks, each output sample written twice. The 16 ms ticks run on a
 // virtual clock, so the conversion takes only as long as the processing. The result is written
 // as a 16-bit mono WAV at 44,100, one sample per replay frame, exactly what the app replays
 // (the last block padded with zeros). No window is opened and no art is loaded.

@@ -83,7 +83,7 @@ TEST(CommandLine, RobotVoiceRefusesBadInputAndReportsFailedWrites) {
       {"an endless device as input", [&](const TempDir& t) { return conv("/dev/zero", (t / "o.wav").string()); }, 1,
        "not a regular file"},
       {"a missing input", [&](const TempDir& t) { return conv((t / "none.wav").string(), (t / "o.wav").string()); }, 1,
-       "no such file"},
+       "cannot read"},
       {"a rate of 1 Hz",
        [&](const TempDir& t) {
          writeWav(t / "in.wav", 1, 100);

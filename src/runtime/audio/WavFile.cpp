@@ -34,7 +34,9 @@ bool readWav(const std::filesystem::path& path, WavData& out, std::string* error
   const FileReadResult file = readRegularFile(path, limits.maxBytes);
   switch (file.status) {
     case FileReadResult::Status::OK: break;
-    case FileReadResult::Status::MISSING: return fail("no such file");
+    case FileReadResult::Status::MISSING:
+      if (error) *error = "cannot read " + path.string();
+      return false;
     case FileReadResult::Status::TOO_LARGE:
       return fail("too large (" + std::to_string(file.size) + " bytes; a WAV file may have at most " +
                   std::to_string(limits.maxBytes) + ")");

@@ -31,7 +31,7 @@ struct WavLimits {
   int maxChannels = 8;
 };
 
-// On failure returns false and sets *error to "PATH: why".
+// On failure returns false and sets *error to "cannot read PATH" (no such file) or "PATH: why".
 bool readWav(const std::filesystem::path& path, WavData& out, std::string* error, const WavLimits& limits = {});
 // Averages the channels and converts to 44,100 samples a second.
 std::vector<float> toMono44100(const WavData& wav);

@@ -1,5 +1,7 @@
 #include "runtime/art/AssetLibrary.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -49,8 +51,28 @@ Ease parseEase(const std::string& s, const std::string& where) {
 }
 
 uint32_t frameNumber(const json& v, const std::string& where) {
-  if (!v.is_number_integer() || v.get<int64_t>() < 1) throw std::runtime_error(where + ": not a frame number");
+  if (!v.is_number_integer() || v.get<int64_t>() < 1 || v.get<int64_t>() > MAX_FRAMES)
+    throw std::runtime_error(where + ": not a frame number (1 to " + std::to_string(MAX_FRAMES) + ")");
   return static_cast<uint32_t>(v.get<int64_t>());
+}
+
+// An integer field of the index within lo..hi; anything else names the field and its owner.
+int boundedInt(const json& o, const char* key, int lo, int hi, const std::string& where) {
+  const json& v = o.at(key);
+  if (!v.is_number_integer() || v.get<int64_t>() < lo || v.get<int64_t>() > hi)
+    throw std::runtime_error(where + ": \"" + key + "\" is not a whole number from " + std::to_string(lo) + " to " +
+                             std::to_string(hi));
+  return static_cast<int>(v.get<int64_t>());
+}
+
+// A size or offset in design units: finite and within the largest drawing the art can hold.
+double designUnits(const json& o, const char* key, const std::string& where) {
+  const json& v = o.at(key);
+  const double d = v.is_number() ? v.get<double>() : NAN;
+  if (!std::isfinite(d) || std::fabs(d) > MAX_DESIGN_UNITS)
+    throw std::runtime_error(where + ": \"" + key + "\" is not a number of design units (at most " +
+                             std::to_string(static_cast<int>(MAX_DESIGN_UNITS)) + ")");
+  return d;
 }
 
 double num(const json& o, const char* key, double fallback, const std::string& where) {
@@ -67,6 +89,9 @@ SymbolDef parseSymbol(const std::string& name, const json& t) {
   SymbolDef s;
   s.name = name;
   s.frames = frameNumber(t.value("frames", json(1)), where + " frames");
+  if (s.frames > MAX_FRAMES)
+    throw std::runtime_error(where + ": " + std::to_string(s.frames) + " frames; a timeline has at most " +
+                             std::to_string(MAX_FRAMES));
   s.actions.resize(s.frames + 1);
   if (t.contains("labels")) {
     if (!t["labels"].is_object()) throw std::runtime_error(where + ": labels is not an object");
@@ -174,33 +199,48 @@ bool AssetLibrary::loadIndex(const json& index, int density, std::string* error)
     if (!index.is_object() || !index.contains("pieces") || !index.contains("symbols"))
       return fail(error, "the art index has no pieces or symbols");
     const std::string d = std::to_string(density);
+    if (index.contains("version") && index["version"] != FORMAT_VERSION)
+      return fail(error, "the art index is of format version " + index["version"].dump() + "; this build reads version " +
+                             std::to_string(FORMAT_VERSION));
+    const int pageCount = index.contains("pages") && index["pages"].is_object() && index["pages"].contains(d) &&
+                                  index["pages"][d].is_array()
+                              ? static_cast<int>(index["pages"][d].size())
+                              : MAX_PAGE_SIDE;   // an index without its page list (tests) is checked by load()
     for (auto& [name, p] : index["pieces"].items()) {
+      const std::string where = "piece " + name;
       auto def = std::make_shared<PieceDef>();
       def->name = name;
-      def->ox = p.at("ox").get<double>();
-      def->oy = p.at("oy").get<double>();
-      def->w = p.at("w").get<double>();
-      def->h = p.at("h").get<double>();
+      def->ox = designUnits(p, "ox", where);
+      def->oy = designUnits(p, "oy", where);
+      def->w = designUnits(p, "w", where);
+      def->h = designUnits(p, "h", where);
+      if (def->w < 0 || def->h < 0) return fail(error, where + " has a negative size");
       if (p.contains(d)) {
         const json& r = p[d];
-        def->page = r.at("page").get<int>();
-        def->px = r.at("x").get<int>();
-        def->py = r.at("y").get<int>();
-        def->pw = r.at("w").get<int>();
-        def->ph = r.at("h").get<int>();
+        def->page = boundedInt(r, "page", 0, std::max(0, pageCount - 1), where);
+        def->px = boundedInt(r, "x", 0, MAX_PAGE_SIDE, where);
+        def->py = boundedInt(r, "y", 0, MAX_PAGE_SIDE, where);
+        def->pw = boundedInt(r, "w", 0, MAX_PAGE_SIDE - def->px, where);
+        def->ph = boundedInt(r, "h", 0, MAX_PAGE_SIDE - def->py, where);
       } else {
         return fail(error, "piece " + name + " has no raster at density " + d);
       }
       if (p.contains("mask")) {
-        def->maskW = p["mask"].at("w").get<int>();
-        def->maskH = p["mask"].at("h").get<int>();
+        def->maskW = boundedInt(p["mask"], "w", 0, static_cast<int>(MAX_DESIGN_UNITS), where + " mask");
+        def->maskH = boundedInt(p["mask"], "h", 0, static_cast<int>(MAX_DESIGN_UNITS), where + " mask");
         def->maskBits = decodeBase64(p["mask"].at("bits").get<std::string>());
         const size_t need = static_cast<size_t>((def->maskW + 7) / 8) * static_cast<size_t>(def->maskH);
         if (def->maskBits.size() < need) return fail(error, "piece " + name + " has a short coverage mask");
       }
       _pieces[name] = def;
     }
-    for (auto& [name, t] : index["symbols"].items()) _symbols[name] = std::make_shared<SymbolDef>(parseSymbol(name, t));
+    for (auto& [name, t] : index["symbols"].items()) {
+      try {
+        _symbols[name] = std::make_shared<SymbolDef>(parseSymbol(name, t));
+      } catch (const std::bad_alloc&) {
+        throw std::runtime_error("symbol " + name + ": too large to hold in memory");
+      }
+    }
   } catch (const std::exception& e) {
     return fail(error, std::string("malformed art index: ") + e.what());
   }
@@ -239,6 +279,8 @@ bool AssetLibrary::load(const std::filesystem::path& dir, int density, std::stri
   } catch (const std::exception& e) {
     return fail(error, "malformed art index " + indexPath.string() + ": " + e.what());
   }
+  if (!index.is_object() || !index.contains("version"))
+    return fail(error, "the art index " + indexPath.string() + " has no format version");
   if (!loadIndex(index, density, error)) return false;
   _loaded = false;
   _pages.clear();
@@ -256,8 +298,12 @@ bool AssetLibrary::load(const std::filesystem::path& dir, int density, std::stri
   } catch (const std::exception& e) {
     return fail(error, std::string("malformed page list in the art index: ") + e.what());
   }
-  for (const auto& [name, p] : _pieces)
+  for (const auto& [name, p] : _pieces) {
     if (p->page < 0 || static_cast<size_t>(p->page) >= _pages.size()) return fail(error, "piece " + name + " lies on a missing page");
+    const Image& page = _pages[static_cast<size_t>(p->page)];
+    if (p->px + p->pw > page.width || p->py + p->ph > page.height)
+      return fail(error, "piece " + name + " lies outside its page " + std::to_string(p->page));
+  }
   ++_generation;
   _loaded = true;
   return true;

@@ -4,8 +4,9 @@
 //   library.load(assetDir / "art", 2);             // density 2 when the fitted scale is above 1
 //   ClipPtr intro = library.createSymbol("IntroGraphics");
 //
-// Loading validates the index: a malformed timeline, a missing page or an unknown reference is
-// reported with the name of the thing, and load() returns false.
+// Loading validates the index: a wrong format version, a malformed timeline, a piece outside
+// its page or with an absurd size, a missing page or an unknown reference is reported with the
+// name of the thing, and load() returns false.
 #pragma once
 #include <filesystem>
 #include <map>
@@ -20,6 +21,10 @@
 
 namespace rt {
 
+constexpr uint32_t MAX_FRAMES = 100000;         // a timeline of almost half an hour at 60 frames a second
+constexpr int MAX_PAGE_SIDE = 16384;            // pixels; the build makes pages of at most 2048
+constexpr double MAX_DESIGN_UNITS = 100000;     // the largest offset or size of a piece
+
 struct Image {
   int width = 0;
   int height = 0;
@@ -28,6 +33,7 @@ struct Image {
 
 class AssetLibrary {
  public:
+  static constexpr int FORMAT_VERSION = 1;          // "version" of the atlas.json this build reads
   // Reads atlas.json and the pages of one density (1 or 2) from `dir`. Returns false and fills
   // `error` (also logged) when the art is missing or broken.
   bool load(const std::filesystem::path& dir, int density, std::string* error = nullptr);

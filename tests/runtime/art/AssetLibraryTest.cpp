@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,17 @@ const char* const DOT = R"({"ox": -5, "oy": -5, "w": 10, "h": 10,
 
 json indexWith(const json& symbols) {
   json index;
+  index["version"] = rt::AssetLibrary::FORMAT_VERSION;
   index["pieces"]["dot"] = json::parse(DOT);
   index["symbols"] = symbols;
   return index;
+}
+
+// A page of w x h pixels; its second pixel is half transparent.
+void writePage(const fs::path& file, int w, int h) {
+  std::vector<uint8_t> px(static_cast<size_t>(w * h * 4), 9);
+  px[7] = 128;
+  ASSERT_NE(stbi_write_png(file.string().c_str(), w, h, 4, px.data(), w * 4), 0);
 }
 
 class AssetLibraryTest : public ::testing::Test {
@@ -174,15 +183,14 @@ TEST_F(AssetLibraryTest, LoadsAFolderWithItsPages) {
   json index = indexWith(json::parse(R"({"Known": {}})"));
   index["pages"]["1"] = {"atlas@1x_0.png"};
   const fs::path art = artDir(index);
-  const uint8_t px[4 * 2 * 2] = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 9, 9, 9, 9};
-  ASSERT_NE(stbi_write_png((art / "atlas@1x_0.png").string().c_str(), 2, 2, 4, px, 8), 0);
+  writePage(art / "atlas@1x_0.png", 10, 10);
 
   const uint64_t before = library().generation();
   std::string error;
   ASSERT_TRUE(library().load(art, 1, &error)) << error;
   EXPECT_TRUE(library().loaded());
   ASSERT_EQ(library().pages().size(), 1u);
-  EXPECT_EQ(library().pages()[0].width, 2);
+  EXPECT_EQ(library().pages()[0].width, 10);
   EXPECT_EQ(library().pages()[0].rgba[7], 128);   // straight alpha kept
   EXPECT_NE(library().generation(), before);
   EXPECT_TRUE(library().createSymbol("Known"));
@@ -215,6 +223,40 @@ TEST_F(AssetLibraryTest, LoadFailuresNameTheMissingThing) {
   std::ofstream(art / "atlas.json") << "{ not json";
   EXPECT_FALSE(library().load(art, 1, &error));
   EXPECT_NE(error.find("atlas.json"), std::string::npos) << error;
+}
+
+// A damaged or foreign index is refused with the name of the thing at fault, never taken
+// silently and never with a bare allocation failure.
+TEST_F(AssetLibraryTest, ADamagedIndexIsRefusedNamingTheThingAtFault) {
+  struct Case {
+    const char* name;
+    std::function<void(json&)> damage;
+    const char* errorPart;
+  };
+  const Case cases[] = {
+      {"another format version", [](json& i) { i["version"] = 2; }, "format version 2"},
+      {"no format version", [](json& i) { i.erase("version"); }, "no format version"},
+      {"a piece past its page's edge", [](json& i) { i["pieces"]["dot"]["1"]["x"] = 5; }, "piece dot lies outside its page 0"},
+      {"a piece on a page not listed", [](json& i) { i["pieces"]["dot"]["1"]["page"] = 1; }, "piece dot: \"page\""},
+      {"a size of 2^31", [](json& i) { i["pieces"]["dot"]["1"]["w"] = 2147483648LL; }, "piece dot: \"w\""},
+      {"a negative position", [](json& i) { i["pieces"]["dot"]["1"]["y"] = -1; }, "piece dot: \"y\""},
+      {"a design size of 1e300", [](json& i) { i["pieces"]["dot"]["h"] = 1e300; }, "piece dot: \"h\""},
+      {"a mask of 2^31 rows", [](json& i) { i["pieces"]["dot"]["mask"] = {{"w", 1}, {"h", 2147483648LL}, {"bits", ""}}; },
+       "piece dot mask: \"h\""},
+      {"a billion frames", [](json& i) { i["symbols"]["Known"]["frames"] = 1000000000; }, "symbol Known frames"},
+      {"a billion frames written as 1e9", [](json& i) { i["symbols"]["Known"]["frames"] = 1e9; }, "symbol Known frames"},
+  };
+  for (const Case& c : cases) {
+    json index = indexWith(json::parse(R"({"Known": {}})"));
+    index["pages"]["1"] = {"atlas@1x_0.png"};
+    c.damage(index);
+    const fs::path art = artDir(index);
+    writePage(art / "atlas@1x_0.png", 10, 10);
+    std::string error;
+    EXPECT_FALSE(library().load(art, 1, &error)) << c.name;
+    EXPECT_NE(error.find(c.errorPart), std::string::npos) << c.name << ": " << error;
+    EXPECT_FALSE(library().loaded()) << c.name;
+  }
 }
 
 }  // namespace

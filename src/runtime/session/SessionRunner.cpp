@@ -1,5 +1,10 @@
 #include "runtime/session/SessionRunner.hpp"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
@@ -38,9 +43,31 @@ struct LogFileGuard {
   }
 };
 
+// A session's own storage folder is "gadgel-session-PID-XXXXXX" in the temporary folder and is
+// removed when the session ends. A run that was killed cannot remove it, so each new session
+// first removes the folders of sessions whose process is gone. Returns empty when none can be
+// made (the caller refuses to run rather than use a shared folder).
 fs::path makeTempStorage() {
-  std::string tmpl = (fs::temp_directory_path() / "gadgel-session-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) return fs::temp_directory_path();
+  std::error_code ec;
+  const fs::path tmp = fs::temp_directory_path(ec);
+  if (ec) return {};
+  const std::string prefix = "gadgel-session-";
+  for (fs::directory_iterator it(tmp, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const size_t dash = name.find('-', prefix.size());
+    if (dash == std::string::npos) continue;
+    char* stop = nullptr;
+    const long pid = std::strtol(name.c_str() + prefix.size(), &stop, 10);
+    if (pid <= 0 || stop != name.c_str() + dash) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;   // alive, or not ours to judge
+    std::error_code rmEc;
+    if (it->symlink_status(rmEc).type() != fs::file_type::directory) continue;
+    fs::remove_all(it->path(), rmEc);
+    if (!rmEc) log("Session: removed %s, left by a session that was stopped", name.c_str());
+  }
+  std::string tmpl = (tmp / (prefix + std::to_string(::getpid()) + "-XXXXXX")).string();
+  if (!mkdtemp(tmpl.data())) return {};
   return tmpl;
 }
 
@@ -66,6 +93,16 @@ int SessionRunner::run(const SessionScript& script) {
   int screenW = 768, screenH = 1136;
   fs::path storage;
   bool tempStorage = false;
+  // A storage folder the session made for itself goes on every way out, after the app (declared
+  // below, so destroyed first) has let go of it.
+  struct TempStorageGuard {
+    const fs::path& dir;
+    const bool& owned;
+    ~TempStorageGuard() {
+      std::error_code rmEc;
+      if (owned && !dir.empty()) fs::remove_all(dir, rmEc);
+    }
+  } tempStorageGuard{storage, tempStorage};
   std::unique_ptr<VideoContext> video;
   // Everything the app plays goes to audio.wav as it is mixed; sounds played, stopped and
   // updated by key go to sounds.jsonl. Both outlive the runtime that feeds them.
@@ -155,6 +192,7 @@ int SessionRunner::run(const SessionScript& script) {
       case K::Start: {
         if (storage.empty()) {
           storage = makeTempStorage();
+          if (storage.empty()) return fail(c, "cannot make a temporary storage folder");
           tempStorage = true;
         }
         runtime.setStorageDir(storage);
@@ -286,7 +324,6 @@ int SessionRunner::run(const SessionScript& script) {
   Analytics::finishSession();   // waits a few seconds at most for a collector to take the queue
   log("Session: finished at %u ms", runtime.now());
   app.reset();
-  if (tempStorage) fs::remove_all(storage, ec);   // a storage folder the session made for itself
   runtime.audio().setSink(nullptr);
   if (!audioWav.close()) {
     _error = "cannot write " + (_out / "audio.wav").string() + " (is the disk full?)";

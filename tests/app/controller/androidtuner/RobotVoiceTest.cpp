@@ -12,6 +12,7 @@
 #include "app/controller/androidtuner/Tuner.hpp"
 #include "runtime/audio/WavFile.hpp"
 #include "runtime/core/Runtime.hpp"
+#include "support/TempDir.hpp"
 
 namespace {
 
@@ -30,8 +31,7 @@ std::vector<float> voicedTone(uint32_t rate, double seconds) {
 }
 
 TEST(RobotVoiceTest, ConvertsAStereoFileAtAnyRateThroughTheTunerPath) {
-  const auto dir = std::filesystem::temp_directory_path() / "gadgel-robot-voice-test";
-  std::filesystem::create_directories(dir);
+  const testing_support::TempDir dir("robot-voice");
   // 1.3 s of stereo at 22,050.
   const std::vector<float> mono = voicedTone(22050, 1.3);
   std::vector<float> stereo;
@@ -65,18 +65,14 @@ TEST(RobotVoiceTest, ConvertsAStereoFileAtAnyRateThroughTheTunerPath) {
     }
   }
   EXPECT_GT(energy, 10.0) << "the voice came out (nearly) silent";
-  std::filesystem::remove_all(dir);
 }
 
 TEST(RobotVoiceTest, AMissingInputIsReportedAndNothingIsWritten) {
-  const auto dir = std::filesystem::temp_directory_path() / "gadgel-robot-voice-missing";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const testing_support::TempDir dir("robot-voice");
   std::string error;
   EXPECT_EQ(convertRobotVoiceFile(dir / "none.wav", dir / "out.wav", &error), 1);
   EXPECT_NE(error.find("none.wav"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir / "out.wav"));
-  std::filesystem::remove_all(dir);
 }
 
 TEST(RobotVoiceTest, AnEmptyRecordingGivesAnEmptyVoice) {

@@ -21,6 +21,7 @@
 #include "runtime/audio/Microphone.hpp"
 #include "runtime/core/Runtime.hpp"
 #include "runtime/display/Stage.hpp"
+#include "support/TempDir.hpp"
 
 namespace {
 
@@ -72,8 +73,9 @@ class ScriptedMic : public rt::MicSource {
 
 class GADGELTest : public ::testing::Test {
  protected:
+  testing_support::TempDir tmp{"robot"};   // first, so it goes last
   void SetUp() override {
-    runtime.setStorageDir(std::filesystem::temp_directory_path());
+    runtime.setStorageDir(tmp.path());
     ASSERT_TRUE(runtime.assets().loadIndex(fixtureArt(), 1));
     auto mic = std::make_unique<ScriptedMic>();
     micSource = mic.get();

@@ -32,7 +32,7 @@ void PitchDetector::configure(uint32_t sampleRate) {
   _sampleRate = sampleRate;
   _decimation = std::max(1, int(std::lround(double(sampleRate) / 11025.0)));
   const double decimatedRate = double(sampleRate) / _decimation;
-  _hop = 24 * _decimation;
+  _hop = 96 * _decimation;
   _minLag = std::max(2, int(std::floor(decimatedRate / MAX_HZ)));
   _maxLag = int(std::ceil(decimatedRate / MIN_HZ));
   _window = 2 * _maxLag + 32;
@@ -80,7 +80,6 @@ void PitchDetector::reset() {
   _pushed = 0;
   _trackHead = 0;
   _trackCount = 0;
-  _sinceFullSearch = 0;
   _lastPeriod = 0.0;
   _lastVoiced = false;
   _raw[0] = _raw[1] = 0.0;
@@ -104,14 +103,7 @@ void PitchDetector::push(const float* samples, size_t count) {
     ++_decimatedCount;
     if (++_sinceAnalysis >= hopDecimated && _decimatedCount >= _window) {
       _sinceAnalysis = 0;
-      // The full search is costly; between two of them a voiced track is followed on the full-rate
-      // signal from its previous period, which a voice cannot leave far in one hop.
-      if (!_lastVoiced || ++_sinceFullSearch >= FULL_SEARCH_EVERY) {
-        _sinceFullSearch = 0;
-        analyse();
-      } else {
-        follow();
-      }
+      analyse();
     }
   }
 }
@@ -204,24 +196,7 @@ void PitchDetector::analyse() {
   e.period = e.voiced ? period : 0.0;
   _lastVoiced = e.voiced;
   if (e.voiced) _lastPeriod = period;
-  record(e);
-}
 
-void PitchDetector::follow() {
-  Estimate e;
-  e.centre = _pushed - _lookBehind;
-  e.levelDb = latest() ? latest()->levelDb : -200.0;
-  double value = 1.0;
-  const double period = refinePeriod(_lastPeriod, value);
-  e.aperiodicity = value;
-  e.voiced = e.levelDb > SILENCE_DB && value < VOICED_STAY;
-  e.period = e.voiced ? period : 0.0;
-  _lastVoiced = e.voiced;
-  if (e.voiced) _lastPeriod = period;
-  record(e);
-}
-
-void PitchDetector::record(const Estimate& e) {
   const double raw0 = e.period;
   _track[_trackHead] = e;
   _trackHead = (_trackHead + 1) % _track.size();

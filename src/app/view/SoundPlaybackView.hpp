@@ -1,6 +1,106 @@
-// SoundPlaybackView: the soundboard screen.
-// Registered at start-up; its content and behaviour arrive with the issue that builds it.
+// SoundPlaybackView: the soundboard: twelve lines of the robot on two pages of six buttons, and
+// one recording of the child's own voice that can be recorded, played back and deleted and that
+// survives restarts.
+//
+// transitionIn builds the artwork SoundPopupGraphics, pauses the robot's frame step
+// (isPoweredDown), fades the artwork in and slides the panel in from the right; when the fade-in
+// is over the stage view is lifted over the panel (taking no presses of its own, so that what
+// lies under the robot can still be pressed) and the robot plays its soundboard animation. The
+// record button runs the record state machine:
+//
+//   BLANK_RECORDING --record--> RECORDING --stop, 10 s, close--> SOUND_AVAILABLE
+//   SOUND_AVAILABLE --play--> PLAYING --stop, recorded time over, close--> SOUND_AVAILABLE
+//   SOUND_AVAILABLE or PLAYING --delete--> BLANK_RECORDING
+//
+// The progress bar follows the clock from the record or play press; a playback ends when the
+// recorded time measured here has passed, whatever the engine's sound does. After a stop the
+// "thinking" overlay stays up while the voice engine converts the recording, and takes the
+// presses meant for the record and delete buttons; if the conversion stored nothing (a stop
+// before the engine began to capture) the screen offers to record again. A recorded time of 0
+// counts as no recording. Presses count while the screen is enabled (from the show to the close
+// press); horizontal swipes anywhere turn the pages, even during the fade-out. transitionOut
+// stops a recording or playback, stops the panel's running tweens and starts one exit: the
+// robot goes back to its place 500 ms after the close, the gesture layer and the HUD 1000 ms
+// after that, and the artwork is disposed of when its fade-out ends.
 #pragma once
-#include "lib/display/view/View.hpp"
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
 
-class SoundPlaybackView : public View {};
+#include "lib/display/view/View.hpp"
+#include "runtime/display/Clip.hpp"
+
+class SoundPlaybackView : public View {
+ public:
+  static constexpr const char* BLANK_RECORDING = "blank_recording";
+  static constexpr const char* RECORDING = "recording";
+  static constexpr const char* SOUND_AVAILABLE = "sound_available";
+  static constexpr const char* PLAYING = "playing";
+
+  static constexpr uint32_t MAX_RECORD_TIME = 10000;   // ms, the longest recording
+  static constexpr double PAGE_OFFSET = 545;           // x of the page that is not shown
+  static constexpr double BAR_EMPTY_X = -330;          // bar_mc's x at 0 and at 1
+  static constexpr double BAR_FULL_X = 15;
+  static constexpr const char* CATEGORY = "Soundboard Interaction";
+
+  struct Line {
+    const char* name;   // the analytics label
+    const char* key;    // the sound key
+  };
+  static const std::array<Line, 12> LINES;
+
+  SoundPlaybackView();
+  ~SoundPlaybackView() override;
+
+  void transitionIn() override;
+  void transitionOut() override;
+  bool hasArtwork() const override { return _artwork != nullptr; }
+  void addToDump(nlohmann::json& dump) const override;
+
+  void handleRecordPlayButton();
+  void updateSoundPercentage(double fraction);   // the bar at -330 + 345 x fraction
+  void animateToFullBar();
+
+  // ---- what the screen shows (dumps and tests)
+  const std::string& recordState() const { return _recordState; }
+  bool enabled() const { return _enabled; }
+  int currentPage() const { return _currentPage; }
+  uint32_t recordedTime() const { return _recordedTime; }
+  bool overlayVisible() const;
+  rt::ClipPtr artwork() const { return _artwork; }
+
+ private:
+  void build();
+  void dispose();
+  void giveButtonsTheirLines();
+  void applyState();
+  void onPress(const rt::InputEvent& e);
+  void onSwipe(const rt::InputEvent& e);
+  void pressLine(size_t line, rt::DisplayObject* button);
+  void deleteRecording(rt::DisplayObject* button);
+  void startFrameStep();
+  void stopFrameStep();
+  void frameStep();
+  void stopRecording();
+  void stopPlaying();
+  void turnToPage(int page);
+  void bringRobotInFront();
+  void sendRobotBack();
+  void saveRecordedTime();
+
+  rt::ClipPtr _artwork;
+  rt::ContainerPtr _panel;
+  rt::ClipPtr _recordButton, _deleteButton, _bar, _overlay, _pipets, _page1, _page2;
+  rt::DisplayObjectPtr _closeButton;
+  std::array<rt::DisplayObject*, 12> _lineButtons{};
+
+  std::string _recordState;
+  bool _enabled = false;
+  int _currentPage = 1;
+  uint32_t _recordStart = 0;
+  uint32_t _recordedTime = 0;
+  bool _exiting = false;
+  uint64_t _frameListener = 0;
+  uint64_t _swipeListener = 0;
+};

@@ -10,6 +10,8 @@ void Mic::detectLiveRecord() {
   if (!_device) bindDevice();
   if (!hasMicrophone()) return;
   if (isMuted) return;
+  // A soundboard recording is ended by its caller or its 10 s limit, never by a pause in the speech.
+  if (isRecording && !recordingIsLive) return;
   const double level = recordLevel();
   const uint32_t now = rt::Runtime::get().now();
 

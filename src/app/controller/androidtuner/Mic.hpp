@@ -9,7 +9,8 @@
 // dispatches liveRecordStop (the engine converts liveData inside that dispatch) and then mutes
 // the microphone: no live recording starts again until the engine unmutes it. While muted,
 // detection does nothing at all, so silence ends no recording; soundboard recordings
-// (recordStart(false)) start whether muted or not. recordingIsLive tells which kind the current
+// (recordStart(false)) start whether muted or not, and detection leaves them alone: only
+// recordStop and the 10 s limit end them. recordingIsLive tells which kind the current
 // (or last) recording is, so the engine can decide what becomes of it; recordDiscard() ends a
 // recording without liveRecordStop, keeping nothing of it.
 //

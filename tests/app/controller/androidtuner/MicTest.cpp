@@ -198,6 +198,37 @@ TEST_F(MicTest, DetectionDiscardsTheOldRecordingBeforeANewOne) {
   EXPECT_TRUE(mic.isRecording) << "discarding the data does not stop the recording";
 }
 
+// Detection keeps running while the soundboard records when listening was not turned off first
+// (a screen opened without the HUD): a pause in the child's words must not end that recording.
+TEST_F(MicTest, DetectionNeverEndsASoundboardRecordingOnlyItsLimitDoes) {
+  feedBlocks = true;
+  mic.recordStart(false);
+  ASSERT_FALSE(mic.recordingIsLive);
+  level = 0;
+  runtime.advance(9000);
+  EXPECT_TRUE(mic.isRecording) << "silence for 9 s";
+  level = 80;
+  runtime.advance(900);
+  EXPECT_TRUE(begins.empty()) << "loud speech starts no live recording over it";
+  runtime.advance(200);
+  ASSERT_EQ(stops.size(), 1u);
+  EXPECT_NEAR(stops[0], 10000, 20);
+}
+
+TEST_F(MicTest, DiscardEndsARecordingWithoutAStopAndKeepsNothing) {
+  level = 60;
+  runtime.advanceFrames(1);
+  ASSERT_TRUE(mic.isRecording);
+  ASSERT_TRUE(mic.recordingIsLive);
+  mic.onSampleBlock(std::vector<float>(500, 0.5f));
+  mic.recordDiscard();
+  EXPECT_FALSE(mic.isRecording);
+  EXPECT_TRUE(mic.liveData.empty());
+  EXPECT_TRUE(stops.empty()) << "nothing is handed on to be converted";
+  mic.onSampleBlock(std::vector<float>(500, 0.5f));
+  EXPECT_TRUE(mic.liveData.empty()) << "later blocks are not collected";
+}
+
 TEST(MicWithoutMicrophoneTest, NothingIsEverRecorded) {
   rt::Runtime runtime;   // no microphone source attached
   Mic mic;

@@ -92,6 +92,13 @@ class SoundboardScene : public GardenScene {
     return v;
   }
   void speak(std::vector<float> samples) { mic->speak(std::move(samples), runtime.now64()); }
+  // Records `ms` of speech by two presses on the record button and waits until it is stored.
+  bool recordFor(uint32_t ms) {
+    speak(speech(ms + 1000));
+    if (!press("record_btn")) return false;
+    runtime.advance(ms);
+    return press("record_btn") && advanceUntil([this] { return !board().overlayVisible(); }, 4000);
+  }
 
   // Events of the soundboard's category since the last clearRecords, as "action/label".
   std::vector<std::string> boardEvents() const {

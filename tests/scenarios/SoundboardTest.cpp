@@ -16,15 +16,6 @@ namespace {
 
 using S = SoundPlaybackView;
 
-// Records `ms` of speech by two presses on the record button and waits until it is stored.
-void recordFor(SoundboardScene& s, uint32_t ms) {
-  s.speak(SoundboardScene::speech(ms + 1000));
-  ASSERT_TRUE(s.press("record_btn"));
-  s.runtime.advance(ms);
-  ASSERT_TRUE(s.press("record_btn"));
-  ASSERT_TRUE(s.advanceUntil([&] { return !s.board().overlayVisible(); }, 4000));
-}
-
 // ---- recording
 
 TEST(Soundboard, ARecordingStopsByTapOrAtTheLimitAndIsStored) {
@@ -99,7 +90,7 @@ TEST(Soundboard, APlaybackEndsWhenTheRecordedTimeHasPassedOrWhenStoppedOrDeleted
     SCOPED_TRACE(c.name);
     SoundboardScene s;
     ASSERT_TRUE(s.open());
-    recordFor(s, 2000);
+    ASSERT_TRUE(s.recordFor(2000));
     const uint32_t recorded = s.board().recordedTime();
     s.clearRecords();
     const uint32_t pressed = s.runtime.now();
@@ -162,7 +153,7 @@ TEST(Soundboard, ClosingKeepsTheRecordingAndSendsTheRobotBack) {
       ASSERT_TRUE(s.press("record_btn"));
       s.runtime.advance(2500);
     } else {
-      recordFor(s, 1500);
+      ASSERT_TRUE(s.recordFor(1500));
       ASSERT_TRUE(s.press("record_btn"));
       s.runtime.advance(300);
       ASSERT_TRUE(s.voice().isPlaying());
@@ -265,7 +256,7 @@ TEST(Soundboard, PagesTurnByTheDotsAndBySwipesAnywhere) {
 TEST(Soundboard, EachLineButtonPlaysItsLineOverTheOwnRecording) {
   SoundboardScene s;
   ASSERT_TRUE(s.open());
-  recordFor(s, 1500);
+  ASSERT_TRUE(s.recordFor(1500));
   ASSERT_TRUE(s.press("record_btn"));   // the own recording plays; the lines are heard over it
   for (size_t i = 0; i < S::LINES.size(); ++i) {
     SCOPED_TRACE(S::LINES[i].name);
@@ -302,7 +293,7 @@ TEST(Soundboard, StrayWordsWhenTheButtonIsTappedAreNeitherKeptNorPlayed) {
     std::vector<uint8_t> own;
     if (ownStored) {
       ASSERT_TRUE(s.open());
-      recordFor(s, 1500);
+      ASSERT_TRUE(s.recordFor(1500));
       own = *s.save().recordedSoundByteArray;
       s.press("close_btn");
     }
@@ -326,7 +317,7 @@ TEST(Soundboard, StrayWordsWhenTheButtonIsTappedAreNeitherKeptNorPlayed) {
     } else {
       EXPECT_EQ(s.recordState(), S::BLANK_RECORDING);
       EXPECT_FALSE(s.save().recordedSoundByteArray.has_value());
-      recordFor(s, 2000);   // the child's real recording is the one kept
+      ASSERT_TRUE(s.recordFor(2000));   // the child's real recording is the one kept
       EXPECT_NEAR(static_cast<double>(s.save().recordingSamples().size()), 1500 * 44.1, 4096 + 441);
       EXPECT_EQ(s.save().recordedTime, 2000u);
     }
@@ -407,7 +398,7 @@ TEST(Soundboard, ARecordedTimeOfZeroOrARecordingMissingOnEitherSideIsNoRecording
   const Case cases[] = {
       {"saved time 0 beside a stored recording",
        [&](SoundboardScene& s) {
-         recordFor(s, 1200);
+         ASSERT_TRUE(s.recordFor(1200));
          s.save().recordedTime = 0;
          LocalStorage::getInstance().writeFile();
          reopen(s);
@@ -442,7 +433,7 @@ TEST(Soundboard, ARecordedTimeOfZeroOrARecordingMissingOnEitherSideIsNoRecording
     EXPECT_EQ(s.control("delete_btn"), nullptr);
     EXPECT_EQ(s.board().artwork()->find<rt::Clip>("record_btn")->currentFrame(), 1u);
     // The next recording is the one kept and played, with its own length.
-    recordFor(s, 1800);
+    ASSERT_TRUE(s.recordFor(1800));
     EXPECT_EQ(s.save().recordedTime, 1800u);
     EXPECT_NEAR(static_cast<double>(s.save().recordingSamples().size()), 1300 * 44.1, 4096 + 441);
     ASSERT_TRUE(s.press("record_btn"));

@@ -1,5 +1,6 @@
 #include "app/AppRootContainer.hpp"
 
+#include "app/controller/GardenCover.hpp"
 #include "app/controller/androidtuner/AndroidTuner.hpp"
 #include "app/model/ViewTypes.hpp"
 #include "app/model/device/AndroidSettings.hpp"
@@ -61,6 +62,8 @@ AppRootContainer::AppRootContainer() : device(DeviceSettings::getInstance()) {
   ViewManager::addView(ViewTypes::INTRO, base, std::make_shared<IntroSequenceView>(), true);
   ViewManager::addView(ViewTypes::WHACK_RAT, base, std::make_shared<WhackRatView>(), true);
   ViewManager::getViewAs<MainStageView>(ViewTypes::STAGE)->workOutIndex();
+  // The garden stays quiet under the gate and the rating dialog.
+  GardenCover::getInstance().watch();
 
   // d. The version text, prepared but never placed.
   _version = std::make_shared<rt::TextField>();

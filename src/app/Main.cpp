@@ -6,7 +6,9 @@
 #include "app/controller/RatePromptController.hpp"
 #include "app/controller/androidtuner/AndroidTuner.hpp"
 #include "app/model/datastore/LocalStorage.hpp"
+#include "app/model/ViewTypes.hpp"
 #include "app/model/device/AndroidSettings.hpp"
+#include "app/view/ParentalGateView.hpp"
 #include "lib/display/view/ViewManager.hpp"
 #include "lib/sound/SoundManager.hpp"
 #include "lib/vocalise/ANEVocalise.hpp"
@@ -89,6 +91,8 @@ void Main::onActivate() {
 
 void Main::onDeactivate() {
   rt::log("Main: deactivated");
+  // A hold on the parental gate needs a finger down the whole time: the trip away ends it.
+  if (auto gate = ViewManager::getViewAs<ParentalGateView>(ViewTypes::PARENTAL_GATE)) gate->endHold();
   // Nothing is heard while the app is in the background.
   SoundManager::mute(true);
   // The voice engine: no new recording starts, a live recording under way is discarded, a replay

@@ -9,6 +9,7 @@
 #include "app/view/BackgroundView.hpp"
 #include "app/view/HUDView.hpp"
 #include "app/view/component/GADGEL.hpp"
+#include "app/controller/GardenCover.hpp"
 #include "lib/controls/keyboard/KeyCode.hpp"
 #include "lib/display/view/InputBlocker.hpp"
 #include "lib/display/view/ViewManager.hpp"
@@ -85,6 +86,8 @@ GestureView::~GestureView() {
 // =====================================================================================
 
 void GestureView::onTap(double px, double py) {
+  // Nothing reaches the robot under a screen, the gate or the rating dialog.
+  if (GardenCover::getInstance().isCovered()) return;
   // 1. The first tap after a high five was offered is the slap, whenever and wherever it comes.
   if (_isHighFive) {
     _isHighFive = false;
@@ -194,6 +197,7 @@ void GestureView::checkDance(uint32_t dance) {
 
 void GestureView::onSwipe(int dx, int dy, double px, double py) {
   if (!interactionsEnabled) return;
+  if (GardenCover::getInstance().isCovered()) return;
   if (isPoweredDown) {
     powerUpApp();
     return;
@@ -232,6 +236,7 @@ void GestureView::onKeyUp(uint32_t keyCode) {
   // never be woken (only this layer wakes it): the shortcuts wait for the layer.
   if (!visible) return;
   if (!interactionsEnabled) return;
+  if (GardenCover::getInstance().isCovered()) return;
   if (keyCode == KeyCode::ARROW_DOWN)
     powerDownApp();
   else if (keyCode == KeyCode::ARROW_LEFT)

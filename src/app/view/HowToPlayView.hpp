@@ -1,6 +1,9 @@
-// HowToPlayView: the how-to-play screen.
-// Registered at start-up; its content and behaviour arrive with the issue that builds it.
+// HowToPlayView: the How to Play screen: pictures of tapping, swiping and speaking to the robot,
+// with the buttons every information screen has.
 #pragma once
-#include "lib/display/view/View.hpp"
+#include "app/view/InfoScreenView.hpp"
 
-class HowToPlayView : public View {};
+class HowToPlayView : public InfoScreenView {
+ public:
+  HowToPlayView() : InfoScreenView("HowToPlayGraphics", "How to Play View", "How to Play Screen - Vexlo", {}) {}
+};

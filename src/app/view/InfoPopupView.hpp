@@ -1,6 +1,34 @@
-// InfoPopupView: the information menu.
-// Registered at start-up; its content and behaviour arrive with the issue that builds it.
+// InfoPopupView: the info menu, opened by the HUD's information button: five big picture buttons
+// (How to Play, Visit the robot, Rate the app, Share the app, Credits) and a close button.
+//
+// Each entry hides the menu's panel and brings its screen in; the screens come back through
+// showMainMenu or close the menu with them. The menu takes taps only while enabled: not while a
+// screen is over it, not once it is closing. The share button opens the share sheet (through the
+// parental gate) while isAndroid holds, and the Share screen otherwise.
+//
+//   ViewManager::getViewAs<InfoPopupView>(ViewTypes::INFO)->transitionIn();
 #pragma once
-#include "lib/display/view/View.hpp"
+#include "app/view/PanelView.hpp"
 
-class InfoPopupView : public View {};
+class InfoPopupView : public PanelView {
+ public:
+  static constexpr double PANEL_Y = 40;   // below the centre of the visible area
+  static constexpr const char* SCREEN_NAME = "Main Menu View";
+
+  InfoPopupView();
+
+  void transitionIn() override;
+  void transitionOut() override;
+  // Brings the panel back after a screen went back to the menu; enables the menu.
+  void showMainMenu();
+
+  bool enabled() const { return _enabled; }
+  void addToDumpSection(nlohmann::json& dump) const;
+
+ protected:
+  void onControlTap(const std::string& id, rt::DisplayObject* control) override;
+
+ private:
+  void hideForScreen(const char* key, rt::DisplayObject* control);
+  bool _enabled = false;
+};

@@ -1,6 +1,17 @@
-// MicrophoneDisabledView: the notice shown when there is no microphone.
-// Registered at start-up; its content and behaviour arrive with the issue that builds it.
+// MicrophoneDisabledView: the popup that tells the child the microphone cannot be used: a dark
+// backdrop and a panel with a continue button. It changes neither the app state nor the HUD.
 #pragma once
-#include "lib/display/view/View.hpp"
+#include "app/view/PanelView.hpp"
 
-class MicrophoneDisabledView : public View {};
+class MicrophoneDisabledView : public PanelView {
+ public:
+  static constexpr const char* SCREEN_NAME = "No Microphone Popup View";
+
+  MicrophoneDisabledView();
+  void transitionIn() override;
+  void transitionOut() override;
+  void addToDumpSection(nlohmann::json& dump) const;
+
+ protected:
+  void onControlTap(const std::string& id, rt::DisplayObject* control) override;
+};

@@ -1,6 +1,85 @@
-// ParentalGateView: the parental gate in front of every outbound action.
-// Registered at start-up; its content and behaviour arrive with the issue that builds it.
+// ParentalGateView: the parental gate in front of every action that takes the child out of the
+// app or speaks on the family's behalf: web pages, posts, tweets, e-mail, the share sheet, the
+// rating prompt and the store.
+//
+// A caller attaches the analytics that belong to the action (addClickThroughTrack, addSocialTrack),
+// then requests the action (showParentalGate, or requestAction for e-mail and the share sheet).
+// Where the gate is in force (isParentalGateEnabled, on every platform) the gate comes in, and a
+// grown-up must hold its continue button for more than HOLD_MS: the hold is timed on every frame
+// against the millisecond clock and succeeds while the finger is still down. Any release, wherever
+// it happens, and the app going to the background end the hold; closing the gate runs nothing and
+// sends nothing. On success the attached analytics are sent, then the first action that applies
+// runs, then the gate goes out. Where the gate is not in force the action runs at once.
+//
+// The gate also stands between the rating prompt and the store: a prompt that came up by itself
+// hands the store address here. A prompt the gate itself shows opens the store at once, so a
+// grown-up passes the gate once.
+//
+//   gate->addClickThroughTrack("GADGEL Website");
+//   gate->showParentalGate(OutboundLinks::redirect("goto_client_link_3"));
 #pragma once
-#include "lib/display/view/View.hpp"
+#include <cstdint>
+#include <string>
 
-class ParentalGateView : public View {};
+#include "app/view/PanelView.hpp"
+
+class ParentalGateView : public PanelView {
+ public:
+  static constexpr uint32_t HOLD_MS = 3000;   // success needs more than this
+  static constexpr double PRESSED_SCALE = 0.9;
+  static constexpr uint32_t PRESS_MS = 100;
+  static constexpr const char* SCREEN_NAME = "Parental Gate View";
+  static constexpr const char* RATE_TITLE = "Rate Dirovid GADGEL";
+  static constexpr const char* RATE_CREATE_MESSAGE = "Do you want to rate Dirovid GADGEL?";
+  static constexpr const char* RATE_SHOW_MESSAGE = "Please rate Dirovid GADGEL!";
+
+  enum class Action { NONE, WEB, FACEBOOK, TWEET, RATING, EMAIL, SHARE_SHEET };
+  enum class Phase { IDLE, WAITING, HOLDING, LEAVING };
+
+  ParentalGateView();
+  ~ParentalGateView() override;
+
+  void addClickThroughTrack(const std::string& label);
+  void addSocialTrack(const std::string& network, const std::string& action);
+  // A non-empty address requests that web page; otherwise the flags say which action.
+  void showParentalGate(const std::string& url = "", bool facebook = false, bool tweet = false, bool rating = false);
+  // The e-mail composer or the share sheet with the app's share texts, behind the gate as well.
+  void requestAction(Action action);
+
+  void transitionIn() override;
+  void transitionOut() override;
+
+  // The hold ends without success (the app went to the background, the finger left).
+  void endHold();
+  bool isInForce() const;
+  Phase phase() const;
+  uint32_t holdStart() const { return _holdStart; }
+  Action pendingAction() const;
+  const std::string& targetURL() const { return _url; }
+  const std::string& pendingLabel() const { return _clickThroughLabel; }
+  const std::string& pendingNetwork() const { return _socialNetwork; }
+  void addToDumpSection(nlohmann::json& dump) const;
+
+ protected:
+  void onControlTap(const std::string& id, rt::DisplayObject* control) override;
+  void onPress(const std::string& id, rt::DisplayObject* target) override;
+  void onRelease(const rt::InputEvent& e) override;
+  void onArtworkBuilt() override;
+
+ private:
+  void startHold();
+  void stopCheck();
+  void checkHold();
+  void success();
+  void runAction();
+  void scaleButton(double scale);
+  rt::DisplayObjectPtr continueButton() const;
+
+  uint32_t _holdStart = 0;
+  std::string _url;
+  bool _isURL = false, _isFacebook = false, _isTweet = false, _isRating = false;
+  bool _isEmail = false, _isShareSheet = false;
+  std::string _clickThroughLabel;
+  std::string _socialNetwork, _socialAction;
+  uint64_t _frameListener = 0;
+};

@@ -1,6 +1,13 @@
-// ShareAppView: the sharing screen.
-// Registered at start-up; its content and behaviour arrive with the issue that builds it.
+// ShareAppView: the screen that shares the app by Twitter, Facebook or e-mail. Each goes through
+// the parental gate: the native tweet sheet or Facebook composer where the platform has one, their
+// web pages otherwise; e-mail only where the platform can send it.
 #pragma once
-#include "lib/display/view/View.hpp"
+#include "app/view/InfoScreenView.hpp"
 
-class ShareAppView : public View {};
+class ShareAppView : public InfoScreenView {
+ public:
+  ShareAppView();
+
+ protected:
+  bool onScreenButton(const std::string& id, rt::DisplayObject* control) override;
+};

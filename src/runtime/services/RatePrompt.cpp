@@ -109,16 +109,19 @@ void RatePrompt::maybeShow(const char* why) {
   _showPending = true;
 }
 
-void RatePrompt::showRatingPrompt(const std::string& title, const std::string& message) {
+void RatePrompt::showRatingPrompt(const std::string& title, const std::string& message, bool storeAtOnce) {
   if (!_created) {
     log("RatePrompt: asked to show before the prompt was created; ignored");
     return;
   }
-  show(title, message);
+  show(title, message, storeAtOnce);
 }
 
-void RatePrompt::show(const std::string& title, const std::string& message) {
+void RatePrompt::show(const std::string& title, const std::string& message, bool storeAtOnce) {
   if (isShowing()) hide();   // a new request replaces the texts of the one on screen
+  _storeAtOnce = storeAtOnce;
+  _shownTitle = title;
+  _shownMessage = message;
   Runtime& runtime = Runtime::get();
   Stage& stage = runtime.stage();
   const double unit = runtime.input().unitScale();
@@ -198,7 +201,8 @@ void RatePrompt::choose(Outcome outcome) {
     case Outcome::RATE:
       _counts.rated = true;
       save();
-      SystemBrowser::open(_storeAddress);
+      if (_rateHandler && !_storeAtOnce) _rateHandler(_storeAddress);
+      else SystemBrowser::open(_storeAddress);
       break;
     case Outcome::LATER:
       _counts.laterChosenMs = nowMs();
@@ -233,7 +237,7 @@ void RatePrompt::emit(Outcome outcome) {
 void RatePrompt::onTurn() {
   if (_showPending) {
     _showPending = false;
-    if (!isShowing()) show(_title, _message);
+    if (!isShowing()) show(_title, _message, false);
   }
   // Keep the dialog the topmost thing on the stage, whatever was added after it.
   if (!_dialog || !_dialog->parent()) return;

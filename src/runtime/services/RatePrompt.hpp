@@ -15,6 +15,10 @@
 // never_btn). Choosing to rate opens the store page, the store address of the build followed by
 // the store id, in the system browser. Listeners hear the four outcomes on the app thread.
 //
+// A rate handler, when set, receives the store address instead of the browser for a prompt that
+// came up by itself: the app sends it through its own check first. A prompt shown with
+// showRatingPrompt(..., storeAtOnce = true), asked for after that check, opens the store at once.
+//
 //   auto& prompt = rt::RatePrompt::get();
 //   prompt.create("12345", "Rate it", "Do you like it?", "Yes", "Later", "Never", {0, 30, 0, 2});
 //   prompt.addListener(rt::RatePrompt::Outcome::RATE, [] { ... });
@@ -53,13 +57,22 @@ class RatePrompt {
 
   void appLaunched();                 // counts this launch (once a run), then may show the prompt
   void userDidSignificantEvent();     // counts one significant event, then may show the prompt
-  // Shows the prompt now with this title and message, whatever the counts.
-  void showRatingPrompt(const std::string& title, const std::string& message);
+  // Shows the prompt now with this title and message, whatever the counts. storeAtOnce: the rate
+  // choice of this showing opens the store itself, without the rate handler.
+  void showRatingPrompt(const std::string& title, const std::string& message, bool storeAtOnce = false);
+  // Where the rate choice of a prompt that came up by itself sends the store address (empty: the
+  // browser, at once).
+  void setRateHandler(std::function<void(const std::string& storeAddress)> handler) {
+    _rateHandler = std::move(handler);
+  }
 
   uint64_t addListener(Outcome outcome, std::function<void()> fn);
   void removeListener(uint64_t id);
 
   bool isShowing() const { return _dialog != nullptr; }
+  bool showingStoreAtOnce() const { return _storeAtOnce; }
+  const std::string& shownTitle() const { return _shownTitle; }
+  const std::string& shownMessage() const { return _shownMessage; }
   std::shared_ptr<Container> dialog() const { return _dialog; }
   const RatePromptCounts& counts() const { return _counts; }
   const std::string& storeAddress() const { return _storeAddress; }
@@ -70,7 +83,7 @@ class RatePrompt {
 
  private:
   void maybeShow(const char* why);
-  void show(const std::string& title, const std::string& message);
+  void show(const std::string& title, const std::string& message, bool storeAtOnce);
   void choose(Outcome outcome);
   void hide();
   void emit(Outcome outcome);
@@ -83,6 +96,9 @@ class RatePrompt {
   bool _showPending = false;   // decided to show; comes up on the next turn
   std::string _title, _message, _rateLabel, _laterLabel, _neverLabel;
   std::string _storeAddress;
+  std::string _shownTitle, _shownMessage;
+  bool _storeAtOnce = false;   // the showing on screen opens the store without the rate handler
+  std::function<void(const std::string&)> _rateHandler;
   RatePromptNumbers _numbers;
   RatePromptCounts _counts;
   std::function<int64_t()> _clock;

@@ -1,0 +1,89 @@
+#include "app/view/InfoScreenView.hpp"
+
+#include "app/controller/ButtonClickController.hpp"
+#include "app/controller/GoogleAnalytics.hpp"
+#include "app/controller/StateController.hpp"
+#include "app/model/AppSettings.hpp"
+#include "app/model/ViewTypes.hpp"
+#include "app/view/HUDView.hpp"
+#include "app/view/InfoPopupView.hpp"
+#include "app/view/ParentalGateView.hpp"
+#include "lib/display/view/ViewManager.hpp"
+#include "lib/services/OutboundLinks.hpp"
+
+namespace {
+
+std::vector<std::string> withCommonButtons(std::vector<std::string> buttons) {
+  buttons.insert(buttons.begin(), {"close_btn", "back_mc", "vexlo_btn"});
+  return buttons;
+}
+
+}  // namespace
+
+InfoScreenView::InfoScreenView(std::string symbol, std::string screenName, std::string clientLabel,
+                               std::vector<std::string> buttons)
+    : PanelView(std::move(symbol), withCommonButtons(std::move(buttons))),
+      _screenName(std::move(screenName)),
+      _clientLabel(std::move(clientLabel)) {}
+
+ParentalGateView* InfoScreenView::gate() {
+  return ViewManager::getViewAs<ParentalGateView>(ViewTypes::PARENTAL_GATE).get();
+}
+
+void InfoScreenView::requestPage(const std::string& label, const std::string& action) {
+  ParentalGateView* g = gate();
+  if (!g) return;
+  g->addClickThroughTrack(label);
+  g->showParentalGate(OutboundLinks::redirect(action));
+}
+
+void InfoScreenView::click(rt::DisplayObject* control) { ButtonClickController::getInstance().click(control); }
+
+void InfoScreenView::transitionIn() {
+  // Brought back while going out: the old exit must not tear the screen down.
+  if (isLeaving()) tearDownArtwork();
+  if (!buildArtwork()) return;
+  GoogleAnalytics::getInstance().trackScreenView(_screenName);
+  View::transitionIn();
+  onEntry();
+  slidePanelIn();
+}
+
+void InfoScreenView::transitionOut() {
+  if (!beginExit()) return;
+  slidePanel(PANEL_GONE_X, rt::Easing::BackOut, [this] {
+    AppSettings::getInstance().isPoweredDown = false;
+    beforeTearDown();
+    tearDownArtwork();
+  });
+}
+
+void InfoScreenView::close(rt::DisplayObject* control) {
+  if (isLeaving()) return;
+  click(control);
+  if (auto menu = ViewManager::getView(ViewTypes::INFO)) menu->transitionOut();
+  StateController::getInstance().currentState = StateController::STATE_READY;
+  GoogleAnalytics::getInstance().trackScreenView("GADGEL Interaction View");
+  if (auto hud = ViewManager::getViewAs<HUDView>(ViewTypes::HUD)) hud->enableHUD();
+  transitionOut();
+}
+
+void InfoScreenView::back(rt::DisplayObject* control) {
+  if (isLeaving()) return;
+  click(control);
+  transitionOut();
+  if (auto menu = ViewManager::getViewAs<InfoPopupView>(ViewTypes::INFO)) menu->showMainMenu();
+}
+
+void InfoScreenView::onControlTap(const std::string& id, rt::DisplayObject* control) {
+  if (id == "close_btn") {
+    close(control);
+  } else if (id == "back_mc") {
+    back(control);
+  } else if (id == "vexlo_btn") {
+    requestPage(_clientLabel, "goto_client_link_1");
+    afterClientLink();
+  } else {
+    onScreenButton(name, control);
+  }
+}

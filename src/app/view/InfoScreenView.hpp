@@ -1,0 +1,50 @@
+// InfoScreenView: what the five information screens of the info menu share: the entry slide and
+// its screen view, the exit slide, and the buttons every one of them has: close (back to the robot,
+// taking the menu with it), back (to the menu) and the client firm's button (through the parental
+// gate, with the screen's own click-through label).
+//
+// A screen adds its own buttons in onScreenButton and, like the menu, takes each of its exits once.
+//
+//   class VisitGadgelView : public InfoScreenView { ... bool onScreenButton(...) override; };
+#pragma once
+#include <string>
+#include <vector>
+
+#include "app/view/PanelView.hpp"
+
+class ParentalGateView;
+
+class InfoScreenView : public PanelView {
+ public:
+  void transitionIn() override;
+  void transitionOut() override;
+
+  const std::string& screenName() const { return _screenName; }
+  virtual nlohmann::json dumpSection() const { return panelDump(); }
+
+ protected:
+  // symbol: the artwork; screenName: the screen view sent on entry; clientLabel: the click-through
+  // label of vexlo_btn; buttons: the screen's own buttons (the common three are added).
+  InfoScreenView(std::string symbol, std::string screenName, std::string clientLabel,
+                 std::vector<std::string> buttons);
+
+  void onControlTap(const std::string& id, rt::DisplayObject* control) override;
+  // The screen's own buttons; true when the name was one of them.
+  virtual bool onScreenButton(const std::string& /*id*/, rt::DisplayObject* /*control*/) { return false; }
+  // Called after the client firm's button has requested its page (Credits sends its own event).
+  virtual void afterClientLink() {}
+  // Before the entry slide, and before the artwork is torn down.
+  virtual void onEntry() {}
+  virtual void beforeTearDown() {}
+
+  // The gate, with the label (and where given the social interaction) attached.
+  static ParentalGateView* gate();
+  static void requestPage(const std::string& label, const std::string& action);
+  static void click(rt::DisplayObject* control);
+
+ private:
+  void close(rt::DisplayObject* control);
+  void back(rt::DisplayObject* control);
+  std::string _screenName;
+  std::string _clientLabel;
+};

@@ -1,0 +1,454 @@
+"""The info menu, its five screens, the parental gate and the microphone popup.
+
+Every one of them is an artwork the code places at the centre of the visible area, so the coordinates here are
+relative to that centre: the visible area of every screen shape lies inside x -426..426, y -568..568, and on the
+narrowest phone (1080 x 2340) only x -262..262 shows. Panels are 500 units wide, so each panel, its buttons and the
+credits' scroll window fit that phone; they are at most 990 tall, so they fit a 4:3 tablet (y -512..512).
+
+    InfoPopupGraphics     veil, panel: close_btn and five big picture buttons (howToPlay_btn, visitGadgel_btn,
+                          rateApp_btn, shareApp_btn, credits_btn), each with a small label for the grown-ups
+    HowToPlayGraphics     veil, panel: three pictures (tap, swipe, speak to the robot) and the common buttons
+    VisitGadgelGraphics   ... website_btn, twitter_btn, facebook_btn
+    RateAppMenuGraphics   ... rateAppNow_btn
+    ShareAppGraphics      ... twitter_btn, facebook_btn, email_btn
+    CreditsGraphics       ... nimb_btn and the scrolling list scrollPane_mc
+    ParentalGateGraphics  black_mc, panel: the grown-ups' instruction and continue_btn (hold it); close_btn
+    NoMicGraphics         black_mc, panel: a microphone struck through and continue_btn
+
+The common buttons of the five screens: close_btn (a cross, top right), back_mc (an arrow, top left) and vexlo_btn
+(the client firm's name on a pill, at the bottom). Pictures carry the meaning; the words are for the grown-ups.
+"""
+from palette import (NAVY, WHITE, CREAM, YELLOW, ORANGE, CORAL, LILAC, TEAL, LEAF, SKY, NIGHT, STONE, PINK, LIGHT,
+                     OUTLINE, THIN, SHADE_OF)
+from kit import fmt
+
+ICON = f'stroke="{NAVY}" stroke-width="7" stroke-linejoin="round" stroke-linecap="round"'
+ICON5 = f'stroke="{NAVY}" stroke-width="5" stroke-linejoin="round" stroke-linecap="round"'
+FONT = 'font-family="Comfortaa" font-weight="bold"'
+
+PANEL_W, PANEL_H = 500, 990
+TOP_Y = -430            # the row of back, title and close
+BOTTOM_Y = 440          # the client firm's pill
+MENU_PANEL_H = 900
+
+# ---- icons, drawn for a face of radius 100 about (0, 0) ------------------------------------------------------------
+
+CROSS = f'''
+    <path d="M -34 -34 L 34 34 M 34 -34 L -34 34" fill="none" stroke="{NAVY}" stroke-width="22" stroke-linecap="round"/>
+    <path d="M -34 -34 L 34 34 M 34 -34 L -34 34" fill="none" stroke="{WHITE}" stroke-width="9" stroke-linecap="round"/>'''
+
+ARROW_BACK = f'''
+    <path d="M 44 -16 L -6 -16 L -6 -46 L -56 0 L -6 46 L -6 16 L 44 16 Z" fill="{WHITE}" {ICON}/>'''
+
+TICK = f'''
+    <path d="M -46 4 L -14 36 L 48 -32" fill="none" stroke="{NAVY}" stroke-width="26" stroke-linecap="round" stroke-linejoin="round"/>
+    <path d="M -46 4 L -14 36 L 48 -32" fill="none" stroke="{WHITE}" stroke-width="12" stroke-linecap="round" stroke-linejoin="round"/>'''
+
+
+def robot_head(cx=0, cy=0, k=1.0):
+    """The robot's face as the buttons show it: a teal rounded head with two big eyes and an antenna."""
+    def s(v):
+        return fmt(v * k)
+    return f'''
+    <g transform="translate({fmt(cx)} {fmt(cy)})">
+      <path d="M 0 {s(-52)} L 0 {s(-72)}" stroke="{NAVY}" stroke-width="{s(7)}" stroke-linecap="round"/>
+      <circle cx="0" cy="{s(-78)}" r="{s(10)}" fill="{CORAL}" stroke="{NAVY}" stroke-width="{s(6)}"/>
+      <rect x="{s(-58)}" y="{s(-52)}" width="{s(116)}" height="{s(92)}" rx="{s(30)}" fill="{TEAL}" stroke="{NAVY}" stroke-width="{s(7)}" stroke-linejoin="round"/>
+      <rect x="{s(-42)}" y="{s(-36)}" width="{s(84)}" height="{s(54)}" rx="{s(22)}" fill="{LIGHT}" stroke="{NAVY}" stroke-width="{s(5)}"/>
+      <circle cx="{s(-18)}" cy="{s(-10)}" r="{s(10)}" fill="{NAVY}"/>
+      <circle cx="{s(18)}" cy="{s(-10)}" r="{s(10)}" fill="{NAVY}"/>
+      <circle cx="{s(-15)}" cy="{s(-13)}" r="{s(3.5)}" fill="{WHITE}"/>
+      <circle cx="{s(21)}" cy="{s(-13)}" r="{s(3.5)}" fill="{WHITE}"/>
+      <path d="M {s(-14)} {s(28)} C {s(-6)} {s(34)} {s(6)} {s(34)} {s(14)} {s(28)}" fill="none" stroke="{NAVY}" stroke-width="{s(6)}" stroke-linecap="round"/>
+    </g>'''
+
+
+def hand(cx, cy, k=1.0, rot=0):
+    """A pointing hand, finger up, its fingertip at (cx, cy)."""
+    return f'''
+    <g transform="translate({fmt(cx)} {fmt(cy)}) rotate({fmt(rot)}) scale({fmt(k)})">
+      <path d="M -9 0 C -9 -12 9 -12 9 0 L 9 46 C 14 40 30 40 32 52 C 40 48 52 52 52 64 C 60 62 70 68 68 82
+               L 64 112 C 60 128 48 138 30 138 L 4 138 C -14 138 -24 128 -32 114 L -52 74 C -58 62 -44 54 -34 62
+               L -9 84 Z" fill="{WHITE}" {ICON}/>
+      <path d="M 9 46 L 9 80 M 32 52 L 32 82 M 52 64 L 52 86" fill="none" stroke="{NAVY}" stroke-width="5" stroke-linecap="round"/>
+    </g>'''
+
+
+QUESTION_ROBOT = robot_head(-10, 16, 0.8) + f'''
+    <circle cx="50" cy="-48" r="30" fill="{YELLOW}" {ICON}/>
+    <path d="M 40 -58 C 40 -72 62 -72 62 -58 C 62 -48 50 -48 50 -38" fill="none" stroke="{NAVY}" stroke-width="8" stroke-linecap="round"/>
+    <circle cx="50" cy="-28" r="5" fill="{NAVY}"/>'''
+
+HOUSE = f'''
+    <g {ICON}>
+      <path d="M -60 -4 L 0 -60 L 60 -4" fill="none" stroke-width="10"/>
+      <path d="M -46 -12 L 0 -52 L 46 -12 L 46 58 L -46 58 Z" fill="{ORANGE}"/>
+      <path d="M -54 -6 L 0 -58 L 54 -6 L 40 -6 L 0 -42 L -40 -6 Z" fill="{CORAL}"/>
+      <rect x="-16" y="14" width="32" height="44" rx="14" fill="{TEAL}"/>
+      <circle cx="26" cy="8" r="11" fill="{LIGHT}"/>
+    </g>
+    <circle cx="8" cy="38" r="3.5" fill="{NAVY}"/>'''
+
+
+def star_path(r_out, r_in, cx=0, cy=0, n=5):
+    import math
+    pts = []
+    for i in range(2 * n):
+        r = r_out if i % 2 == 0 else r_in
+        a = math.radians(-90 + i * 180 / n)
+        pts.append(f"{fmt(cx + r * math.cos(a))},{fmt(cy + r * math.sin(a))}")
+    return " ".join(pts)
+
+
+STAR = f'''
+    <polygon points="{star_path(66, 30, 0, 4)}" fill="{YELLOW}" {ICON}/>
+    <path d="M -16 -14 L -4 -34" stroke="{WHITE}" stroke-width="7" stroke-linecap="round" opacity="0.9"/>'''
+
+HEART = f'''
+    <path d="M 0 58 C -40 30 -66 8 -66 -20 C -66 -44 -48 -58 -30 -58 C -16 -58 -6 -50 0 -38
+             C 6 -50 16 -58 30 -58 C 48 -58 66 -44 66 -20 C 66 8 40 30 0 58 Z" fill="{CORAL}" {ICON}/>
+    <path d="M -44 -22 C -44 -34 -36 -42 -26 -42" fill="none" stroke="{WHITE}" stroke-width="8" stroke-linecap="round" opacity="0.9"/>'''
+
+SCROLL = f'''
+    <g {ICON}>
+      <rect x="-44" y="-56" width="88" height="112" rx="12" fill="{WHITE}"/>
+      <path d="M -44 -56 C -60 -56 -60 -30 -44 -30" fill="{CREAM}"/>
+      <path d="M -26 -30 L 26 -30 M -26 -8 L 26 -8 M -26 14 L 14 14" fill="none" stroke-width="8"/>
+    </g>
+    <polygon points="{star_path(20, 9, 24, 38)}" fill="{YELLOW}" {ICON5}/>'''
+
+GLOBE = f'''
+    <g {ICON}>
+      <circle cx="0" cy="0" r="58" fill="{SKY}"/>
+      <path d="M -30 -44 C -10 -40 -6 -20 -24 -10 C -40 -2 -34 20 -16 24 C 0 28 -6 48 -14 54" fill="{LEAF}" stroke-width="5"/>
+      <path d="M 24 -50 C 20 -34 36 -28 50 -30" fill="none" stroke-width="5"/>
+      <path d="M 28 10 C 46 6 54 20 44 36 C 36 48 24 40 24 28 Z" fill="{LEAF}" stroke-width="5"/>
+    </g>'''
+
+BUBBLE = f'''
+    <path d="M 0 -54 C 38 -54 62 -32 62 -4 C 62 26 38 44 0 44 C -8 44 -16 43 -24 41 L -54 60 L -42 30
+             C -56 20 -62 8 -62 -4 C -62 -32 -38 -54 0 -54 Z" fill="{WHITE}" {ICON}/>
+    <circle cx="-24" cy="-4" r="8" fill="{NAVY}"/><circle cx="0" cy="-4" r="8" fill="{NAVY}"/>
+    <circle cx="24" cy="-4" r="8" fill="{NAVY}"/>'''
+
+FRIENDS = f'''
+    <g {ICON}>
+      <circle cx="-24" cy="-22" r="20" fill="{PINK}"/>
+      <path d="M -60 50 C -60 14 -44 4 -24 4 C -4 4 12 14 12 50 Z" fill="{YELLOW}"/>
+      <circle cx="28" cy="-14" r="18" fill="{PINK}"/>
+      <path d="M -2 54 C -2 22 12 12 28 12 C 46 12 60 22 60 54 Z" fill="{TEAL}"/>
+    </g>'''
+
+ENVELOPE = f'''
+    <g {ICON}>
+      <rect x="-60" y="-40" width="120" height="82" rx="12" fill="{WHITE}"/>
+      <path d="M -56 -34 L 0 10 L 56 -34" fill="none"/>
+      <path d="M -56 38 L -16 -2 M 56 38 L 16 -2" fill="none" stroke-width="5"/>
+    </g>
+    <path d="M 0 40 C -18 28 -28 20 -28 10 C -28 2 -20 -2 -14 -2 C -8 -2 -3 1 0 6 C 3 1 8 -2 14 -2
+             C 20 -2 28 2 28 10 C 28 20 18 28 0 40 Z" fill="{CORAL}" stroke="{NAVY}" stroke-width="4"/>'''
+
+LOCK = f'''
+    <g {ICON}>
+      <path d="M -30 -8 L -30 -30 C -30 -68 30 -68 30 -30 L 30 -8" fill="none" stroke-width="14"/>
+      <path d="M -30 -8 L -30 -30 C -30 -68 30 -68 30 -30 L 30 -8" fill="none" stroke="{STONE}" stroke-width="5"/>
+      <rect x="-46" y="-12" width="92" height="72" rx="16" fill="{YELLOW}"/>
+      <circle cx="0" cy="18" r="10" fill="{NAVY}"/>
+      <path d="M 0 22 L 0 40" stroke-width="9"/>
+    </g>'''
+
+NO_MIC = f'''
+    <g {ICON}>
+      <rect x="-22" y="-62" width="44" height="76" rx="22" fill="{STONE}"/>
+      <path d="M -40 -10 C -40 40 40 40 40 -10" fill="none"/>
+      <path d="M 0 30 L 0 54 M -24 56 L 24 56" fill="none"/>
+    </g>
+    <path d="M -56 -56 L 56 56" stroke="{NAVY}" stroke-width="20" stroke-linecap="round"/>
+    <path d="M -56 -56 L 56 56" stroke="{CORAL}" stroke-width="9" stroke-linecap="round"/>'''
+
+
+# ---- helpers -------------------------------------------------------------------------------------------------------
+
+def text_piece(art, name, text, size, width, color=NAVY, note="A label for the grown-ups"):
+    """One line of bold text centred on (0, 0), rendered at build time."""
+    h = size * 1.5
+    body = (f'  <text x="0" y="{fmt(size * 0.35)}" text-anchor="middle" {FONT} font-size="{fmt(size)}" '
+            f'fill="{color}">{text}</text>')
+    return art.piece(name, (-width / 2, -h / 2, width, h), body, note)
+
+
+def full_area(art, name, colour, opacity, note):
+    """A flat square that a timeline scales over the whole of every screen shape (x -426..426, y -568..568)."""
+    body = f'  <rect x="0" y="0" width="40" height="40" fill="{colour}" opacity="{opacity}"/>'
+    return art.piece(name, (0, 0, 40, 40), body, note)
+
+
+def cover(art, piece, name=None):
+    return art.child(piece, name=name, x=-426, y=-568, sx=852 / 40, sy=1136 / 40)
+
+
+def pill(art, name, text, fill, width=220, height=92, size=34, note="A pill button with a firm's name"):
+    w, h = width - 4, height - 4
+    shade = SHADE_OF.get(fill, NAVY)
+    body = (f'  <rect x="{fmt(-w / 2)}" y="{fmt(-h / 2)}" width="{fmt(w)}" height="{fmt(h)}" rx="{fmt(h / 2)}" '
+            f'fill="{fill}" {OUTLINE}/>\n'
+            f'  <path d="M {fmt(-w / 2 + 20)} {fmt(h / 2 - 10)} L {fmt(w / 2 - 20)} {fmt(h / 2 - 10)}" stroke="{shade}" '
+            f'stroke-width="8" stroke-linecap="round" opacity="0.7"/>\n'
+            f'  <text x="0" y="{fmt(size * 0.35)}" text-anchor="middle" {FONT} font-size="{fmt(size)}" fill="{NAVY}">'
+            f'{text}</text>')
+    return art.piece(name, (-width / 2, -height / 2, width, height), body, note)
+
+
+def labelled_button(art, symbol, face, radius, fill, icon, label, note):
+    """A round picture button with its small label underneath (part of the control, so a tap on it counts)."""
+    art.round_button(face, radius, fill, icon=icon, note=note)
+    extra = []
+    if label:
+        lp = text_piece(art, face + "_label", label, 26, 2 * radius + 70)
+        extra = [art.child(lp, y=radius + 24)]
+    return art.control(symbol, face, extra=extra)
+
+
+def text(what, size, width, x, y, colour=NAVY, align="center"):
+    """A run-time text child (wraps at width)."""
+    return {"text": what, "size": size, "color": colour, "align": align, "width": width,
+            "keys": [{"frame": 1, "x": x, "y": y}]}
+
+
+# ---- the parts every information screen has ------------------------------------------------------------------------
+
+def common_controls(art):
+    art.round_button("info_close_face", 46, CORAL, icon=CROSS, note="Close: a white cross on coral.")
+    art.control("InfoCloseButton", "info_close_face")
+    art.round_button("info_back_face", 46, LILAC, icon=ARROW_BACK, note="Back to the menu: an arrow pointing left.")
+    art.control("InfoBackButton", "info_back_face")
+    pill(art, "info_vexlo_face", "Vexlo", SKY, note="The client firm's button: its name on a sky-blue pill.")
+    art.control("InfoVexloButton", "info_vexlo_face")
+    art.rounded_panel("info_panel_face", PANEL_W, PANEL_H, fill=CREAM, note="The panel of an information screen.")
+    full_area(art, "info_veil", NIGHT, 0.4, "A veil over the garden behind the menu and its screens.")
+
+
+def screen_panel(art, symbol, title_piece, children):
+    base = [art.child("info_panel_face"),
+            art.child(title_piece, y=TOP_Y),
+            art.child("InfoBackButton", name="back_mc", x=-190, y=TOP_Y),
+            art.child("InfoCloseButton", name="close_btn", x=190, y=TOP_Y),
+            art.child("InfoVexloButton", name="vexlo_btn", y=BOTTOM_Y)]
+    art.symbol(symbol, base + children)
+
+
+def screen(art, graphics, panel_symbol):
+    # The panel starts off to the right; the code slides it in.
+    art.symbol(graphics, [cover(art, "info_veil"), art.child(panel_symbol, name="panel", x=700)])
+
+
+# ---- the menu ------------------------------------------------------------------------------------------------------
+
+def menu(art):
+    art.rounded_panel("menu_panel_face", PANEL_W, MENU_PANEL_H, fill=CREAM, note="The info menu's panel.")
+    text_piece(art, "menu_title", "Info", 48, 300)
+    buttons = [
+        ("MenuHowToPlayButton", "menu_howtoplay_face", TEAL, QUESTION_ROBOT, "How to Play", "howToPlay_btn", -115, -220),
+        ("MenuVisitButton", "menu_visit_face", LEAF, HOUSE, "Visit GADGEL", "visitGadgel_btn", 115, -220),
+        ("MenuRateButton", "menu_rate_face", LILAC, STAR, "Rate", "rateApp_btn", -115, 30),
+        ("MenuShareButton", "menu_share_face", YELLOW, HEART, "Share", "shareApp_btn", 115, 30),
+        ("MenuCreditsButton", "menu_credits_face", ORANGE, SCROLL, "Credits", "credits_btn", 0, 270),
+    ]
+    kids = [art.child("menu_panel_face"), art.child("menu_title", y=-375),
+            art.child("InfoCloseButton", name="close_btn", x=190, y=-375)]
+    for symbol, face, fill, icon, label, name, x, y in buttons:
+        labelled_button(art, symbol, face, 88, fill, icon, label, f"The menu's {label} button.")
+        kids.append(art.child(symbol, name=name, x=x, y=y))
+    art.symbol("InfoMenuPanel", kids)
+    # The code puts the panel 40 below the centre and slides it in from the right.
+    art.symbol("InfoPopupGraphics", [cover(art, "info_veil"), art.child("InfoMenuPanel", name="panel", x=700, y=40)])
+
+
+# ---- How to Play ---------------------------------------------------------------------------------------------------
+
+def picture_card(art, name, drawing, note):
+    body = (f'  <rect x="-98" y="-98" width="196" height="196" rx="36" fill="{SKY}" {OUTLINE}/>\n'
+            f'  <path d="M -90 60 C -40 46 40 46 90 60 L 90 62 C 90 80 80 94 62 94 L -62 94 C -80 94 -90 80 -90 62 Z" '
+            f'fill="{LEAF}" stroke="none"/>\n{drawing}')
+    return art.piece(name, (-100, -100, 200, 200), body, note)
+
+
+def how_to_play(art):
+    text_piece(art, "htp_title", "How to Play", 42, 300)
+    tap = robot_head(0, 6, 0.9) + hand(22, 16, 0.55) + f'''
+    <path d="M 30 0 C 40 -8 50 -8 58 0 M 36 -14 C 46 -24 60 -24 70 -14" fill="none" stroke="{CORAL}" stroke-width="6" stroke-linecap="round"/>'''
+    swipe = robot_head(0, -4, 0.8) + f'''
+    <path d="M -70 70 C -30 56 30 56 70 70" fill="none" stroke="{CORAL}" stroke-width="9" stroke-linecap="round" stroke-dasharray="2 16"/>
+    <path d="M 56 56 L 78 72 L 54 84" fill="none" stroke="{CORAL}" stroke-width="9" stroke-linecap="round" stroke-linejoin="round"/>''' + hand(-30, 60, 0.45, -30)
+    speak = robot_head(30, 10, 0.75) + f'''
+    <g transform="translate(-52 -28)">
+      <circle cx="0" cy="0" r="26" fill="{PINK}" {ICON5}/>
+      <circle cx="-9" cy="-5" r="4" fill="{NAVY}"/><circle cx="9" cy="-5" r="4" fill="{NAVY}"/>
+      <ellipse cx="0" cy="10" rx="8" ry="6" fill="{NAVY}"/>
+    </g>
+    <path d="M -22 -34 C -14 -40 -14 -50 -22 -56 M -12 -26 C 2 -38 2 -56 -12 -66" fill="none" stroke="{CORAL}" stroke-width="6" stroke-linecap="round"/>'''
+    picture_card(art, "htp_tap", tap, "Tap GADGEL: a finger taps the robot's face.")
+    picture_card(art, "htp_swipe", swipe, "Swipe: a finger strokes across below the robot.")
+    picture_card(art, "htp_speak", speak, "Speak: a child talks and the robot listens.")
+    rows = [("htp_tap", "Tap GADGEL or the garden", -250),
+            ("htp_swipe", "Swipe to make GADGEL dance, spin or sleep", 0),
+            ("htp_speak", "Talk to GADGEL and GADGEL talks back", 250)]
+    kids = []
+    for piece, caption, y in rows:
+        kids.append(art.child(piece, x=-120, y=y))
+        kids.append(text(caption, 28, 220, -10, y - 40, align="left"))
+    screen_panel(art, "HowToPlayPanel", "htp_title", kids)
+    screen(art, "HowToPlayGraphics", "HowToPlayPanel")
+
+
+# ---- Visit, Rate, Share ----------------------------------------------------------------------------------------------
+
+def visit(art):
+    text_piece(art, "visit_title", "Visit GADGEL", 42, 320)
+    labelled_button(art, "VisitWebsiteButton", "visit_website_face", 80, LEAF, GLOBE, "Website", "The robot's website.")
+    labelled_button(art, "VisitTwitterButton", "visit_twitter_face", 80, SKY, BUBBLE, "Twitter", "The robot's Twitter page.")
+    labelled_button(art, "VisitFacebookButton", "visit_facebook_face", 80, LILAC, FRIENDS, "Facebook",
+                    "The robot's Facebook page.")
+    art.piece("visit_robot", (-110, -110, 220, 220), robot_head(0, 10, 1.7), "The robot, waving from its page.")
+    kids = [art.child("visit_robot", y=-220),
+            art.child("VisitWebsiteButton", name="website_btn", x=-115, y=40),
+            art.child("VisitTwitterButton", name="twitter_btn", x=115, y=40),
+            art.child("VisitFacebookButton", name="facebook_btn", y=240)]
+    screen_panel(art, "VisitGadgelPanel", "visit_title", kids)
+    screen(art, "VisitGadgelGraphics", "VisitGadgelPanel")
+
+
+def rate(art):
+    text_piece(art, "rate_title", "Rate GADGEL", 42, 320)
+    stars = "".join(f'<polygon points="{star_path(34, 15, x, 0)}" fill="{YELLOW}" {THIN}/>' for x in (-150, -75, 0, 75, 150))
+    art.piece("rate_stars", (-190, -40, 380, 80), "  " + stars, "Five stars.")
+    labelled_button(art, "RateNowButton", "rate_now_face", 110, LILAC, STAR, "Rate now", "Rate the app now: a big star.")
+    kids = [art.child("rate_stars", y=-290),
+            text("Do you like GADGEL? Tell other families in the app store.", 30, 420, -210, -220),
+            art.child("RateNowButton", name="rateAppNow_btn", y=90)]
+    screen_panel(art, "RateAppPanel", "rate_title", kids)
+    screen(art, "RateAppMenuGraphics", "RateAppPanel")
+
+
+def share(art):
+    text_piece(art, "share_title", "Share GADGEL", 42, 320)
+    labelled_button(art, "ShareTwitterButton", "share_twitter_face", 80, SKY, BUBBLE, "Twitter", "Share on Twitter.")
+    labelled_button(art, "ShareFacebookButton", "share_facebook_face", 80, LILAC, FRIENDS, "Facebook",
+                    "Share on Facebook.")
+    labelled_button(art, "ShareEmailButton", "share_email_face", 80, YELLOW, ENVELOPE, "E-mail", "Share by e-mail.")
+    art.piece("share_heart", (-70, -70, 140, 140), f'<g transform="scale(1)">{HEART}</g>', "A big heart.")
+    kids = [art.child("share_heart", y=-280),
+            art.child("ShareTwitterButton", name="twitter_btn", x=-115, y=-40),
+            art.child("ShareFacebookButton", name="facebook_btn", x=115, y=-40),
+            art.child("ShareEmailButton", name="email_btn", y=170)]
+    screen_panel(art, "ShareAppPanel", "share_title", kids)
+    screen(art, "ShareAppGraphics", "ShareAppPanel")
+
+
+# ---- Credits -------------------------------------------------------------------------------------------------------
+
+# The open components whose code or output the app ships, with their licences (from their Debian copyright files).
+COMPONENTS = [
+    ("SDL2", "Sam Lantinga and contributors", "zlib licence"),
+    ("stb", "Sean Barrett and contributors", "MIT licence (or public domain)"),
+    ("JSON for Modern C++", "Niels Lohmann", "MIT licence"),
+    ("libcurl", "Daniel Stenberg and contributors", "curl licence"),
+    ("OpenSSL", "The OpenSSL Project Authors", "Apache License 2.0"),
+    ("Comfortaa font", "Johan Aakerlund", "SIL Open Font License 1.1"),
+    ("FluidR3 General MIDI soundfont", "Frank Wen", "MIT licence; some of the app's sounds are played with it"),
+    ("eSpeak NG voices", "Jonathan Duddington, Reece H. Dunn and contributors",
+     "GNU GPL 3 or later; some of the app's sounds are spoken with them"),
+    ("libvorbis (the sounds' encoder)", "Xiph.Org Foundation", "BSD 3-clause licence"),
+]
+
+
+def credits_list(art):
+    """The scrolling content: 488 wide, starting at its top left (0, 0); the code measures its height."""
+    kids = []
+    y = 0
+    def add(what, size, gap, colour=NAVY):
+        nonlocal y
+        kids.append(text(what, size, 470, 8, y, colour))
+        y += gap
+    add("GADGEL", 44, 64, TEAL)
+    add("Made by Nimb", 32, 46)
+    add("for Vexlo", 32, 70)
+    add("Sounds, pictures and code: Nimb", 26, 70)
+    add("Made with open components", 30, 58, CORAL)
+    for name, who, licence in COMPONENTS:
+        add(name, 28, 40)
+        add(who, 22, 34)
+        add(licence, 22, 66, TEAL)
+    add("Thank you to everybody who shares their work.", 24, 40)
+    art.symbol("CreditsList", kids)
+    return y
+
+
+def credits(art):
+    text_piece(art, "credits_title", "Credits", 42, 300)
+    pill(art, "credits_nimb_face", "Nimb", YELLOW, note="The maker's button: its name on a yellow pill.")
+    art.control("CreditsNimbButton", "credits_nimb_face")
+    # The window the list scrolls in: x -246..246, y -282..400 (the code clips to it).
+    body = (f'  <rect x="-244" y="-280" width="488" height="678" rx="24" fill="{WHITE}" {THIN}/>')
+    art.piece("credits_window", (-248, -284, 496, 686), body, "The white window behind the scrolling credits.")
+    credits_list(art)
+    kids = [art.child("credits_window"),
+            art.child("CreditsList", name="scrollPane_mc", x=-245, y=-282),
+            text("Made by Nimb for Vexlo", 26, 440, -220, -360)]
+    # The two firms' pills stand side by side at the bottom (vexlo_btn is placed by screen_panel; moved here).
+    screen_panel(art, "CreditsPanel", "credits_title", kids + [art.child("CreditsNimbButton", name="nimb_btn", x=120,
+                                                                         y=BOTTOM_Y + 8)])
+    panel = art.symbols["CreditsPanel"]
+    for c in panel["children"]:
+        if c.get("name") == "vexlo_btn":
+            c["keys"] = [{"frame": 1, "x": -120, "y": BOTTOM_Y + 8}]
+    screen(art, "CreditsGraphics", "CreditsPanel")
+
+
+# ---- the parental gate and the microphone popup --------------------------------------------------------------------
+
+def gate(art):
+    full_area(art, "gate_black", NIGHT, 0.88, "The gate's dark backdrop over every screen shape.")
+    art.rounded_panel("gate_panel_face", PANEL_W, 700, fill=CREAM, note="The parental gate's panel.")
+    text_piece(art, "gate_title", "For grown-ups", 44, 420)
+    art.round_button("gate_continue_face", 110, YELLOW, icon=LOCK, note="Hold to continue: a padlock on yellow.")
+    hold = text_piece(art, "gate_hold_label", "Hold 3 seconds", 28, 300)
+    art.control("GateContinueButton", "gate_continue_face", extra=[art.child(hold, y=140)])
+    art.round_button("gate_close_face", 50, CORAL, icon=CROSS, note="Close the gate without going anywhere.")
+    art.control("GateCloseButton", "gate_close_face")
+    panel = [art.child("gate_panel_face"),
+             art.child("gate_title", y=-270),
+             text("This leaves the app. To go on, press and hold the yellow button for 3 seconds.",
+                  28, 420, -210, -220),
+             art.child("GateContinueButton", name="continue_btn", y=70)]
+    art.symbol("ParentalGatePanel", panel)
+    art.symbol("ParentalGateGraphics", [cover(art, "gate_black", name="black_mc"),
+                                        art.child("ParentalGatePanel", name="panel", x=700),
+                                        art.child("GateCloseButton", name="close_btn", x=190, y=-440)])
+
+
+def no_mic(art):
+    art.rounded_panel("nomic_panel_face", PANEL_W, 640, fill=CREAM, note="The microphone popup's panel.")
+    art.piece("nomic_picture", (-100, -100, 200, 200),
+              f'  <circle cx="0" cy="0" r="96" fill="{LIGHT}" {OUTLINE}/>\n{NO_MIC}', "A microphone struck through.")
+    art.round_button("nomic_continue_face", 70, LEAF, icon=TICK, note="Carry on: a white tick on green.")
+    art.control("NoMicContinueButton", "nomic_continue_face")
+    panel = [art.child("nomic_panel_face"),
+             art.child("nomic_picture", y=-150),
+             text("GADGEL can't hear you: the microphone is not available.", 28, 420, -210, -20),
+             art.child("NoMicContinueButton", name="continue_btn", y=190)]
+    art.symbol("NoMicPanel", panel)
+    art.symbol("NoMicGraphics", [cover(art, "gate_black", name="black_mc"),
+                                 art.child("NoMicPanel", name="panel", x=700)])
+
+
+def build(art):
+    common_controls(art)
+    menu(art)
+    how_to_play(art)
+    visit(art)
+    rate(art)
+    share(art)
+    credits(art)
+    gate(art)
+    no_mic(art)

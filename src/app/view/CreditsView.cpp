@@ -1,8 +1,9 @@
+#include "app/model/ViewTypes.hpp"
 #include "app/view/CreditsView.hpp"
 
 #include "app/controller/GoogleAnalytics.hpp"
 
-CreditsView::CreditsView() : InfoScreenView("CreditsGraphics", "Credits View", "Credits - Vexlo", {"nimb_btn"}) {}
+CreditsView::CreditsView() : InfoScreenView(ViewTypes::CREDITS, "CreditsGraphics", "Credits View", "Credits - Vexlo", {"nimb_btn"}) {}
 
 void CreditsView::afterClientLink() { GoogleAnalytics::getInstance().trackEvent("Clickthrough", "Credits - Vexlo"); }
 

@@ -94,7 +94,7 @@ void InfoPopupView::onControlTap(const std::string& id, rt::DisplayObject* contr
   }
 }
 
-void InfoPopupView::addToDumpSection(nlohmann::json& dump) const {
+void InfoPopupView::addToDump(nlohmann::json& dump) const {
   nlohmann::json j = panelDump();
   j["enabled"] = _enabled;
   j["alpha"] = _graphics ? _graphics->alpha : 0.0;

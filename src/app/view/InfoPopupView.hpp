@@ -23,7 +23,7 @@ class InfoPopupView : public PanelView {
   void showMainMenu();
 
   bool enabled() const { return _enabled; }
-  void addToDumpSection(nlohmann::json& dump) const;
+  void addToDump(nlohmann::json& dump) const override;   // the dump's "info" section
 
  protected:
   void onControlTap(const std::string& id, rt::DisplayObject* control) override;

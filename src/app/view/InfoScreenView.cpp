@@ -10,6 +10,7 @@
 #include "app/view/ParentalGateView.hpp"
 #include "lib/display/view/ViewManager.hpp"
 #include "lib/services/OutboundLinks.hpp"
+#include "runtime/core/Log.hpp"
 
 namespace {
 
@@ -20,9 +21,10 @@ std::vector<std::string> withCommonButtons(std::vector<std::string> buttons) {
 
 }  // namespace
 
-InfoScreenView::InfoScreenView(std::string symbol, std::string screenName, std::string clientLabel,
+InfoScreenView::InfoScreenView(std::string key, std::string symbol, std::string screenName, std::string clientLabel,
                                std::vector<std::string> buttons)
     : PanelView(std::move(symbol), withCommonButtons(std::move(buttons))),
+      _key(std::move(key)),
       _screenName(std::move(screenName)),
       _clientLabel(std::move(clientLabel)) {}
 
@@ -35,6 +37,12 @@ void InfoScreenView::requestPage(const std::string& label, const std::string& ac
   if (!g) return;
   g->addClickThroughTrack(label);
   g->showParentalGate(OutboundLinks::redirect(action));
+}
+
+void InfoScreenView::addToDump(nlohmann::json& dump) const {
+  nlohmann::json j = dumpSection();
+  j["screenName"] = _screenName;
+  dump["screens"][_key] = j;
 }
 
 void InfoScreenView::click(rt::DisplayObject* control) { ButtonClickController::getInstance().click(control); }
@@ -84,6 +92,6 @@ void InfoScreenView::onControlTap(const std::string& id, rt::DisplayObject* cont
     requestPage(_clientLabel, "goto_client_link_1");
     afterClientLink();
   } else {
-    onScreenButton(name, control);
+    onScreenButton(id, control);
   }
 }

@@ -20,12 +20,14 @@ class InfoScreenView : public PanelView {
   void transitionOut() override;
 
   const std::string& screenName() const { return _screenName; }
+  // The screen's entry in the dump's "screens" section, under its view key.
+  void addToDump(nlohmann::json& dump) const override;
   virtual nlohmann::json dumpSection() const { return panelDump(); }
 
  protected:
   // symbol: the artwork; screenName: the screen view sent on entry; clientLabel: the click-through
   // label of vexlo_btn; buttons: the screen's own buttons (the common three are added).
-  InfoScreenView(std::string symbol, std::string screenName, std::string clientLabel,
+  InfoScreenView(std::string key, std::string symbol, std::string screenName, std::string clientLabel,
                  std::vector<std::string> buttons);
 
   void onControlTap(const std::string& id, rt::DisplayObject* control) override;
@@ -45,6 +47,7 @@ class InfoScreenView : public PanelView {
  private:
   void close(rt::DisplayObject* control);
   void back(rt::DisplayObject* control);
+  std::string _key;
   std::string _screenName;
   std::string _clientLabel;
 };

@@ -29,4 +29,4 @@ void MicrophoneDisabledView::onControlTap(const std::string& id, rt::DisplayObje
   transitionOut();
 }
 
-void MicrophoneDisabledView::addToDumpSection(nlohmann::json& dump) const { dump["noMic"] = panelDump(); }
+void MicrophoneDisabledView::addToDump(nlohmann::json& dump) const { dump["screens"]["no_mic"] = panelDump(); }

@@ -10,7 +10,7 @@ class MicrophoneDisabledView : public PanelView {
   MicrophoneDisabledView();
   void transitionIn() override;
   void transitionOut() override;
-  void addToDumpSection(nlohmann::json& dump) const;
+  void addToDump(nlohmann::json& dump) const override;   // "no_mic" in the dump's "screens"
 
  protected:
   void onControlTap(const std::string& id, rt::DisplayObject* control) override;

@@ -1,10 +1,11 @@
 #include "app/view/PanelView.hpp"
 
+#include "lib/display/view/InputBlocker.hpp"
 #include "lib/templates/DeviceSettings.hpp"
 #include "runtime/art/AssetLibrary.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
-#include "runtime/display/Shape.hpp"
+#include "runtime/display/DisplayQuery.hpp"
 
 PanelView::PanelView(std::string symbol, std::vector<std::string> controls)
     : _symbol(std::move(symbol)), _controls(std::move(controls)) {}
@@ -21,10 +22,8 @@ bool PanelView::buildArtwork() {
     return false;
   }
   const DeviceSettings& d = DeviceSettings::getInstance();
-  auto blocker = std::make_shared<rt::Shape>();
-  blocker->name = "inputBlocker";
-  blocker->fillRect(d.left(), d.top(), d.right() - d.left(), d.bottom() - d.top(), 0x000000, 0.001);
-  _blocker = blocker;
+  // Below everything: no tap, press, drag or swipe falls through to the garden or the menu.
+  _blocker = InputBlocker::create();
   addChild(_blocker);
   const rt::Point c = d.centerPoint();
   g->x = c.x;
@@ -33,11 +32,8 @@ bool PanelView::buildArtwork() {
   _graphics = g;
   _panel = g->getChildByName("panel");
   if (!_panel) rt::log("%s: the artwork has no panel", _symbol.c_str());
-  for (const std::string& n : _controls)
-    if (auto c2 = std::dynamic_pointer_cast<rt::Container>(g->getChildByName(n))) c2->mouseChildren = false;
-  if (auto p = std::dynamic_pointer_cast<rt::Container>(_panel))
-    for (const std::string& n : _controls)
-      if (auto c2 = std::dynamic_pointer_cast<rt::Container>(p->getChildByName(n))) c2->mouseChildren = false;
+  // Each control is hit as a whole: its face, label and icon never become the target of its taps.
+  for (const std::string& n : _controls) rt::makeControls(*g, {n.c_str()});
   _leaving = false;
   _listenerIds.push_back(addListener(rt::InputType::Tap, [this](const rt::InputEvent& e) {
     e.stopPropagation();

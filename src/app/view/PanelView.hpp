@@ -36,6 +36,7 @@ class PanelView : public View {
   const rt::ClipPtr& graphics() const { return _graphics; }
   const rt::DisplayObjectPtr& panel() const { return _panel; }
   bool isBuilt() const { return _graphics != nullptr; }
+  bool hasArtwork() const override { return isBuilt(); }
   bool isLeaving() const { return _leaving; }
   double panelX() const { return _panel ? _panel->x : 0; }
   // Dump: whether the artwork is built, the panel's x and whether the view is leaving.

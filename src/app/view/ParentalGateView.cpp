@@ -13,6 +13,7 @@
 #include "lib/services/OutboundLinks.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
+#include "runtime/services/Outbound.hpp"
 #include "runtime/services/RatePrompt.hpp"
 #include "runtime/services/ShareExtension.hpp"
 
@@ -252,9 +253,11 @@ void ParentalGateView::runAction() {
       prompt.create(build_settings::STORE_ID, RATE_TITLE, RATE_CREATE_MESSAGE, RatePromptController::RATE_LABEL,
                     RatePromptController::LATER_LABEL, RatePromptController::NEVER_LABEL,
                     rt::RatePromptNumbers{0, 100, 0, 2});
+      rt::Outbound::ratePrompt("create", RATE_TITLE, RATE_CREATE_MESSAGE, {0, 100, 0, 2});
       prompt.appLaunched();
     }
     // Shown after the gate: its rate choice opens the store without a second gate.
+    rt::Outbound::ratePrompt("show", RATE_TITLE, RATE_SHOW_MESSAGE, {});
     prompt.showRatingPrompt(RATE_TITLE, RATE_SHOW_MESSAGE, true);
   } else if (_isEmail) {
     if (share && share->isMailAvailable()) share->sendMail(ShareTexts::SUBJECT, {}, ShareTexts::shareMessage());
@@ -263,7 +266,7 @@ void ParentalGateView::runAction() {
   }
 }
 
-void ParentalGateView::addToDumpSection(nlohmann::json& dump) const {
+void ParentalGateView::addToDump(nlohmann::json& dump) const {
   static const char* const PHASES[] = {"idle", "waiting", "holding", "leaving"};
   nlohmann::json g = panelDump();
   g["state"] = PHASES[static_cast<int>(phase())];
@@ -275,4 +278,15 @@ void ParentalGateView::addToDumpSection(nlohmann::json& dump) const {
   g["clickThroughLabel"] = _clickThroughLabel;
   g["social"] = {{"network", _socialNetwork}, {"action", _socialAction}};
   dump["gate"] = g;
+  const auto& prompt = rt::RatePrompt::get();
+  const auto& c = prompt.counts();
+  dump["ratePrompt"] = {{"created", prompt.isCreated()},
+                        {"showing", prompt.isShowing()},
+                        {"title", prompt.isShowing() ? prompt.shownTitle() : std::string()},
+                        {"message", prompt.isShowing() ? prompt.shownMessage() : std::string()},
+                        {"storeAtOnce", prompt.isShowing() && prompt.showingStoreAtOnce()},
+                        {"counts", {{"launches", c.launches},
+                                    {"significantEvents", c.significantEvents},
+                                    {"rated", c.rated},
+                                    {"declined", c.declined}}}};
 }

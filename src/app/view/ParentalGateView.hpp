@@ -58,7 +58,8 @@ class ParentalGateView : public PanelView {
   const std::string& targetURL() const { return _url; }
   const std::string& pendingLabel() const { return _clickThroughLabel; }
   const std::string& pendingNetwork() const { return _socialNetwork; }
-  void addToDumpSection(nlohmann::json& dump) const;
+  // The dump's "gate" and "ratePrompt" sections.
+  void addToDump(nlohmann::json& dump) const override;
 
  protected:
   void onControlTap(const std::string& id, rt::DisplayObject* control) override;

@@ -1,3 +1,4 @@
+#include "app/model/ViewTypes.hpp"
 #include "app/view/ShareAppView.hpp"
 
 #include "app/view/ParentalGateView.hpp"
@@ -5,7 +6,7 @@
 #include "runtime/services/ShareExtension.hpp"
 
 ShareAppView::ShareAppView()
-    : InfoScreenView("ShareAppGraphics", "Share App View", "Share App Screen - Vexlo",
+    : InfoScreenView(ViewTypes::SHAREAPP, "ShareAppGraphics", "Share App View", "Share App Screen - Vexlo",
                      {"twitter_btn", "facebook_btn", "email_btn"}) {}
 
 bool ShareAppView::onScreenButton(const std::string& id, rt::DisplayObject* control) {

@@ -1,12 +1,13 @@
 // VisitGadgelView: the screen with the robot's website, Twitter and Facebook pages, each opened
 // through the parental gate with its click-through label.
 #pragma once
+#include "app/model/ViewTypes.hpp"
 #include "app/view/InfoScreenView.hpp"
 
 class VisitGadgelView : public InfoScreenView {
  public:
   VisitGadgelView()
-      : InfoScreenView("VisitGadgelGraphics", "Visit GADGEL View", "Visit Gadgel Screen - Vexlo",
+      : InfoScreenView(ViewTypes::VISITGADGEL, "VisitGadgelGraphics", "Visit GADGEL View", "Visit Gadgel Screen - Vexlo",
                        {"website_btn", "twitter_btn", "facebook_btn"}) {}
 
  protected:

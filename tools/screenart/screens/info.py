@@ -274,7 +274,7 @@ def picture_card(art, name, drawing, note):
 
 
 def how_to_play(art):
-    text_piece(art, "htp_title", "How to Play", 42, 300)
+    text_piece(art, "htp_title", "How to Play", 34, 270)
     tap = robot_head(0, 6, 0.9) + hand(22, 16, 0.55) + f'''
     <path d="M 30 0 C 40 -8 50 -8 58 0 M 36 -14 C 46 -24 60 -24 70 -14" fill="none" stroke="{CORAL}" stroke-width="6" stroke-linecap="round"/>'''
     swipe = robot_head(0, -4, 0.8) + f'''
@@ -304,12 +304,12 @@ def how_to_play(art):
 # ---- Visit, Rate, Share ----------------------------------------------------------------------------------------------
 
 def visit(art):
-    text_piece(art, "visit_title", "Visit GADGEL", 42, 320)
+    text_piece(art, "visit_title", "Visit GADGEL", 34, 270)
     labelled_button(art, "VisitWebsiteButton", "visit_website_face", 80, LEAF, GLOBE, "Website", "The robot's website.")
     labelled_button(art, "VisitTwitterButton", "visit_twitter_face", 80, SKY, BUBBLE, "Twitter", "The robot's Twitter page.")
     labelled_button(art, "VisitFacebookButton", "visit_facebook_face", 80, LILAC, FRIENDS, "Facebook",
                     "The robot's Facebook page.")
-    art.piece("visit_robot", (-110, -110, 220, 220), robot_head(0, 10, 1.7), "The robot, waving from its page.")
+    art.piece("visit_robot", (-110, -130, 220, 240), robot_head(0, 16, 1.6), "The robot, waving from its page.")
     kids = [art.child("visit_robot", y=-220),
             art.child("VisitWebsiteButton", name="website_btn", x=-115, y=40),
             art.child("VisitTwitterButton", name="twitter_btn", x=115, y=40),
@@ -319,7 +319,7 @@ def visit(art):
 
 
 def rate(art):
-    text_piece(art, "rate_title", "Rate GADGEL", 42, 320)
+    text_piece(art, "rate_title", "Rate GADGEL", 34, 270)
     stars = "".join(f'<polygon points="{star_path(34, 15, x, 0)}" fill="{YELLOW}" {THIN}/>' for x in (-150, -75, 0, 75, 150))
     art.piece("rate_stars", (-190, -40, 380, 80), "  " + stars, "Five stars.")
     labelled_button(art, "RateNowButton", "rate_now_face", 110, LILAC, STAR, "Rate now", "Rate the app now: a big star.")
@@ -331,7 +331,7 @@ def rate(art):
 
 
 def share(art):
-    text_piece(art, "share_title", "Share GADGEL", 42, 320)
+    text_piece(art, "share_title", "Share GADGEL", 34, 270)
     labelled_button(art, "ShareTwitterButton", "share_twitter_face", 80, SKY, BUBBLE, "Twitter", "Share on Twitter.")
     labelled_button(art, "ShareFacebookButton", "share_facebook_face", 80, LILAC, FRIENDS, "Facebook",
                     "Share on Facebook.")
@@ -385,7 +385,7 @@ def credits_list(art):
 
 
 def credits(art):
-    text_piece(art, "credits_title", "Credits", 42, 300)
+    text_piece(art, "credits_title", "Credits", 34, 270)
     pill(art, "credits_nimb_face", "Nimb", YELLOW, note="The maker's button: its name on a yellow pill.")
     art.control("CreditsNimbButton", "credits_nimb_face")
     # The window the list scrolls in: x -246..246, y -282..400 (the code clips to it).
@@ -422,9 +422,10 @@ def gate(art):
                   28, 420, -210, -220),
              art.child("GateContinueButton", name="continue_btn", y=70)]
     art.symbol("ParentalGatePanel", panel)
+    # The close button stands below the panel, apart from the screen's own close button at the top.
     art.symbol("ParentalGateGraphics", [cover(art, "gate_black", name="black_mc"),
                                         art.child("ParentalGatePanel", name="panel", x=700),
-                                        art.child("GateCloseButton", name="close_btn", x=190, y=-440)])
+                                        art.child("GateCloseButton", name="close_btn", y=430)])
 
 
 def no_mic(art):

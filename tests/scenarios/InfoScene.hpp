@@ -1,0 +1,94 @@
+// InfoScene: the whole app (GardenScene) with what the info menu's tests need: the menu opened
+// the way the HUD's information button opens it, controls tapped, pressed and released by
+// instance name at the screen pixels that show them, and the outbound record and the screen views
+// read back. Construct it, call playable(), then openMenu().
+//
+//   InfoScene s(540, 960);
+//   ASSERT_TRUE(s.playable());
+//   s.openMenu();
+//   s.tapName("howToPlay_btn");
+//   EXPECT_EQ(s.screenViews().back(), "How to Play View");
+#pragma once
+#include <string>
+#include <vector>
+
+#include "GardenScene.hpp"
+#include "app/view/InfoPopupView.hpp"
+#include "app/view/ParentalGateView.hpp"
+#include "runtime/display/DisplayQuery.hpp"
+#include "runtime/services/Outbound.hpp"
+
+class InfoScene : public GardenScene {
+ public:
+  static constexpr uint32_t SETTLE_MS = 800;   // a slide: 0.2 s delay, 0.5 s, and a frame or two
+
+  InfoScene(int w, int h, uint64_t seed = 1) : GardenScene(w, h, seed) {
+    EXPECT_TRUE(rt::Outbound::setSessionLog(dir / "outbound.jsonl", nullptr));
+    rt::setLogObserver([this](const std::string& line) {
+      if (line.find("HUD: enableHUD") != std::string::npos) ++hudEnables;
+    });
+  }
+  ~InfoScene() { rt::setLogObserver({}); }
+
+  // The information button's steps (the HUD's own button is its issue's): the HUD disabled, the
+  // menu in, the robot still, the app state disabled.
+  void openMenu(bool settle = true) {
+    hud().disableHUD();
+    gestures().disableInteractions();
+    menu().transitionIn();
+    EventController::getInstance().playGADGELAnimation.dispatch(GADGEL::STILL);
+    StateController::getInstance().currentState = StateController::STATE_DISABLED;
+    if (settle) runtime.advance(SETTLE_MS);
+  }
+
+  // The control of that name drawn on top (within the view `key`, if given); null when none shows.
+  rt::DisplayObject* control(const std::string& name, const std::string& key = "") {
+    const rt::Container* root = &runtime.stage();
+    if (!key.empty()) root = ViewManager::getView(key).get();
+    return root ? rt::topmostVisible(*root, name) : nullptr;
+  }
+  rt::Point centreOf(const std::string& name, const std::string& key = "") {
+    rt::DisplayObject* o = control(name, key);
+    EXPECT_TRUE(o) << "no visible " << name;
+    if (!o) return {-1, -1};
+    const rt::Rect r = rt::drawnBounds(*o);
+    return {r.x + r.width / 2, r.y + r.height / 2};
+  }
+  void tapName(const std::string& name, const std::string& key = "") {
+    const rt::Point p = centreOf(name, key);
+    runtime.input().pointerDown(p.x, p.y);
+    runtime.input().pointerUp(p.x, p.y);
+  }
+  void pressName(const std::string& name, const std::string& key = "") {
+    const rt::Point p = centreOf(name, key);
+    runtime.input().pointerDown(p.x, p.y);
+  }
+  void releaseAtPixel(double x, double y) { runtime.input().pointerUp(x, y); }
+
+  // ---- what the app sent
+  std::vector<nlohmann::json> outbound() const {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(dir / "outbound.jsonl");
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) out.push_back(nlohmann::json::parse(line));
+    return out;
+  }
+  std::vector<std::string> screenViews() const {
+    std::vector<std::string> out;
+    for (auto& h : hits())
+      if (h["kind"] == "screenview" && h["screen"] != "App Loaded") out.push_back(h["screen"]);
+    return out;
+  }
+  std::vector<nlohmann::json> hitsOfKind(const std::string& kind) const {
+    std::vector<nlohmann::json> out;
+    for (auto& h : hits())
+      if (h["kind"] == kind) out.push_back(h);
+    return out;
+  }
+
+  InfoPopupView& menu() const { return *ViewManager::getViewAs<InfoPopupView>(ViewTypes::INFO); }
+  ParentalGateView& gate() const { return *ViewManager::getViewAs<ParentalGateView>(ViewTypes::PARENTAL_GATE); }
+  PanelView& panelView(const std::string& key) const { return *ViewManager::getViewAs<PanelView>(key); }
+
+  int hudEnables = 0;
+};

@@ -1,0 +1,417 @@
+// The parental gate on the whole app: the hold timed per frame (too short, long enough, a release
+// anywhere, a trip to the background), closing without a trace, the order of success, every
+// outbound button of every screen with its label, social hit and outbound line after the gate,
+// the gate in force on every platform, e-mail and the share sheet behind it, and the rating
+// prompt's store page behind it unless the gate already let the request through.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "InfoScene.hpp"
+#include "app/model/AppSettings.hpp"
+#include "app/model/device/AndroidSettings.hpp"
+#include "lib/controls/keyboard/KeyCode.hpp"
+#include "lib/services/OutboundLinks.hpp"
+#include "runtime/services/RatePrompt.hpp"
+
+namespace {
+
+using Phase = ParentalGateView::Phase;
+
+// The Visit screen open over the menu, the gate brought in by its website button and settled.
+void gateFromVisit(InfoScene& s) {
+  s.openMenu();
+  s.tapName("visitGadgel_btn");
+  s.runtime.advance(InfoScene::SETTLE_MS);
+  s.tapName("website_btn", ViewTypes::VISITGADGEL);
+  s.runtime.advance(InfoScene::SETTLE_MS);
+  ASSERT_EQ(s.gate().phase(), Phase::WAITING);
+}
+
+std::vector<std::string> clickThroughs(const InfoScene& s) {
+  std::vector<std::string> out;
+  for (auto& e : s.events())
+    if (e["category"] == "Clickthrough") out.push_back(e["action"]);
+  return out;
+}
+
+// =====================================================================================
+// The hold
+// =====================================================================================
+
+TEST(ParentalGateHold, SucceedsOnTheFirstFrameAfterMoreThan3000msWithTheFingerStillDown) {
+  InfoScene s(540, 960);
+  ASSERT_TRUE(s.playable());
+  gateFromVisit(s);
+  s.pressName("continue_btn");
+  const uint32_t start = s.runtime.now();
+  EXPECT_EQ(s.gate().phase(), Phase::HOLDING);
+  EXPECT_EQ(s.gate().holdStart(), start);
+
+  uint32_t before = start;
+  ASSERT_TRUE(s.advanceUntil(
+      [&] {
+        if (s.outbound().empty()) before = s.runtime.now();
+        return !s.outbound().empty();
+      },
+      5000));
+  const auto out = s.outbound();
+  ASSERT_EQ(out.size(), 1u);
+  const uint32_t at = out[0]["t"];
+  EXPECT_GT(at - start, ParentalGateView::HOLD_MS);
+  EXPECT_LE(before - start, ParentalGateView::HOLD_MS) << "the frame before was not yet past 3000 ms";
+  EXPECT_TRUE(s.runtime.input().strokeActive()) << "success does not wait for the release";
+  EXPECT_EQ(out[0]["kind"], "browser");
+  EXPECT_EQ(out[0]["url"], "https://redirect.invalid/data.php?action=goto_client_link_3");
+  EXPECT_EQ(out[0]["window"], "_blank");
+  EXPECT_EQ(clickThroughs(s), std::vector<std::string>{"GADGEL Website"});
+  // The release that follows does nothing more, and the gate goes out.
+  s.releaseAtPixel(10, 10);
+  s.runtime.advance(InfoScene::SETTLE_MS);
+  EXPECT_EQ(s.outbound().size(), 1u);
+  EXPECT_EQ(s.gate().phase(), Phase::IDLE);
+  EXPECT_TRUE(s.gate().visible) << "the view stays shown but empty";
+  EXPECT_FALSE(s.gate().hasArtwork());
+}
+
+TEST(ParentalGateHold, HoldsThatEndEarlyDoNothingAndTheNextPressTimesFromZero) {
+  struct Case {
+    const char* what;
+    uint32_t heldMs;
+    int endBy;   // 0: release on the button, 1: release far outside it, 2: the app goes to the background
+  };
+  const Case cases[] = {{"2.9 s, released on the button", 2900, 0},
+                        {"exactly 3 s", 3000, 0},
+                        {"2.9 s, released in a corner of the screen", 2900, 1},
+                        {"1.5 s, then the app goes to the background", 1500, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InfoScene s(540, 960);
+    ASSERT_TRUE(s.playable());
+    gateFromVisit(s);
+    const rt::Point button = s.centreOf("continue_btn");
+    s.pressName("continue_btn");
+    s.runtime.advance(c.heldMs);
+    // Exactly 3000 ms ends on a frame boundary at most: the frame at 3000 ms is not past it.
+    if (c.endBy == 0) s.releaseAtPixel(button.x, button.y);
+    if (c.endBy == 1) s.releaseAtPixel(2, 2);
+    if (c.endBy == 2) {
+      s.runtime.notifyActive(false);
+      s.runtime.advance(2000);   // the finger "stays down" through the trip: it must not count
+      s.runtime.notifyActive(true);
+    }
+    EXPECT_EQ(s.gate().phase(), Phase::WAITING);
+    s.runtime.advance(200);
+    // A second hold of 2.9 s: together well past 3 s, alone not enough.
+    s.pressName("continue_btn");
+    s.runtime.advance(2900);
+    s.releaseAtPixel(button.x, button.y);
+    s.runtime.advance(1000);
+    EXPECT_TRUE(s.outbound().empty());
+    EXPECT_TRUE(clickThroughs(s).empty());
+    EXPECT_EQ(s.gate().phase(), Phase::WAITING) << "the gate is still waiting for a grown-up";
+  }
+}
+
+TEST(ParentalGateHold, ExactlyThreeSecondsOnTheClockIsNotEnough) {
+  // Pressed on a frame, the hold reaches 3000 ms exactly on a frame 180 frames later: no success
+  // there; the next frame succeeds.
+  InfoScene s(540, 960);
+  ASSERT_TRUE(s.playable());
+  gateFromVisit(s);
+  s.runtime.advanceFrames(1);
+  s.pressName("continue_btn");
+  const uint32_t start = s.runtime.now();
+  s.runtime.runUntil(start + 3000);
+  EXPECT_TRUE(s.outbound().empty());
+  s.runtime.advanceFrames(1);
+  EXPECT_EQ(s.outbound().size(), 1u);
+}
+
+// =====================================================================================
+// Closing, and the order of success
+// =====================================================================================
+
+TEST(ParentalGateClose, ClosingSendsNothingAndForgetsWhatWasAttached) {
+  InfoScene s(540, 960);
+  ASSERT_TRUE(s.playable());
+  s.openMenu();
+  ViewManager::getView(ViewTypes::SHAREAPP)->transitionIn();   // as `open shareapp` does
+  s.runtime.advance(InfoScene::SETTLE_MS);
+  s.tapName("facebook_btn", ViewTypes::SHAREAPP);
+  s.runtime.advance(InfoScene::SETTLE_MS);
+  EXPECT_EQ(s.gate().pendingLabel(), "iOS Share Facebook");
+  EXPECT_EQ(s.gate().pendingNetwork(), "Facebook");
+  const size_t clicks = s.playsOf("sfx_uiclick").size();
+  s.tapName("close_btn", ViewTypes::PARENTAL_GATE);
+  EXPECT_EQ(s.playsOf("sfx_uiclick").size(), clicks + 1) << "the close button clicks";
+  s.tapName("close_btn", ViewTypes::PARENTAL_GATE);   // a second tap mid-exit is taken once
+  s.runtime.advance(InfoScene::SETTLE_MS);
+  EXPECT_EQ(s.gate().phase(), Phase::IDLE);
+  EXPECT_TRUE(s.outbound().empty());
+  EXPECT_TRUE(clickThroughs(s).empty());
+  EXPECT_TRUE(s.hitsOfKind("social").empty());
+  EXPECT_EQ(s.gate().pendingLabel(), "");
+  EXPECT_EQ(s.gate().pendingNetwork(), "");
+  EXPECT_TRUE(ViewManager::getView(ViewTypes::SHAREAPP)->hasArtwork()) << "the screen under the gate stays";
+
+  // The next request carries nothing it did not attach itself.
+  s.gate().showParentalGate(OutboundLinks::redirect("goto_client_link_1"));
+  s.runtime.advance(InfoScene::SETTLE_MS);
+  s.pressName("continue_btn");
+  s.runtime.advance(3100);
+  EXPECT_TRUE(clickThroughs(s).empty());
+  EXPECT_TRUE(s.hitsOfKind("social").empty());
+  ASSERT_EQ(s.outbound().size(), 1u);
+}
+
+TEST(ParentalGateSuccess, SendsTheLabelThenTheSocialHitThenRunsTheActionThenGoesOut) {
+  InfoScene s(540, 960);
+  ASSERT_TRUE(s.playable());
+  std::vector<std::string> order;
+  rt::setLogObserver([&](const std::string& line) {
+    if (line.find("ParentalGate: success") != std::string::npos) order.push_back("success");
+    if (line.find("Browser: open") != std::string::npos) order.push_back("browser");
+  });
+  s.gate().addClickThroughTrack("Label A");
+  s.gate().addSocialTrack("Net", "Act");
+  s.gate().showParentalGate("https://example.invalid/page", true, true, true);
+  s.runtime.advance(InfoScene::SETTLE_MS);
+  s.pressName("continue_btn");
+  s.runtime.advance(3100);
+  // The web address wins over the other flags; the hits go out before the action.
+  const auto hits = s.hits();
+  ASSERT_GE(hits.size(), 2u);
+  const auto& a = hits[hits.size() - 2];
+  const auto& b = hits.back();
+  EXPECT_EQ(a["kind"], "event");
+  EXPECT_EQ(a["action"], "Label A");
+  EXPECT_EQ(b["kind"], "social");
+  EXPECT_EQ(b["network"], "Net");
+  const auto out = s.outbound();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0]["url"], "https://example.invalid/page");
+  EXPECT_EQ(order, (std::vector<std::string>{"success", "browser"}));
+  EXPECT_EQ(s.gate().phase(), Phase::LEAVING);
+  s.runtime.advance(InfoScene::SETTLE_MS);
+  EXPECT_EQ(s.gate().phase(), Phase::IDLE);
+}
+
+// =====================================================================================
+// Every outbound button, through the gate
+// =====================================================================================
+
+struct Button {
+  const char* screen;        // view key
+  const char* entry;         // the menu's button, or "" to open the screen directly
+  const char* button;
+  bool clicks;               // click feedback on the tap
+  std::vector<std::string> atTap;     // Clickthrough events sent at the tap
+  std::vector<std::string> atGate;    // Clickthrough events sent on success
+  const char* network;       // social interaction on success ("" none)
+  nlohmann::json outbound;   // the fields the outbound line carries
+};
+
+TEST(ParentalGateButtons, EveryButtonSendsItsHitsAndItsActionOnlyAfterTheHold) {
+  const std::string R = "https://redirect.invalid/data.php?action=";
+  const std::string body =
+      "Dirovid GADGEL. A great new app that allows you to talk like Vexlos GADGEL the robot. https://gadgel.invalid/get";
+  const std::vector<Button> buttons = {
+      {"htp", "howToPlay_btn", "vexlo_btn", false, {}, {"How to Play Screen - Vexlo"}, "",
+       {{"kind", "browser"}, {"url", R + "goto_client_link_1"}}},
+      {"visitgadgel", "visitGadgel_btn", "vexlo_btn", false, {}, {"Visit Gadgel Screen - Vexlo"}, "",
+       {{"kind", "browser"}, {"url", R + "goto_client_link_1"}}},
+      {"visitgadgel", "visitGadgel_btn", "website_btn", true, {}, {"GADGEL Website"}, "",
+       {{"kind", "browser"}, {"url", R + "goto_client_link_3"}}},
+      {"visitgadgel", "visitGadgel_btn", "twitter_btn", true, {}, {"GADGEL Twitter Page"}, "",
+       {{"kind", "browser"}, {"url", R + "goto_client_link_5"}}},
+      {"visitgadgel", "visitGadgel_btn", "facebook_btn", true, {}, {"GADGEL Facebook Page"}, "",
+       {{"kind", "browser"}, {"url", R + "goto_client_link_4"}}},
+      {"rateapp", "rateApp_btn", "vexlo_btn", false, {}, {"Rate App Screen - Vexlo"}, "",
+       {{"kind", "browser"}, {"url", R + "goto_client_link_1"}}},
+      {"rateapp", "rateApp_btn", "rateAppNow_btn", true, {}, {"Rate App"}, "",
+       {{"kind", "ratePrompt"}, {"op", "show"}, {"title", "Rate Dirovid GADGEL"}, {"message", "Please rate Dirovid GADGEL!"}}},
+      {"shareapp", "", "vexlo_btn", false, {}, {"Share App Screen - Vexlo"}, "",
+       {{"kind", "browser"}, {"url", R + "goto_client_link_1"}}},
+      {"shareapp", "", "twitter_btn", true, {}, {"iOS Share Twitter"}, "Twitter",
+       {{"kind", "browser"}, {"url", R + "goto_share_twitter"}}},
+      {"shareapp", "", "facebook_btn", true, {}, {"iOS Share Facebook"}, "Facebook",
+       {{"kind", "browser"}, {"url", R + "goto_share_facebook"}}},
+      {"shareapp", "", "email_btn", false, {}, {}, "",
+       {{"kind", "mail"}, {"subject", "Dirovid GADGEL"}, {"recipients", nlohmann::json::array()}, {"body", body}}},
+      {"credits", "credits_btn", "vexlo_btn", false, {"Credits - Vexlo"}, {"Credits - Vexlo", "Credits - Vexlo"}, "",
+       {{"kind", "browser"}, {"url", R + "goto_client_link_1"}}},
+      {"credits", "credits_btn", "nimb_btn", false, {"Credits - Nimb"}, {"Credits - Nimb", "Credits - Nimb"}, "",
+       {{"kind", "browser"}, {"url", R + "goto_client_link_2"}}},
+  };
+  for (const Button& b : buttons) {
+    SCOPED_TRACE(std::string(b.screen) + " " + b.button);
+    InfoScene s(540, 960);
+    ASSERT_TRUE(s.playable());
+    s.openMenu();
+    if (*b.entry) s.tapName(b.entry);
+    else ViewManager::getView(b.screen)->transitionIn();
+    s.runtime.advance(InfoScene::SETTLE_MS);
+    const size_t clicks = s.playsOf("sfx_uiclick").size();
+    s.tapName(b.button, b.screen);
+    EXPECT_EQ(s.playsOf("sfx_uiclick").size(), clicks + (b.clicks ? 1 : 0));
+    EXPECT_EQ(clickThroughs(s), b.atTap);
+    s.runtime.advance(InfoScene::SETTLE_MS);
+    // Nothing has left the app: the gate waits for a grown-up, on this Android build too.
+    EXPECT_TRUE(AndroidSettings::getInstance().isAndroid);
+    EXPECT_TRUE(s.outbound().empty());
+    EXPECT_TRUE(s.hitsOfKind("social").empty());
+    ASSERT_EQ(s.gate().phase(), Phase::WAITING);
+    EXPECT_EQ(s.screenViews().back(), "Parental Gate View");
+
+    s.pressName("continue_btn");
+    s.runtime.advance(3100);
+    EXPECT_EQ(clickThroughs(s), b.atGate);
+    const auto social = s.hitsOfKind("social");
+    if (*b.network) {
+      ASSERT_EQ(social.size(), 1u);
+      EXPECT_EQ(social[0]["network"], b.network);
+      EXPECT_EQ(social[0]["action"], "iOS Share");
+    } else {
+      EXPECT_TRUE(social.empty());
+    }
+    const auto out = s.outbound();
+    ASSERT_EQ(out.size(), 1u);
+    for (auto& [k, v] : b.outbound.items()) EXPECT_EQ(out[0][k], v) << k;
+  }
+}
+
+// =====================================================================================
+// Safe forms
+// =====================================================================================
+
+TEST(ParentalGateSafeForms, WithTheGateDisabledTheActionAndItsHitsGoAtTheTap) {
+  InfoScene s(540, 960);
+  ASSERT_TRUE(s.playable());
+  AndroidSettings::getInstance().isParentalGateEnabled = false;
+  s.openMenu();
+  s.tapName("credits_btn");
+  s.runtime.advance(InfoScene::SETTLE_MS);
+  s.tapName("nimb_btn", ViewTypes::CREDITS);
+  EXPECT_EQ(s.gate().phase(), Phase::IDLE) << "nothing to show";
+  EXPECT_EQ(clickThroughs(s), (std::vector<std::string>{"Credits - Nimb", "Credits - Nimb"}));
+  ASSERT_EQ(s.outbound().size(), 1u);
+  EXPECT_EQ(s.outbound()[0]["url"], "https://redirect.invalid/data.php?action=goto_client_link_2");
+}
+
+TEST(ParentalGateSafeForms, TheMenusShareSheetWaitsForTheGateAndTheMenuStaysUsable) {
+  InfoScene s(540, 960);
+  ASSERT_TRUE(s.playable());
+  s.openMenu();
+  const size_t clicks = s.playsOf("sfx_uiclick").size();
+  s.tapName("shareApp_btn");
+  EXPECT_EQ(s.playsOf("sfx_uiclick").size(), clicks) << "no click feedback";
+  s.runtime.advance(InfoScene::SETTLE_MS);
+  EXPECT_TRUE(s.outbound().empty());
+  EXPECT_TRUE(s.hitsOfKind("social").empty());
+  EXPECT_FALSE(ViewManager::getView(ViewTypes::SHAREAPP)->hasArtwork()) << "no Share screen on this build";
+  s.pressName("continue_btn");
+  s.runtime.advance(3100);
+  const auto social = s.hitsOfKind("social");
+  ASSERT_EQ(social.size(), 1u);
+  EXPECT_EQ(social[0]["network"], "Android");
+  EXPECT_EQ(social[0]["action"], "Social Share");
+  const auto out = s.outbound();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0]["kind"], "share");
+  EXPECT_EQ(out[0]["subject"], "Dirovid GADGEL");
+  EXPECT_EQ(out[0]["text"],
+            "Dirovid GADGEL. A great new app that allows you to talk like Vexlos GADGEL the robot. https://gadgel.invalid/get");
+  s.runtime.advance(InfoScene::SETTLE_MS);
+  EXPECT_TRUE(s.menu().enabled());
+  s.tapName("howToPlay_btn");
+  s.runtime.advance(InfoScene::SETTLE_MS);
+  EXPECT_TRUE(ViewManager::getView(ViewTypes::HOWTOPLAY)->hasArtwork());
+}
+
+TEST(ParentalGateSafeForms, ThePromptsOwnRateChoiceOpensTheStoreOnlyThroughTheGate) {
+  InfoScene s(540, 960);
+  ASSERT_TRUE(s.playable());
+  auto& prompt = rt::RatePrompt::get();
+  ASSERT_TRUE(prompt.isCreated());
+  // The prompt comes up over the garden as if its counts were reached.
+  prompt.showRatingPrompt(RatePromptController::TITLE, RatePromptController::ANDROID_MESSAGE);
+  s.runtime.advanceFrames(2);
+  EXPECT_TRUE(s.voice().isMicMuted()) << "nobody is recorded under the dialog";
+  s.key(KeyCode::ARROW_DOWN);   // the garden's shortcut for sleep
+  s.key(KeyCode::ARROW_LEFT);   // and for the house visit
+  s.runtime.advanceFrames(2);
+  EXPECT_FALSE(AppSettings::getInstance().isPoweredDown);
+  EXPECT_FALSE(s.gestures().isPoweredDown);
+  EXPECT_TRUE(s.requestsOf(GADGEL::EXIT).empty());
+
+  s.tapName(rt::RatePrompt::RATE_BUTTON);
+  EXPECT_FALSE(prompt.isShowing());
+  EXPECT_TRUE(s.outbound().empty()) << "the store waits for the gate";
+  s.runtime.advance(InfoScene::SETTLE_MS);
+  ASSERT_EQ(s.gate().phase(), Phase::WAITING);
+  s.runtime.advanceFrames(2);
+  EXPECT_TRUE(s.voice().isMicMuted());
+  s.pressName("continue_btn");
+  s.runtime.advance(3100);
+  const auto out = s.outbound();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0]["kind"], "browser");
+  EXPECT_EQ(out[0]["url"], prompt.storeAddress());
+  // Its outcome events as before.
+  std::vector<std::string> rating;
+  for (auto& e : s.events())
+    if (e["category"] == "Rating") rating.push_back(e["action"]);
+  EXPECT_EQ(rating, (std::vector<std::string>{"Prompt shown", "Did rate"}));
+  // Gone, the garden listens again.
+  s.runtime.advance(InfoScene::SETTLE_MS);
+  EXPECT_FALSE(s.voice().isMicMuted());
+}
+
+TEST(ParentalGateSafeForms, APromptShownAfterTheGateOpensTheStoreAtOnce) {
+  InfoScene s(540, 960);
+  ASSERT_TRUE(s.playable());
+  s.openMenu();
+  s.tapName("rateApp_btn");
+  s.runtime.advance(InfoScene::SETTLE_MS);
+  s.tapName("rateAppNow_btn", ViewTypes::RATEAPP);
+  s.runtime.advance(InfoScene::SETTLE_MS);
+  s.pressName("continue_btn");
+  s.runtime.advance(3100);
+  s.releaseAtPixel(1, 1);
+  auto& prompt = rt::RatePrompt::get();
+  ASSERT_TRUE(prompt.isShowing());
+  EXPECT_TRUE(prompt.showingStoreAtOnce());
+  s.runtime.advance(InfoScene::SETTLE_MS);
+  s.tapName(rt::RatePrompt::RATE_BUTTON);
+  const auto out = s.outbound();
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0]["kind"], "ratePrompt");
+  EXPECT_EQ(out[1]["kind"], "browser");
+  EXPECT_EQ(out[1]["url"], prompt.storeAddress());
+  EXPECT_EQ(s.gate().phase(), Phase::IDLE) << "one gate for one grown-up";
+}
+
+TEST(ParentalGateSafeForms, TheGateCreatesAMissingPromptOnceWithoutOutcomeEvents) {
+  InfoScene s(540, 960);
+  ASSERT_TRUE(s.playable());
+  // A run in which the prompt was not created at start-up (another platform before its start date).
+  AndroidSettings::getInstance().isParentalGateEnabled = false;
+  AndroidSettings::getInstance().isRatePromptInitiated = false;
+  rt::RatePrompt::get() = rt::RatePrompt();
+  s.gate().showParentalGate("", false, false, true);
+  s.gate().showParentalGate("", false, false, true);
+  auto& prompt = rt::RatePrompt::get();
+  EXPECT_TRUE(prompt.isCreated());
+  EXPECT_TRUE(AndroidSettings::getInstance().isRatePromptInitiated);
+  std::vector<std::string> ops;
+  for (auto& o : s.outbound()) ops.push_back(o["op"]);
+  EXPECT_EQ(ops, (std::vector<std::string>{"create", "show", "show"}));
+  EXPECT_EQ(s.outbound()[0]["numbers"], nlohmann::json::array({0, 100, 0, 2}));
+  s.runtime.advanceFrames(2);
+  s.tapName(rt::RatePrompt::LATER_BUTTON);
+  for (auto& e : s.events()) EXPECT_NE(e["category"], "Rating");
+}
+
+}  // namespace

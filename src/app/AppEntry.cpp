@@ -8,6 +8,7 @@
 #include "app/Main.hpp"
 #include "app/GadgelSessionApp.hpp"
 #include "app/controller/androidtuner/RobotVoice.hpp"
+#include "app/model/GadgelIdentity.hpp"
 #include "runtime/backend/sdl/SdlBackend.hpp"
 #include "runtime/core/Runtime.hpp"
 #include "runtime/display/Stage.hpp"
@@ -31,6 +32,7 @@ const char* const HELP =
 }  // namespace
 
 int gadgelMain(int argc, char** argv) {
+  handGadgelIdentity();   // the runtime learns who we are before it makes anything
   bool headless = false;
   std::string script, out;
   rt::WindowOptions window;

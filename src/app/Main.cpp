@@ -5,6 +5,7 @@
 #include "app/controller/GoogleAnalytics.hpp"
 #include "app/controller/RatePromptController.hpp"
 #include "app/controller/androidtuner/AndroidTuner.hpp"
+#include "app/model/GadgelIdentity.hpp"
 #include "app/model/datastore/LocalStorage.hpp"
 #include "app/model/ViewTypes.hpp"
 #include "app/model/device/AndroidSettings.hpp"
@@ -24,6 +25,7 @@
 Main::~Main() { ViewManager::clear(); }
 
 bool Main::start(std::string* error) {
+  handGadgelIdentity();   // before any service reads it
   auto& runtime = rt::Runtime::get();
   // A new run in this process (tests, sessions) starts from fresh registries.
   ViewManager::clear();

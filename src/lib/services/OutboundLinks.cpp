@@ -1,16 +1,16 @@
 #include "lib/services/OutboundLinks.hpp"
 
-#include "BuildSettings.hpp"
+#include "runtime/core/AppIdentity.hpp"
 #include "runtime/services/UrlCoding.hpp"
 
 std::string OutboundLinks::redirect(const std::string& action) {
-  return std::string(build_settings::REDIRECT_SCHEME) + "://" + build_settings::REDIRECT_HOST + REDIRECT_PATH + "?" +
+  return rt::appIdentity().redirectScheme + "://" + rt::appIdentity().redirectHost + REDIRECT_PATH + "?" +
          rt::buildQuery({{ACTION_KEY, action}});
 }
 
-std::string OutboundLinks::shareLink() { return build_settings::SHARE_LINK; }
+std::string OutboundLinks::shareLink() { return rt::appIdentity().shareLink; }
 
 std::string OutboundLinks::socialHandle() {
-  const std::string h = build_settings::SOCIAL_HANDLE;
+  const std::string h = rt::appIdentity().socialHandle;
   return !h.empty() && h[0] == '@' ? h : "@" + h;
 }

@@ -1,6 +1,6 @@
 #include "runtime/services/Analytics.hpp"
 
-#include "BuildSettings.hpp"
+#include "runtime/core/AppIdentity.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/services/PerRun.hpp"
 #include "runtime/services/UrlCoding.hpp"
@@ -24,9 +24,10 @@ void SocialBuilder::send() { _tracker.send(AnalyticsHit::social(_network, _actio
 void Tracker::send(AnalyticsHit hit) { _owner.record(_measurementId, std::move(hit)); }
 
 Analytics::Analytics() {
-  _config.endpoint = build_settings::GA_ENDPOINT;
-  _config.measurementId = build_settings::GA_MEASUREMENT_ID;
-  _config.apiSecret = build_settings::GA_API_SECRET;
+  const AppIdentity& app = appIdentity();
+  _config.endpoint = app.analyticsEndpoint;
+  _config.measurementId = app.analyticsMeasurementId;
+  _config.apiSecret = app.analyticsApiSecret;
 }
 
 Analytics::~Analytics() {

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "BuildSettings.hpp"
+#include "runtime/core/AppIdentity.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/display/Shape.hpp"
 #include "runtime/display/Stage.hpp"
@@ -71,7 +71,7 @@ bool RatePrompt::create(const std::string& storeId, const std::string& title, co
   _laterLabel = laterLabel;
   _neverLabel = neverLabel;
   _numbers = numbers;
-  _storeAddress = std::string(build_settings::STORE_URL_PREFIX) + storeId;
+  _storeAddress = appIdentity().storeUrlPrefix + storeId;
   load();
   log("RatePrompt: created (days %lld, events %lld, launches %lld, remind after %lld days)",
       static_cast<long long>(numbers.daysUntilPrompt), static_cast<long long>(numbers.eventsUntilPrompt),

@@ -7,6 +7,7 @@
 #include "runtime/art/AssetLibrary.hpp"
 #include "runtime/backend/VideoContext.hpp"
 #include "runtime/backend/sdl/SdlAudio.hpp"
+#include "runtime/core/AppIdentity.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
 #include "runtime/display/Stage.hpp"
@@ -48,9 +49,14 @@ int runWindow(const WindowOptions& options, const std::function<bool(std::string
   const int screenW = video.renderer().width(), screenH = video.renderer().height();
   runtime.stage().screenWidth = screenW;
   runtime.stage().screenHeight = screenH;
-  if (char* pref = SDL_GetPrefPath("vexlo", "gadgel")) {
+  const AppIdentity& app = appIdentity();
+  char* pref = app.appName.empty() ? nullptr : SDL_GetPrefPath(app.organisation.c_str(), app.appName.c_str());
+  if (pref) {
     runtime.setStorageDir(pref);
     SDL_free(pref);
+  } else if (app.appName.empty()) {
+    log("Storage: the app has not said who it is; using the current folder");
+    runtime.setStorageDir(".");
   } else {
     log("Storage: no private folder (%s); using the current folder", SDL_GetError());
     runtime.setStorageDir(".");

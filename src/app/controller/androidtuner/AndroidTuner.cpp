@@ -86,8 +86,10 @@ void AndroidTuner::endLiveRecord() {
 }
 
 void AndroidTuner::beginSoundboardRecord() {
-  _isLiveRecording = false;
-  discardLiveRecording();
+  // Listening ends as with endLiveRecord, detection included: otherwise, on a soundboard opened
+  // while listening was on, the child's first words would start a live recording in the 500 ms
+  // before the soundboard's own recording begins.
+  endLiveRecord();
   _soundboardPending = true;
   _soundboardStartTimer.reset();
   _soundboardStartTimer.start();

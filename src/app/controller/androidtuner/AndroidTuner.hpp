@@ -52,7 +52,7 @@ class AndroidTuner {
   void initialiseAudioSession();     // nothing to do on this platform
   void beginLiveRecord();            // live listening on: one detection step per frame
   void endLiveRecord();              // live listening off; a live recording under way is discarded
-  void beginSoundboardRecord();      // as endLiveRecord; a soundboard recording starts 500 ms later
+  void beginSoundboardRecord();      // endLiveRecord, then a soundboard recording starts 500 ms later
   void endSoundboardRecord();        // stops the recording, which is then converted
   void playSoundboardFile();         // replays the stored soundboard recording, if there is one
   void stopPlayback();               // stops a replay at once and clears isPlaying and isRecording

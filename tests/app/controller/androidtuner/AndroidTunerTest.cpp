@@ -300,6 +300,18 @@ TEST_F(SoundboardTest, TheRecordingStartsFiveHundredMillisecondsAfterTheTapMuted
   EXPECT_FALSE(engine().isRecording());
 }
 
+TEST_F(SoundboardTest, TheRecordTapEndsListeningSoWordsBeforeTheStartAreNoLiveRecording) {
+  listen();                  // a soundboard opened while listening was still on
+  engine().beginSoundboardRecord();
+  tone->setLevel(60);        // the child starts talking at once
+  runtime.advance(450);
+  EXPECT_FALSE(engine().isRecording()) << "no live recording under the soundboard";
+  EXPECT_FALSE(engine().isLiveRecording());
+  runtime.advance(100);
+  ASSERT_TRUE(engine().mic().isRecording);
+  EXPECT_FALSE(engine().mic().recordingIsLive);
+}
+
 TEST_F(SoundboardTest, PlayDeleteAndStop) {
   engine().init();
   engine().playSoundboardFile();   // nothing stored: nothing happens

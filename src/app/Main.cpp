@@ -76,19 +76,24 @@ void Main::onActivate() {
   rt::log("Main: activated");
   // Sound comes back with the app.
   SoundManager::mute(false);
-  // The voice engine: listening resumes with the microphone open.
+  // The voice engine: the session again, and the microphone as the app left it. A robot that was
+  // listening listens again; a sleeping robot, an open soundboard or game, a replay under way stay
+  // deaf, and whoever opens the microphone for them (the robot, the sound coordination, the HUD)
+  // still does so when their time comes. A microphone opened while the app was away stays open.
+  const MicOnLeaving was = _micOnLeaving;
+  auto resume = [&was](auto& voice) {
+    voice.initialiseAudioSession();
+    if (!was.muted) voice.unMuteMicrophone();
+    if (was.liveListening) voice.beginLiveRecord();
+  };
   if (AndroidSettings::getInstance().isAndroid) {
-    AndroidTuner& voice = AndroidTuner::getInstance();
-    voice.initialiseAudioSession();
-    voice.unMuteMicrophone();
-    voice.beginLiveRecord();
+    resume(AndroidTuner::getInstance());
   } else {
-    ANEVocalise& voice = ANEVocalise::instance();
-    voice.initialiseAudioSession();
-    voice.unMuteMicrophone();
-    voice.beginLiveRecord();
-    voice.askForMicrophonePermission();
+    resume(ANEVocalise::instance());
+    ANEVocalise::instance().askForMicrophonePermission();
   }
+  rt::log("Main: the microphone resumes %s, live listening %s", was.muted ? "muted" : "open",
+          was.liveListening ? "on" : "off");
 }
 
 void Main::onDeactivate() {
@@ -98,12 +103,18 @@ void Main::onDeactivate() {
   // Nothing is heard while the app is in the background.
   SoundManager::mute(true);
   // The voice engine: no new recording starts, a live recording under way is discarded, a replay
-  // under way plays on.
-  if (AndroidSettings::getInstance().isAndroid) {
-    AndroidTuner::getInstance().muteMicrophone();
-    AndroidTuner::getInstance().endLiveRecord();
-  } else {
-    ANEVocalise::instance().muteMicrophone();
-    ANEVocalise::instance().endLiveRecord();
-  }
+  // under way plays on. What the microphone was doing is kept for the return.
+  auto leave = [this](auto& voice) {
+    // The other platform's stand-in keeps no microphone state: it resumes as it always did.
+    if constexpr (requires { voice.isLiveRecording(); voice.isMicMuted(); }) {
+      _micOnLeaving.liveListening = voice.isLiveRecording();
+      _micOnLeaving.muted = voice.isMicMuted();
+    }
+    voice.muteMicrophone();
+    voice.endLiveRecord();
+  };
+  if (AndroidSettings::getInstance().isAndroid)
+    leave(AndroidTuner::getInstance());
+  else
+    leave(ANEVocalise::instance());
 }

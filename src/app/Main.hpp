@@ -23,4 +23,9 @@ class Main : public ApplicationMain {
 
  private:
   std::unique_ptr<RatePromptController> _ratePromptController;
+  // The microphone as the app left it for the background: coming back restores exactly that.
+  struct MicOnLeaving {
+    bool liveListening = true;
+    bool muted = false;
+  } _micOnLeaving;
 };

@@ -126,7 +126,10 @@ TEST_P(RobotNeverStuck, ReturnsToReadyAfterRandomPlay) {
       const auto& p = targets[static_cast<size_t>(rnd() * 13)];
       tapDesign(p[0], p[1]);
     } else if (r < 0.55) {
-      tapDesign(d.left() + rnd() * (d.right() - d.left()), d.top() + rnd() * (d.bottom() - d.top()));
+      // Anywhere on the garden below the HUD's row of buttons (those open other screens, which have
+      // their own tests).
+      const double below = d.top() + 130;
+      tapDesign(d.left() + rnd() * (d.right() - d.left()), below + rnd() * (d.bottom() - below));
     } else if (r < 0.70) {
       const rt::Point p = screenOf(cx + (rnd() - 0.5) * 400, 250 + rnd() * 700);
       const int dir = static_cast<int>(rnd() * 4);

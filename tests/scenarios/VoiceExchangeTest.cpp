@@ -73,8 +73,8 @@ class VoiceExchange : public ::testing::Test {
 TEST_F(VoiceExchange, TheRobotsVoiceIsHeardWhenTheScheduleSays) {
   const fs::path voice = out / "voice.wav";
   writeVoice(voice);
-  // Coming back to the foreground turns listening on with the microphone open.
-  const std::string script = "seed 7\nstart\nwait 9000\ndeactivate\nactivate\nwait 200\n"
+  // An app that was listening when it left for the background listens again when it comes back.
+  const std::string script = "seed 7\nstart\nwait 10000\ndeactivate\nactivate\nwait 200\n"
                              "speak " + voice.string() + "\n"
                              "wait 300\ndump recording\nwait 2400\ndump converting\nwait 5000\ndump after\n";
   std::string parseError;
@@ -85,7 +85,7 @@ TEST_F(VoiceExchange, TheRobotsVoiceIsHeardWhenTheScheduleSays) {
     rt::SessionRunner runner(dir, [] { return std::make_unique<GadgelSessionApp>(); });
     ASSERT_EQ(runner.run(*parsed), 0) << runner.error();
   }
-  const long long speakAt = 9200;
+  const long long speakAt = 10200;
 
   // The flags, as the robot polls them.
   const nlohmann::json recording = readJson(dir / "recording.json")["voice"];

@@ -1,35 +1,226 @@
 #include "app/view/HUDView.hpp"
 
+#include "app/controller/ButtonClickController.hpp"
+#include "app/controller/EventController.hpp"
+#include "app/controller/SoundAnimationController.hpp"
+#include "app/controller/StateController.hpp"
 #include "app/controller/VoiceEngine.hpp"
 #include "app/model/ViewTypes.hpp"
+#include "app/model/datastore/LocalStorage.hpp"
 #include "app/view/GestureView.hpp"
+#include "app/view/component/GADGEL.hpp"
 #include "lib/display/view/ViewManager.hpp"
+#include "lib/templates/DeviceSettings.hpp"
+#include "lib/timing/TimeOut.hpp"
+#include "runtime/art/AssetLibrary.hpp"
 #include "runtime/core/Log.hpp"
+#include "runtime/core/Runtime.hpp"
+#include "runtime/display/DisplayQuery.hpp"
+
+namespace {
+
+std::shared_ptr<GestureView> gestures() { return ViewManager::getViewAs<GestureView>(ViewTypes::GESTURES); }
+void request(uint32_t id) { EventController::getInstance().playGADGELAnimation.dispatch(id); }
+void screenIn(const char* key) {
+  if (auto v = ViewManager::getView(key)) v->transitionIn();
+}
+
+struct Slot {
+  const char* name;
+  double fromRight;
+  uint32_t inDelay, outDelay;
+};
+// Right to left: information, soundboard, game; each comes in 0.3 s after the one to its right.
+constexpr Slot SLOTS[3] = {{HUDView::INFO, HUDView::INFO_FROM_RIGHT, 0, 200},
+                           {HUDView::SOUNDBOARD, HUDView::SOUNDBOARD_FROM_RIGHT, 300, 200},
+                           {HUDView::GAME, HUDView::GAME_FROM_RIGHT, 600, 400}};
+
+}  // namespace
+
+bool HUDView::robotVoiceUnderWay() {
+  bool converting = false;
+  if (AndroidSettings::getInstance().isAndroid) converting = AndroidTuner::getInstance().isConverting();
+  const bool replaying = withVoiceEngine([](auto& e) { return e.isPlaying(); });
+  return converting || replaying || SoundAnimationController::getInstance().isSoundsPlaying;
+}
+
+double HUDView::restY() const { return DeviceSettings::getInstance().top() + REST_BELOW_TOP; }
+double HUDView::parkedY() const { return DeviceSettings::getInstance().top() - PARKED_ABOVE_TOP; }
+
+rt::DisplayObjectPtr HUDView::button(const char* buttonName) const {
+  return _artwork ? _artwork->getChildByName(buttonName) : nullptr;
+}
+
+bool HUDView::rosetteVisible() const {
+  auto game = std::dynamic_pointer_cast<rt::Container>(button(GAME));
+  auto rosette = game ? game->getChildByName(ROSETTE) : nullptr;
+  return rosette && rosette->visible;
+}
+
+void HUDView::hideRosetteIfStored() {
+  if (!LocalStorage::getInstance().saveFile.hideRosette) return;
+  auto game = std::dynamic_pointer_cast<rt::Container>(button(GAME));
+  if (auto rosette = game ? game->getChildByName(ROSETTE) : nullptr) rosette->visible = false;
+}
+
+void HUDView::build() {
+  _artwork = rt::Runtime::get().assets().createSymbol("HUDGraphics");
+  if (!_artwork) {
+    rt::log("HUD: the artwork HUDGraphics is missing; the HUD shows no buttons");
+    return;
+  }
+  hideRosetteIfStored();
+  const double right = DeviceSettings::getInstance().right();
+  for (const Slot& s : SLOTS) {
+    if (auto b = button(s.name)) {
+      b->x = right - s.fromRight;
+      b->y = parkedY();
+    }
+  }
+  // Each button is hit as a whole: the rosette on the game button is part of the game button.
+  rt::makeControls(*_artwork, {INFO, SOUNDBOARD, GAME});
+  addChild(_artwork);
+  addListener(rt::InputType::Tap, [this](const rt::InputEvent& e) { onTap(e); });
+  _built = true;
+}
 
 void HUDView::transitionIn() {
-  // The artwork is built here once it exists; without it only the switch and the view remain.
+  // 1. The artwork, once.
+  if (!_built) build();
+  // 2.-3.
   enableHUD();
   View::transitionIn();
+  // 4.-5. From the parked height, one after another, even if they were still sliding out.
+  auto& tweens = rt::Runtime::get().tweens();
+  for (size_t i = 0; i < 3; ++i) {
+    auto b = button(SLOTS[i].name);
+    if (!b) continue;
+    tweens.kill(_slides[i]);
+    b->y = parkedY();
+    rt::TweenSpec slide;
+    slide.duration = SLIDE_IN_MS;
+    slide.delay = SLOTS[i].inDelay;
+    slide.ease = rt::Easing::BackOut;
+    slide.to.y = restY();
+    _slides[i] = tweens.to(b, slide);
+  }
 }
 
 void HUDView::transitionOut() {
-  // The buttons slide out here once the artwork exists; the enabled flag is left as it is.
+  // Up out of sight; the view stays shown and the enabled flag is left as it is.
+  auto& tweens = rt::Runtime::get().tweens();
+  for (size_t i = 0; i < 3; ++i) {
+    auto b = button(SLOTS[i].name);
+    if (!b) continue;
+    tweens.kill(_slides[i]);
+    rt::TweenSpec slide;
+    slide.duration = SLIDE_OUT_MS;
+    slide.delay = SLOTS[i].outDelay;
+    slide.ease = rt::Easing::BackIn;
+    slide.to.y = parkedY();
+    _slides[i] = tweens.to(b, slide);
+  }
+}
+
+void HUDView::fadeTo(double target) {
+  if (!_artwork) return;
+  // Only the artwork's own opacity: the buttons' slides go on.
+  auto& tweens = rt::Runtime::get().tweens();
+  tweens.kill(_fade);
+  rt::TweenSpec fade;
+  fade.duration = DIM_MS;
+  fade.to.alpha = target;
+  _fade = tweens.to(_artwork, fade);
 }
 
 void HUDView::disableHUD() {
   rt::log("HUD: disableHUD");
+  // 1. The microphone.
   withVoiceEngine([](auto& e) { e.muteMicrophone(); });
+  // 2. No taps on the artwork or any of its children.
+  if (_artwork) {
+    _artwork->mouseEnabled = false;
+    _artwork->mouseChildren = false;
+  }
   _enabled = false;
+  // 3. Dimmed.
+  fadeTo(DIMMED_ALPHA);
 }
 
 void HUDView::enableHUD() {
   rt::log("HUD: enableHUD");
-  if (auto g = ViewManager::getViewAs<GestureView>(ViewTypes::GESTURES)) g->enableInteractions();
-  withVoiceEngine([](auto& e) { e.unMuteMicrophone(); });
+  // 1. The gesture layer.
+  if (auto g = gestures()) g->enableInteractions();
+  // 2. The microphone, unless the robot's own voice is under way: the robot's end-of-replay step
+  //    or the sound coordination opens it when that is over.
+  if (robotVoiceUnderWay())
+    rt::log("HUD: the robot's own voice is under way; the microphone stays muted until it ends");
+  else
+    withVoiceEngine([](auto& e) { e.unMuteMicrophone(); });
+  // 3. Taps again.
+  if (_artwork) {
+    _artwork->mouseEnabled = true;
+    _artwork->mouseChildren = true;
+  }
   _enabled = true;
+  // 4. Full opacity.
+  fadeTo(1);
+  // 5. The rosette, once the game has been opened.
+  hideRosetteIfStored();
+}
+
+void HUDView::onTap(const rt::InputEvent& e) {
+  if (!_enabled || !e.target) return;
+  const std::string& tapped = e.target->name;
+  if (tapped == SOUNDBOARD)
+    tapSoundboard(e.target);
+  else if (tapped == INFO)
+    tapInfo(e.target);
+  else if (tapped == GAME)
+    tapGame(e.target);
+}
+
+void HUDView::tapSoundboard(rt::DisplayObject* b) {
+  disableHUD();
+  request(GADGEL::EXIT);
+  withVoiceEngine([](auto& e) { e.endLiveRecord(); });
+  TimeOut::add(NEXT_SCREEN_DELAY_MS, [] { screenIn(ViewTypes::SOUND); });
+  if (auto g = gestures()) g->disableInteractions();
+  ButtonClickController::getInstance().click(b);
+  transitionOut();
+}
+
+void HUDView::tapInfo(rt::DisplayObject* b) {
+  disableHUD();
+  // With the menu open the sun, a swipe or the arrow keys must not send the robot to sleep or
+  // home beneath it: the gesture layer rests until the menu's close path runs enableHUD.
+  if (auto g = gestures()) g->disableInteractions();
+  screenIn(ViewTypes::INFO);
+  ButtonClickController::getInstance().click(b);
+  request(GADGEL::STILL);
+  StateController::getInstance().currentState = StateController::STATE_DISABLED;
+}
+
+void HUDView::tapGame(rt::DisplayObject* b) {
+  LocalStorage& storage = LocalStorage::getInstance();
+  storage.saveFile.hideRosette = true;
+  storage.writeFile();
+  disableHUD();
+  request(GADGEL::EXIT);
+  withVoiceEngine([](auto& e) { e.endLiveRecord(); });
+  TimeOut::add(NEXT_SCREEN_DELAY_MS, [] { screenIn(ViewTypes::WHACK_RAT); });
+  if (auto g = gestures()) g->disableInteractions();
+  ButtonClickController::getInstance().click(b);
+  transitionOut();
 }
 
 void HUDView::addToDump(nlohmann::json& dump) const {
-  dump["hud"] = {{"built", false}, {"enabled", _enabled}, {"alpha", 1.0}, {"buttons", nlohmann::json::object()},
-                 {"rosetteVisible", false}};
+  nlohmann::json buttons = nlohmann::json::object();
+  for (const Slot& s : SLOTS)
+    if (auto b = button(s.name)) buttons[s.name] = {{"x", b->x}, {"y", b->y}};
+  dump["hud"] = {{"built", _built},
+                 {"enabled", _enabled},
+                 {"alpha", _artwork ? _artwork->alpha : 1.0},
+                 {"buttons", buttons},
+                 {"rosetteVisible", rosetteVisible()}};
 }

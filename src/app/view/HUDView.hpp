@@ -1,20 +1,68 @@
-// HUDView: the buttons over the robot scene, and the switch that puts the scene into and out of
-// its interactive mode: disableHUD mutes the microphone and stops the HUD taking taps;
-// enableHUD re-enables the gesture layer, unmutes the microphone and takes taps again.
-// Until the HUD's artwork exists the switch runs its microphone and gesture-layer steps and
-// skips the steps on the artwork; the view itself shows on transitionIn.
+// HUDView: the row of three picture buttons at the top right of the robot scene (information,
+// soundboard, game, with the game's "new" rosette), and the switch that puts the scene into and
+// out of its interactive mode.
+//
+// The artwork HUDGraphics is built on the first transitionIn and kept for the life of the app. The
+// buttons stand right to left at right - 90, right - 200 and right - 310 of the visible area, at
+// top + 70 when in and top - 150 when parked; transitionIn slides them in one after another,
+// transitionOut slides them up out of sight. Each button is hit as a whole (its rosette never
+// steals its tap).
+//
+// disableHUD mutes the microphone, makes the HUD take no taps and dims it to half; enableHUD
+// re-enables the gesture layer, gives the microphone back, takes taps again, restores full
+// opacity and hides the rosette once `hideRosette` is stored. The microphone is given back only
+// when nothing of the robot's own voice is under way (a recording being converted or replayed,
+// a coordinated sound): otherwise the robot's end-of-replay step or the sound coordination's
+// ready-frame rule opens it, so the robot never records itself. Until the artwork exists the
+// switch runs only its microphone and gesture-layer steps.
 #pragma once
+#include <cstdint>
+
 #include "lib/display/view/View.hpp"
+#include "runtime/display/Clip.hpp"
+#include "runtime/tween/TweenEngine.hpp"
 
 class HUDView : public View {
  public:
+  static constexpr const char* INFO = "info_mc";
+  static constexpr const char* SOUNDBOARD = "interactionPanel_mc";
+  static constexpr const char* GAME = "playGame_mc";
+  static constexpr const char* ROSETTE = "playGameNew_mc";
+  static constexpr double INFO_FROM_RIGHT = 90, SOUNDBOARD_FROM_RIGHT = 200, GAME_FROM_RIGHT = 310;
+  static constexpr double REST_BELOW_TOP = 70, PARKED_ABOVE_TOP = 150;
+  static constexpr uint32_t SLIDE_IN_MS = 500, SLIDE_OUT_MS = 300, DIM_MS = 250, NEXT_SCREEN_DELAY_MS = 1500;
+  static constexpr double DIMMED_ALPHA = 0.5;
+
   void transitionIn() override;
   void transitionOut() override;
   void enableHUD();
   void disableHUD();
+
   bool isEnabled() const { return _enabled; }
+  bool isBuilt() const { return _built; }
+  rt::ClipPtr artwork() const { return _artwork; }
+  bool rosetteVisible() const;
+  bool hasArtwork() const override { return _built; }
   void addToDump(nlohmann::json& dump) const override;
 
+  // The robot's own voice is under way: a conversion, its replay, or a coordinated sound.
+  static bool robotVoiceUnderWay();
+
  private:
-  bool _enabled = false;
+  void build();
+  void onTap(const rt::InputEvent& e);
+  void tapSoundboard(rt::DisplayObject* button);
+  void tapInfo(rt::DisplayObject* button);
+  void tapGame(rt::DisplayObject* button);
+  void fadeTo(double target);
+  void hideRosetteIfStored();
+  rt::DisplayObjectPtr button(const char* buttonName) const;
+  double restY() const;
+  double parkedY() const;
+
+  rt::ClipPtr _artwork;
+  bool _enabled = true;
+  bool _built = false;
+  rt::TweenId _fade = 0;
+  rt::TweenId _slides[3] = {0, 0, 0};
 };

@@ -66,9 +66,9 @@ def build(art):
     art.pulse("HudNewRosette", "hud_new_rosette", frames=60, amount=0.1)
     art.control("HudInfoButton", "hud_info_face")
     art.control("HudSoundboardButton", "hud_soundboard_face")
-    # The rosette sits on the button's upper left, away from its neighbour on the right.
+    # The rosette sits on the button's lower left, clear of the mallet and away from its neighbour on the right.
     art.control("HudGameButton", "hud_game_face",
-                extra=[art.child("HudNewRosette", name="playGameNew_mc", x=-34, y=-32)])
+                extra=[art.child("HudNewRosette", name="playGameNew_mc", x=-36, y=30)])
     # The code places the buttons (x from the right edge of the visible area, y sliding in from above).
     art.symbol("HUDGraphics", [art.child("HudInfoButton", name="info_mc"),
                                art.child("HudSoundboardButton", name="interactionPanel_mc"),

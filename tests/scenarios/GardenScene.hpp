@@ -39,6 +39,7 @@
 #include "lib/display/view/ViewManager.hpp"
 #include "lib/templates/DeviceSettings.hpp"
 #include "runtime/audio/AudioEngine.hpp"
+#include "runtime/audio/Microphone.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
 #include "runtime/display/Stage.hpp"
@@ -59,14 +60,22 @@ class GardenScene {
     uint64_t seq;
   };
 
-  GardenScene(int screenW, int screenH, uint64_t seed = 1) {
+  // `mic`: what the microphone hears (none: no microphone). `storage`: the app's private folder,
+  // kept afterwards (a restart with the same storage); by default a fresh one, removed afterwards.
+  GardenScene(int screenW, int screenH, uint64_t seed = 1, std::unique_ptr<rt::MicSource> mic = {},
+              std::filesystem::path storage = {}) {
     static int serial = 0;
     dir = std::filesystem::temp_directory_path() /
           ("gadgel-garden-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    if (mic) runtime.microphone().attachSource(std::move(mic));
+    if (!storage.empty()) {
+      std::filesystem::create_directories(storage);
+      runtime.setStorageDir(storage);
+    }
     rt::setLogQuiet(true);
-    runtime.setStorageDir(dir);
+    if (storage.empty()) runtime.setStorageDir(dir);
     runtime.stage().screenWidth = screenW;
     runtime.stage().screenHeight = screenH;
     runtime.random().seed(seed);

@@ -32,7 +32,7 @@ void PitchDetector::configure(uint32_t sampleRate) {
   _sampleRate = sampleRate;
   _decimation = std::max(1, int(std::lround(double(sampleRate) / 11025.0)));
   const double decimatedRate = double(sampleRate) / _decimation;
-  _hop = 96 * _decimation;
+  _hop = 24 * _decimation;
   _minLag = std::max(2, int(std::floor(decimatedRate / MAX_HZ)));
   _maxLag = int(std::ceil(decimatedRate / MIN_HZ));
   _window = 2 * _maxLag + 32;
@@ -67,6 +67,7 @@ void PitchDetector::configure(uint32_t sampleRate) {
   _corr.assign(size_t(_fftSize), 0.0f);
   _diff.assign(size_t(_maxLag) + 2, 1.0f);
   _stretch.assign(size_t(2 * _lookBehind + (_maxLag + 1) * _decimation + 64), 0.0f);
+  _stretchEnergy.assign(_stretch.size() + 1, 0.0);
   _track.assign(256, Estimate{});
   reset();
 }
@@ -80,6 +81,7 @@ void PitchDetector::reset() {
   _pushed = 0;
   _trackHead = 0;
   _trackCount = 0;
+  _sinceFullSearch = 0;
   _lastPeriod = 0.0;
   _lastVoiced = false;
   _raw[0] = _raw[1] = 0.0;
@@ -103,7 +105,14 @@ void PitchDetector::push(const float* samples, size_t count) {
     ++_decimatedCount;
     if (++_sinceAnalysis >= hopDecimated && _decimatedCount >= _window) {
       _sinceAnalysis = 0;
-      analyse();
+      // The full search is costly; between two of them a voiced track is followed on the full-rate
+      // signal from its previous period, which a voice cannot leave far in one hop.
+      if (!_lastVoiced || ++_sinceFullSearch >= FULL_SEARCH_EVERY) {
+        _sinceFullSearch = 0;
+        analyse();
+      } else {
+        follow();
+      }
     }
   }
 }
@@ -196,7 +205,24 @@ void PitchDetector::analyse() {
   e.period = e.voiced ? period : 0.0;
   _lastVoiced = e.voiced;
   if (e.voiced) _lastPeriod = period;
+  record(e);
+}
 
+void PitchDetector::follow() {
+  Estimate e;
+  e.centre = _pushed - _lookBehind;
+  e.levelDb = latest() ? latest()->levelDb : -200.0;
+  double value = 1.0;
+  const double period = refinePeriod(_lastPeriod, value);
+  e.aperiodicity = value;
+  e.voiced = e.levelDb > SILENCE_DB && value < VOICED_STAY;
+  e.period = e.voiced ? period : 0.0;
+  _lastVoiced = e.voiced;
+  if (e.voiced) _lastPeriod = period;
+  record(e);
+}
+
+void PitchDetector::record(const Estimate& e) {
   const double raw0 = e.period;
   _track[_trackHead] = e;
   _trackHead = (_trackHead + 1) % _track.size();
@@ -239,22 +265,35 @@ double PitchDetector::refinePeriod(double coarse, double& value) {
   const int length = wr + to + 1;
   assert(size_t(length) <= _stretch.size());
   float* x = _stretch.data();
-  for (int j = 0; j < length; ++j) x[j] = _full[size_t(first + j) & _fullMask];
+  double* energy = _stretchEnergy.data();   // energy[k]: the energy of x[0 .. k)
+  energy[0] = 0.0;
+  for (int j = 0; j < length; ++j) {
+    x[j] = _full[size_t(first + j) & _fullMask];
+    energy[j + 1] = energy[j] + double(x[j]) * x[j];
+  }
 
   double bestValue = 1e300;
   int bestLag = centre;
   double values[64];
   assert(to - from + 1 <= 64);
   for (int lag = from; lag <= to; ++lag) {
-    const float* a = x + (to / 2 - lag / 2);
+    // d = sum (a - b)^2 = energy(a) + energy(b) - 2 sum a b: only the cross term is summed per lag, in four
+    // independent sums the compiler can keep in vector registers.
+    const int offset = to / 2 - lag / 2;
+    const float* a = x + offset;
     const float* b = a + lag;
-    float d = 0.0f, m = 0.0f;
-    for (int j = 0; j < wr; ++j) {
-      const float diff = a[j] - b[j];
-      d += diff * diff;
-      m += a[j] * a[j] + b[j] * b[j];
+    double c0 = 0.0, c1 = 0.0, c2 = 0.0, c3 = 0.0;
+    int j = 0;
+    for (; j + 4 <= wr; j += 4) {
+      c0 += double(a[j]) * b[j];
+      c1 += double(a[j + 1]) * b[j + 1];
+      c2 += double(a[j + 2]) * b[j + 2];
+      c3 += double(a[j + 3]) * b[j + 3];
     }
-    const double v = m > 1e-12f ? double(d) / double(m) : 1.0;
+    for (; j < wr; ++j) c0 += double(a[j]) * b[j];
+    const double m = (energy[offset + wr] - energy[offset]) + (energy[offset + lag + wr] - energy[offset + lag]);
+    const double d = std::max(0.0, m - 2.0 * ((c0 + c1) + (c2 + c3)));
+    const double v = m > 1e-12 ? d / m : 1.0;
     values[lag - from] = v;
     if (v < bestValue) {
       bestValue = v;

@@ -29,11 +29,12 @@ class PitchDetector {
  public:
   static constexpr double MIN_HZ = 70.0;
   static constexpr double MAX_HZ = 2100.0;
-  static constexpr double SILENCE_DB = -55.0;       // stretches quieter than this (RMS, dBFS) are unvoiced
-  static constexpr double VOICED_ENTER = 0.25;      // aperiodicity below which an unvoiced track turns voiced
-  static constexpr double VOICED_STAY = 0.45;       // aperiodicity below which a voiced track stays voiced
+  static constexpr double SILENCE_DB = -65.0;       // stretches quieter than this (RMS, dBFS) are unvoiced
+  static constexpr double VOICED_ENTER = 0.35;      // aperiodicity below which an unvoiced track turns voiced
+  static constexpr double VOICED_STAY = 0.6;       // aperiodicity below which a voiced track stays voiced
   static constexpr double OCTAVE_BIAS = 0.25;       // how much worse the dip near the previous period may be
   static constexpr double SUBHARMONIC_MARGIN = 0.15;   // how much worse a dip at half the period may be
+  static constexpr int FULL_SEARCH_EVERY = 16;      // while voiced, the analyses between full searches follow
 
   struct Estimate {
     int64_t centre = 0;       // absolute sample time the analysis is centred on
@@ -65,7 +66,9 @@ class PitchDetector {
   double periodAt(int64_t time) const;
 
  private:
-  void analyse();
+  void analyse();                                      // the full search for the period
+  void follow();                                       // a voiced period followed from the previous one
+  void record(const Estimate& e);                      // appends to the track and tidies the one before
   double refinePeriod(double coarse, double& value);   // value: normalised difference at the result
 
   uint32_t _sampleRate = 0;
@@ -79,6 +82,7 @@ class PitchDetector {
   std::vector<float> _lowPass;       // FIR taps of the low-pass evaluated at each decimated sample
   int _phase = 0;           // position within one decimation step
   int _sinceAnalysis = 0;
+  int _sinceFullSearch = 0;          // analyses since the last full search
 
   std::vector<float> _decimated;     // ring of decimated samples
   size_t _decimatedMask = 0;
@@ -89,6 +93,7 @@ class PitchDetector {
 
   std::unique_ptr<RealFft> _fft;
   std::vector<float> _frame, _re, _im, _corr, _diff, _stretch;
+  std::vector<double> _stretchEnergy;   // running energy of _stretch, for the period refinement
 
   std::vector<Estimate> _track;      // ring of analyses
   size_t _trackHead = 0;             // index of the next slot to write

@@ -7,7 +7,7 @@
 #include "runtime/audio/WavFile.hpp"
 #include "runtime/core/Runtime.hpp"
 
-std::vector<float> robotVoice(std::span<const float> mono44100) {
+std::vector<float> robotVoice(std::vector<float> mono44100) {
   std::unique_ptr<rt::Runtime> own;
   if (!rt::Runtime::exists()) own = std::make_unique<rt::Runtime>();
   rt::Runtime& runtime = rt::Runtime::get();
@@ -15,7 +15,7 @@ std::vector<float> robotVoice(std::span<const float> mono44100) {
   Tuner tuner;
   bool done = false;
   tuner.complete.add([&] { done = true; });
-  tuner.TuneByteArray(mono44100, AndroidTuner::defaultSettings());
+  tuner.TuneByteArray(std::move(mono44100), AndroidTuner::defaultSettings());
   // The ticks are timer events: jump the clock from one to the next.
   while (!done) runtime.runUntil(runtime.timers().nextDue());
   return std::move(tuner.tunedBytes);
@@ -28,8 +28,9 @@ int convertRobotVoiceFile(const std::filesystem::path& in, const std::filesystem
     if (error) *error = why;
     return 1;
   }
-  const std::vector<float> mono = rt::toMono44100(wav);
-  const std::vector<float> voice = robotVoice(mono);
+  std::vector<float> mono = rt::toMono44100(wav);
+  wav = rt::WavData();   // its samples are not needed any more
+  const std::vector<float> voice = robotVoice(std::move(mono));
   rt::WavWriter writer;
   const bool opened = writer.open(out, 44100, 1);
   const bool written = opened && writer.write(voice.data(), voice.size());

@@ -16,7 +16,8 @@
 
 // Converts 44,100 mono samples into the robot's voice on a virtual clock (needs no Runtime;
 // it makes its own when none exists).
-std::vector<float> robotVoice(std::span<const float> mono44100);
+// Pass the samples with std::move when they are not needed afterwards: a long recording is tens of MB.
+std::vector<float> robotVoice(std::vector<float> mono44100);
 
 // Reads `in`, converts it and writes `out`. Returns 0, or 1 with a message in *error.
 int convertRobotVoiceFile(const std::filesystem::path& in, const std::filesystem::path& out, std::string* error);

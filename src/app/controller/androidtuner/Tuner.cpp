@@ -55,14 +55,14 @@ Tuner::~Tuner() {
   finishModule();
 }
 
-void Tuner::TuneByteArray(std::span<const float> recording, const TunerSettings& settings) {
+void Tuner::TuneByteArray(std::vector<float> recording, const TunerSettings& settings) {
   if (running()) {
     // Only the newest recording is converted: the earlier run is dropped with its module, and
     // the caller hears a single complete, for this run.
     rt::log("Tuner: a new conversion replaces the one under way");
     cancel();
   }
-  _input.assign(recording.begin(), recording.end());
+  _input = std::move(recording);
   _readPosition = 0;
 
   _module = _factory();
@@ -137,10 +137,11 @@ void Tuner::runBlock() {
   const uint8_t* block = _module->memory().data() + _blockOffset;   // the module may have moved its memory
   const uint32_t skip = std::min(_delayLeft, BLOCK_SAMPLES);
   _delayLeft -= skip;
-  for (uint32_t i = skip; i < BLOCK_SAMPLES; ++i) {
-    float sample;
-    std::memcpy(&sample, block + i * sizeof(float), sizeof(float));
-    tunedBytes.push_back(sample);
-    tunedBytes.push_back(sample);
+  const size_t at = tunedBytes.size();
+  tunedBytes.resize(at + 2 * size_t(BLOCK_SAMPLES - skip));
+  float* out = tunedBytes.data() + at;
+  for (uint32_t i = skip; i < BLOCK_SAMPLES; ++i, out += 2) {
+    std::memcpy(out, block + i * sizeof(float), sizeof(float));
+    out[1] = out[0];
   }
 }

@@ -92,8 +92,9 @@ class Tuner {
   Tuner(const Tuner&) = delete;
   Tuner& operator=(const Tuner&) = delete;
 
-  // Starts converting a copy of `recording`; the result arrives through complete.
-  void TuneByteArray(std::span<const float> recording, const TunerSettings& settings);
+  // Starts converting `recording`; the result arrives through complete.
+  // The run keeps its own recording: pass it with std::move when the caller does not need it.
+  void TuneByteArray(std::vector<float> recording, const TunerSettings& settings);
   void cancel();                              // ends a run under way without complete
   bool running() const { return _timer.running(); }
 

@@ -1,5 +1,7 @@
 #include "runtime/display/DisplayQuery.hpp"
 
+#include "runtime/display/Stage.hpp"
+
 namespace rt {
 
 namespace {
@@ -26,12 +28,20 @@ Rect drawnBounds(const DisplayObject& o) {
   return r.empty() ? Rect{} : r;
 }
 
+Rect onScreenBounds(DisplayObject& o) {
+  Stage* stage = o.stage();
+  if (!stage) return {};
+  const Rect screen{0, 0, static_cast<double>(stage->screenWidth), static_cast<double>(stage->screenHeight)};
+  const Rect r = drawnBounds(o).intersect(screen);
+  return r.empty() ? Rect{} : r;
+}
+
 DisplayObject* topmostVisible(const Container& root, const std::string& name) {
   const auto all = root.findAllByName(name);
   for (auto it = all.rbegin(); it != all.rend(); ++it) {
     DisplayObject* o = it->get();
     if (!o->visibleOnStage()) continue;
-    if (drawnBounds(*o).empty()) continue;
+    if (onScreenBounds(*o).empty()) continue;
     return o;
   }
   return nullptr;

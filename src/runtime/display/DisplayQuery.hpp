@@ -1,9 +1,10 @@
 // DisplayQuery: questions about what the screen shows, asked of the display tree.
 //
 // drawnBounds is the stage rectangle an object's visible parts cover, cut to the clip rectangles
-// of the containers above it (what a finger would aim at); topmostVisible picks, among the
-// objects of one instance name, the one drawn last whose every ancestor is visible and that
-// shows something. Headless sessions use them to tap controls by name.
+// of the containers above it; onScreenBounds the part of it on the screen (what a finger can
+// reach); topmostVisible picks, among the objects of one instance name, the one drawn last whose
+// every ancestor is visible and that shows something on the screen. Headless sessions use them
+// to tap controls by name.
 //
 //   if (auto* b = rt::topmostVisible(stage, "info_mc")) { rt::Rect r = rt::drawnBounds(*b); ... }
 #pragma once
@@ -16,8 +17,10 @@ namespace rt {
 
 // Stage coordinates; empty when nothing of the object is drawn (hidden, scaled to nothing, clipped away).
 Rect drawnBounds(const DisplayObject& o);
+// The part of drawnBounds that lies on the screen (the stage's screen size); empty when none does.
+Rect onScreenBounds(DisplayObject& o);
 // Among the objects named `name` below `root`, the last in drawing order that is visible on the
-// stage and shows a non-empty area; null when none does.
+// stage and shows a non-empty area on the screen; null when none does.
 DisplayObject* topmostVisible(const Container& root, const std::string& name);
 
 // Makes each named container below `root` a control hit as a whole (mouseChildren off), so that

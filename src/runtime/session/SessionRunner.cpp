@@ -150,8 +150,9 @@ int SessionRunner::run(const SessionScript& script) {
     return 2;
   };
 
-  // The screen point a tapname, pressname or releasename aims at: the centre of the drawn bounds
-  // of the topmost visible object of that name (inside WITHIN: a view key or an ancestor's name).
+  // The screen point a tapname, pressname or releasename aims at: the centre of the on-screen part
+  // of the drawn bounds of the topmost visible object of that name (inside WITHIN: a view key or an
+  // ancestor's name).
   auto aimAt = [&](const SessionCommand& c, Point& at, std::string& why) {
     const Container* scope = &runtime.stage();
     if (!c.within.empty()) {
@@ -168,7 +169,7 @@ int SessionRunner::run(const SessionScript& script) {
       why = "no visible object named " + c.text;
       return false;
     }
-    const Rect r = drawnBounds(*o);
+    const Rect r = onScreenBounds(*o);
     at = {r.x + r.width / 2, r.y + r.height / 2};
     return true;
   };

@@ -83,6 +83,17 @@ class PanelsApp : public rt::SessionApp {
   }
   bool playAnimation(uint32_t, std::string*) override { return false; }
   bool openView(const std::string& key, std::string* error) override {
+    if (key == "offscreen") {   // a button moved wholly off the screen's left edge
+      auto away = std::make_shared<rt::Shape>();
+      away->name = "away_btn";
+      away->fillRect(-300, 0, 200, 100, 0xFF0000);
+      rt::Runtime::get().stage().addChild(away);
+      auto edge = std::make_shared<rt::Shape>();   // and one half off it
+      edge->name = "edge_btn";
+      edge->fillRect(-100, 0, 200, 100, 0x00FF00);
+      rt::Runtime::get().stage().addChild(edge);
+      return true;
+    }
     if (key != "popup") {
       *error = "no view " + key;
       return false;
@@ -149,6 +160,7 @@ TEST_F(SessionPointerCommands, NoVisibleMatchStopsTheRunNamingTheLine) {
       {"start\nwait 10\ntapname ok_btn\n", "line 3: no visible object named ok_btn"},   // its popup is hidden
       {"start\ntapname twin_btn popup\n", "line 2: no visible object named popup"},
       {"start\nopen elsewhere\n", "line 2: open: no view elsewhere"},
+      {"start\nopen offscreen\ntapname away_btn\n", "line 3: no visible object named away_btn"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -156,6 +168,9 @@ TEST_F(SessionPointerCommands, NoVisibleMatchStopsTheRunNamingTheLine) {
     EXPECT_EQ(run(c.script, &error), 2);
     EXPECT_EQ(error, c.error);
   }
+  // Half off the screen, a control is aimed at in the middle of the half that shows.
+  ASSERT_EQ(run("start\nopen offscreen\ntapname edge_btn\ndump a\n"), 0);
+  EXPECT_EQ(heard("a"), (std::vector<std::string>{"press@edge_btn(50,50)", "release@edge_btn", "tap@edge_btn(50,50)"}));
   // Opened, the popup's button can be tapped by name.
   ASSERT_EQ(run("start\nopen popup\ntapname ok_btn\ndump a\n"), 0);
   EXPECT_EQ(heard("a"), (std::vector<std::string>{"press@ok_btn(45,545)", "release@ok_btn", "tap@ok_btn(45,545)"}));

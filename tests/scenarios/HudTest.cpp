@@ -163,6 +163,25 @@ TEST(Hud, DisabledItIsDimTakesNoTapsAndTheMicrophoneIsMuted) {
   EXPECT_TRUE(hud.isEnabled());
 }
 
+TEST(Hud, SleepSendsItOutDisabledAndWakingBringsItBackEnabled) {
+  GardenScene scene(384, 512);
+  hudAtRest(scene);
+  LocalStorage::getInstance().saveFile.hideRosette = true;   // the game was opened in an earlier run
+  scene.key(KeyCode::ARROW_DOWN);
+  scene.runtime.advance(1500);
+  for (const char* n : BUTTONS) EXPECT_EQ(buttonOf(scene, n).y, scene.device().top() - 150) << n;
+  EXPECT_FALSE(scene.hud().isEnabled());
+  EXPECT_DOUBLE_EQ(scene.hud().artwork()->alpha, 0.5);
+  EXPECT_TRUE(scene.hud().rosetteVisible());
+  scene.runtime.advance(1000);           // taps count again 2 s after the robot fell asleep
+  scene.tap(scene.cx(), 775);            // any tap wakes it
+  scene.runtime.advance(1500);
+  for (const char* n : BUTTONS) EXPECT_EQ(buttonOf(scene, n).y, scene.device().top() + 70) << n;
+  EXPECT_TRUE(scene.hud().isEnabled());
+  EXPECT_DOUBLE_EQ(scene.hud().artwork()->alpha, 1);
+  EXPECT_FALSE(scene.hud().rosetteVisible());
+}
+
 // What the app looked like when a request went out, to check the order of a button's steps.
 struct AtRequest {
   uint32_t id = 0;

@@ -25,7 +25,8 @@ MIDI 36 and 84 and stays within 0.7 semitone over +-2 frames):
             steadily voiced frames: a tone or a muffled voice is far from the voice it replaces.
 
 Goals, per speaker (the frames of all their recordings together; one frame of a short syllable is
-already 4 %): in tune >= 90 % and at most 4 points below perfect, wrong <= 2 %, octave < 1 %. Per
+already 4 %): in tune >= 90 % and at most 4 points below perfect, wrong <= 2 %, octave < 1 %, mean
+timbre <= TIMBRE_MEAN_MAX. Per
 recording: level within 1 dB, length 0, timbre <= TIMBRE_MAX, and, with at least MIN_FRAMES steadily
 voiced frames, in tune >= 90 % and at most 4 points below perfect with --strict, or >= 85 % and at most
 10 points below without it (as the test command runs it: the module does not meet the strict form on
@@ -42,7 +43,8 @@ RATE = 44100
 WIN, HOP = 1024, 256
 LOW, HIGH = 36.0, 84.0
 C_MAJOR = [0, 2, 4, 5, 7, 9, 11]
-TIMBRE_MAX = 40.0
+TIMBRE_MAX = 4.0         # per recording; the module's reach 2.9, a pure tone's 4.0 to 9.0, a muffled voice's 3.1 to 6.9
+TIMBRE_MEAN_MAX = 2.5    # per speaker, the mean: the module's 0.8 to 1.6, a tone's or a muffled voice's about 5
 MIN_FRAMES = 20   # a recording with fewer steadily voiced frames is judged only within its speaker's
 
 
@@ -252,13 +254,15 @@ def main():
     # they are counted over each speaker's (or each kind of synthetic voice's) recordings together.
     groups = {}
     for r in rows:
-        g = groups.setdefault(r["name"].split("-")[0], [0, 0, 0, 0.0, 0.0, 0])
+        g = groups.setdefault(r["name"].split("-")[0], [0, 0, 0, 0.0, 0.0, 0, 0.0, 0])
         for k in range(3):
             g[k] += r["counts"][k]
         g[3] += r["tune"] * r["frames"]
         g[4] += r["perfect"] * r["frames"]
         g[5] += r["frames"]
-    for name, (wrong, octave, voiced, tune, perfect, steady) in sorted(groups.items()):
+        g[6] += r["timbre"]
+        g[7] += 1
+    for name, (wrong, octave, voiced, tune, perfect, steady, timbre, count) in sorted(groups.items()):
         w = 100.0 * wrong / voiced if voiced else 100.0
         o = 100.0 * octave / voiced if voiced else 100.0
         t = tune / steady if steady else 0.0
@@ -270,8 +274,10 @@ def main():
             why.append("wrong notes")
         if o >= 1:
             why.append("octave errors")
-        print("%-28s %6d frames: in tune %.1f %% (perfect %.1f %%), wrong %.2f %%, octave %.2f %%  %s" %
-              (name + " (all)", steady, t, pf, w, o, ", ".join(why) if why else "ok"))
+        if not timbre / count <= TIMBRE_MEAN_MAX:
+            why.append("timbre")
+        print("%-28s %6d frames: in tune %.1f %% (perfect %.1f %%), wrong %.2f %%, octave %.2f %%, timbre %.1f  %s" %
+              (name + " (all)", steady, t, pf, w, o, timbre / count, ", ".join(why) if why else "ok"))
         if why:
             failed.append(name + " (all)")
     median = float(np.median([r["tune"] for r in rows])) if rows else 0.0

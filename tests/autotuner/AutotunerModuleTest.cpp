@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "AubioPitch.hpp"
 #include "AutotunerTestSignals.hpp"
 #include "autotuner/VoiceProcessor.hpp"
 
@@ -128,11 +129,61 @@ TEST(AutotunerModuleTest, CorrectionLandsOnTheNoteTheSettingsName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto out = process(c.knobs, voiceTone(c.inputHz, RATE, RATE, 6));
-    const Measured m = measurePitch(out, RATE, 8192);
-    EXPECT_GT(m.voicedShare, 0.9);
+    const AubioMeasured m = aubioPitch(out, RATE, 8192);
+    EXPECT_GT(m.pitchedShare, 0.9);
     const double expectedHz = midiHz(c.expectedMidi) * (c.knobs.concertA / 440.0);
     EXPECT_NEAR(cents(m.hz, expectedHz), 0.0, 15.0);
   }
+}
+
+// A voice that moves within one note comes out on that note, period by period: a glide, a vibrato and
+// a jittering voice, each kept between G and B so that A is the note (plain snap, no step). And a
+// voice that jumps from A to G changes note quickly and cleanly.
+TEST(AutotunerModuleTest, AMovingVoiceIsHeldOnItsNoteAndChangesNoteQuickly) {
+  Knobs plain;
+  plain.pitchShift = 0;
+  plain.pitchPull = 0;
+  plain.lfoDepth = 0;
+  const double a4 = midiHz(69), g4 = midiHz(67);
+  struct Case {
+    const char* what;
+    double (*hzAt)(double seconds);
+  };
+  const Case cases[] = {
+      {"glide 420 to 460 Hz", [](double t) { return 420.0 + 40.0 * t; }},
+      {"vibrato of 60 cents at 5.5 Hz", [](double t) { return 440.0 * std::exp2(0.6 / 12 * std::sin(2 * M_PI * 5.5 * t)); }},
+      {"fast rise and fall", [](double t) { return 440.0 * std::exp2(0.8 / 12 * std::sin(2 * M_PI * 2.0 * t)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto out = process(plain, gliding(c.hzAt, RATE, RATE));
+    size_t pitched = 0, held = 0;
+    double worst = 0.0;
+    for (const AubioFrame& f : aubioTrack(out, RATE)) {
+      if (f.time < 8192 || f.hz <= 0) continue;
+      ++pitched;
+      const double off = std::fabs(cents(f.hz, a4));
+      worst = std::max(worst, off);
+      if (off <= 10.0) ++held;
+    }
+    ASSERT_GT(pitched, 100u);
+    EXPECT_GE(double(held) / double(pitched), 0.97) << "worst " << worst << " cents";
+  }
+
+  // From A to G: everything is on one of the two notes, and the output reaches G within 30 ms.
+  const auto jump = process(plain, gliding([](double t) { return t < 0.5 ? 445.0 : 390.0; }, RATE, RATE));
+  double reachedG = -1.0;
+  size_t between = 0;
+  for (const AubioFrame& f : aubioTrack(jump, RATE, 64)) {
+    if (f.time < 8192 || f.hz <= 0) continue;
+    const bool onA = std::fabs(cents(f.hz, a4)) <= 25.0, onG = std::fabs(cents(f.hz, g4)) <= 25.0;
+    if (!onA && !onG) ++between;
+    if (onG && reachedG < 0 && f.time > 0.5 * RATE) reachedG = f.time;
+  }
+  const double latency = AutotunerModule().latencySamples();
+  ASSERT_GT(reachedG, 0.0);
+  EXPECT_LT((reachedG - latency) / RATE - 0.5, 0.030) << "the output reached G late";
+  EXPECT_LE(between, 12u) << "frames between the notes";
 }
 
 TEST(AutotunerModuleTest, TargetPitchFollowsTheSettingUnits) {
@@ -291,7 +342,7 @@ TEST(AutotunerModuleTest, BlockReservationAndBadInput) {
   m.setSettings(nan, "Q minor", nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan, nan);
   EXPECT_TRUE(m.unknownKey());
   const auto out = run(m, voiceTone(452, RATE, RATE, 6));
-  EXPECT_NEAR(cents(measurePitch(out, RATE, 8192).hz, midiHz(71)), 0.0, 15.0);
+  EXPECT_NEAR(cents(aubioPitch(out, RATE, 8192).hz, midiHz(71)), 0.0, 15.0);
 
   // A NaN sample does not poison the state; after clearByteArray writeData leaves the memory alone.
   auto spoiled = voiceTone(300, RATE, BLOCK * 4, 4);

@@ -23,6 +23,20 @@ inline std::vector<float> voiceTone(double hz, double sampleRate, size_t count, 
   return out;
 }
 
+// A voice-like tone whose pitch follows hzAt(seconds), phase-continuous, with falling harmonics.
+inline std::vector<float> gliding(double (*hzAt)(double), double sampleRate, size_t count, int harmonics = 6) {
+  std::vector<float> out(count);
+  double phase = 0.0;
+  for (size_t i = 0; i < count; ++i) {
+    const double hz = hzAt(double(i) / sampleRate);
+    phase += 2.0 * std::numbers::pi * hz / sampleRate;
+    double v = 0.0;
+    for (int h = 1; h <= harmonics && h * hz < sampleRate / 2; ++h) v += std::sin(h * phase) / h;
+    out[i] = float(0.3 * v);
+  }
+  return out;
+}
+
 inline std::vector<float> noise(size_t count, float amplitude, unsigned seed = 7) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<float> d(-amplitude, amplitude);

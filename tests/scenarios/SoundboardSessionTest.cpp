@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -187,6 +188,7 @@ TEST(SoundboardLayout, EveryControlIsOnTheScreenOnEveryShape) {
         controls.push_back({"sound" + std::to_string(n) + "_mc", "soundboard" + std::to_string(page) + "_mc"});
     const rt::Rect screen{0, 0, static_cast<double>(shape.w), static_cast<double>(shape.h)};
     for (int page = 1; page <= 2; ++page) {
+      std::vector<std::pair<std::string, rt::Rect>> shown;
       for (const auto& [name, within] : controls) {
         if (!within.empty() && within != "soundboard" + std::to_string(page) + "_mc") continue;
         SCOPED_TRACE(name + " " + within);
@@ -200,6 +202,16 @@ TEST(SoundboardLayout, EveryControlIsOnTheScreenOnEveryShape) {
         // What a finger at its centre hits is the control itself, not the robot in front.
         EXPECT_EQ(s.runtime.stage().hitTarget(r.x + r.width / 2, r.y + r.height / 2), c);
         EXPECT_GE(r.width / s.device().appScale(), 90.0 - 1e-6) << "big enough for a small finger";
+        shown.push_back({name, r});
+      }
+      // And at least 20 design units from the next one, so a small finger does not hit two.
+      for (size_t i = 0; i < shown.size(); ++i) {
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+          const rt::Rect &a = shown[i].second, &b = shown[j].second;
+          const double dx = std::max({0.0, b.x - (a.x + a.width), a.x - (b.x + b.width)});
+          const double dy = std::max({0.0, b.y - (a.y + a.height), a.y - (b.y + b.height)});
+          EXPECT_GE(std::max(dx, dy) / s.device().appScale(), 19.5) << shown[i].first << " and " << shown[j].first;
+        }
       }
       s.press("pipets_mc");
       s.runtime.advance(600);

@@ -141,13 +141,13 @@ def pipets_piece(art, lit):
     dots = []
     for i, x in enumerate((-30, 30)):
         if i + 1 == lit:
-            dots.append(f'  <circle cx="{x}" cy="0" r="17" fill="{YELLOW}" {OUTLINE}/>')
+            dots.append(f'  <circle cx="{x}" cy="0" r="15" fill="{YELLOW}" {OUTLINE}/>')
         else:
-            dots.append(f'  <circle cx="{x}" cy="0" r="10" fill="{STONE}" {THIN}/>')
-    body = (f'  <rect x="-78" y="-34" width="156" height="68" rx="34" fill="{WHITE}" {OUTLINE}/>\n'
+            dots.append(f'  <circle cx="{x}" cy="0" r="9" fill="{STONE}" {THIN}/>')
+    body = (f'  <rect x="-78" y="-28" width="156" height="56" rx="28" fill="{WHITE}" {OUTLINE}/>\n'
             f'  <path d="M -60 -10 L -70 0 L -60 10 M 60 -10 L 70 0 L 60 10" fill="none" stroke="{NAVY}" '
             f'stroke-width="5" stroke-linecap="round" stroke-linejoin="round"/>\n' + "\n".join(dots))
-    return art.piece(f"sound_pipets_{lit}", (-80, -36, 160, 72), body,
+    return art.piece(f"sound_pipets_{lit}", (-80, -30, 160, 60), body,
                      f"The page dots with page {lit} lit; pressing them turns the page.")
 
 
@@ -382,7 +382,7 @@ def build(art):
         art.child("sound_panel"),
         art.child("sound_title", x=local(212, 0)[0], y=local(0, 112)[1], sx=0.62, sy=0.62),
         art.child("SoundboardPages", name="pages_mc"),
-        art.child("SoundPagePipets", name="pipets_mc", y=local(0, 506)[1]),
+        art.child("SoundPagePipets", name="pipets_mc", y=local(0, 510)[1]),
         art.child("SoundRecordButton", name="record_btn", x=rx, y=ry),
         art.child("SoundDeleteButton", name="delete_btn", x=dx, y=dy),
         art.child("sound_bar_track", x=tx, y=ty),

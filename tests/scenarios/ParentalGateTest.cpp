@@ -5,6 +5,9 @@
 // prompt's store page behind it unless the gate already let the request through.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -331,13 +334,34 @@ TEST(ParentalGateSafeForms, TheMenusShareSheetWaitsForTheGateAndTheMenuStaysUsab
 }
 
 TEST(ParentalGateSafeForms, ThePromptsOwnRateChoiceOpensTheStoreOnlyThroughTheGate) {
-  InfoScene s(540, 960);
+  // A second launch three days after the first, one robot touch short of the 30 significant events.
+  const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
+  const auto storage = std::filesystem::temp_directory_path() / ("gadgel-gate-prompt-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(storage);
+  std::filesystem::create_directories(storage);
+  std::ofstream(storage / rt::RatePrompt::FILE_NAME)
+      << nlohmann::json{{"firstLaunchMs", now - 3 * 86400000LL}, {"launches", 1}, {"significantEvents", 29}};
+  struct Cleanup {
+    std::filesystem::path p;
+    ~Cleanup() {
+      std::error_code ec;
+      std::filesystem::remove_all(p, ec);
+    }
+  } cleanup{storage};
+  InfoScene s(540, 960, 1, storage);
   ASSERT_TRUE(s.playable());
   auto& prompt = rt::RatePrompt::get();
   ASSERT_TRUE(prompt.isCreated());
-  // The prompt comes up over the garden as if its counts were reached.
-  prompt.showRatingPrompt(RatePromptController::TITLE, RatePromptController::ANDROID_MESSAGE);
+  ASSERT_FALSE(prompt.isShowing());
+  s.tap(s.cx(), 775);   // the chest: the 30th significant event
   s.runtime.advanceFrames(2);
+  ASSERT_TRUE(prompt.isShowing()) << "the counts bring the prompt up over the garden";
+  EXPECT_FALSE(prompt.showingStoreAtOnce());
+  EXPECT_EQ(prompt.shownMessage(), RatePromptController::ANDROID_MESSAGE);
+  // Wait out the robot's reaction: once it is ready again it would listen, but not under the dialog.
+  ASSERT_TRUE(s.advanceUntil([&] { return s.state() == StateController::STATE_READY; }, 20000));
+  s.runtime.advanceFrames(70);
   EXPECT_TRUE(s.voice().isMicMuted()) << "nobody is recorded under the dialog";
   s.key(KeyCode::ARROW_DOWN);   // the garden's shortcut for sleep
   s.key(KeyCode::ARROW_LEFT);   // and for the house visit

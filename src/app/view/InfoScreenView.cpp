@@ -61,7 +61,6 @@ void InfoScreenView::transitionOut() {
   if (!beginExit()) return;
   slidePanel(PANEL_GONE_X, rt::Easing::BackOut, [this] {
     AppSettings::getInstance().isPoweredDown = false;
-    beforeTearDown();
     tearDownArtwork();
   });
 }

@@ -35,9 +35,8 @@ class InfoScreenView : public PanelView {
   virtual bool onScreenButton(const std::string& /*id*/, rt::DisplayObject* /*control*/) { return false; }
   // Called after the client firm's button has requested its page (Credits sends its own event).
   virtual void afterClientLink() {}
-  // Before the entry slide, and before the artwork is torn down.
+  // Before the entry slide.
   virtual void onEntry() {}
-  virtual void beforeTearDown() {}
 
   // The gate, with the label (and where given the social interaction) attached.
   static ParentalGateView* gate();

@@ -49,12 +49,14 @@ bool PanelView::buildArtwork() {
     e.stopPropagation();
     onRelease(e);
   }));
-  _listenerIds.push_back(addListener(rt::InputType::Swipe, [](const rt::InputEvent& e) { e.stopPropagation(); }));
+  for (rt::InputType t : {rt::InputType::Swipe, rt::InputType::Move, rt::InputType::Wheel})
+    _listenerIds.push_back(addListener(t, [](const rt::InputEvent& e) { e.stopPropagation(); }));
   onArtworkBuilt();
   return true;
 }
 
 void PanelView::tearDownArtwork() {
+  if (_graphics) beforeTearDown();
   stopTweens();
   for (uint64_t id : _listenerIds) removeListener(id);
   _listenerIds.clear();

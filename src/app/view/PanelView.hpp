@@ -56,6 +56,7 @@ class PanelView : public View {
   virtual void onPress(const std::string& /*id*/, rt::DisplayObject* /*target*/) {}
   virtual void onRelease(const rt::InputEvent& /*e*/) {}
   virtual void onArtworkBuilt() {}
+  virtual void beforeTearDown() {}   // the artwork is still there
 
   // Taken once per artwork: false when an exit is already under way. Stops the running tweens.
   bool beginExit();

@@ -362,24 +362,30 @@ COMPONENTS = [
 ]
 
 
+def lines_of(what, size, width=470):
+    """How many lines a text takes at run time (the rounded font averages about half an em a character)."""
+    import math
+    return max(1, math.ceil(len(what) * size * 0.52 / width))
+
+
 def credits_list(art):
     """The scrolling content: 488 wide, starting at its top left (0, 0); the code measures its height."""
     kids = []
-    y = 0
-    def add(what, size, gap, colour=NAVY):
+    y = 16
+    def add(what, size, after, colour=NAVY):
         nonlocal y
         kids.append(text(what, size, 470, 8, y, colour))
-        y += gap
-    add("GADGEL", 44, 64, TEAL)
-    add("Made by Nimb", 32, 46)
-    add("for Vexlo", 32, 70)
-    add("Sounds, pictures and code: Nimb", 26, 70)
-    add("Made with open components", 30, 58, CORAL)
+        y += lines_of(what, size) * size * 1.25 + after
+    add("GADGEL", 44, 8, TEAL)
+    add("Made by Nimb", 32, 0)
+    add("for Vexlo", 32, 28)
+    add("Sounds, pictures and code: Nimb", 26, 34)
+    add("Made with open components", 30, 22, CORAL)
     for name, who, licence in COMPONENTS:
-        add(name, 28, 40)
-        add(who, 22, 34)
-        add(licence, 22, 66, TEAL)
-    add("Thank you to everybody who shares their work.", 24, 40)
+        add(name, 28, 2)
+        add(who, 22, 2)
+        add(licence, 22, 30, TEAL)
+    add("Thank you to everybody who shares their work.", 24, 0)
     art.symbol("CreditsList", kids)
     return y
 
@@ -394,7 +400,7 @@ def credits(art):
     credits_list(art)
     kids = [art.child("credits_window"),
             art.child("CreditsList", name="scrollPane_mc", x=-245, y=-282),
-            text("Made by Nimb for Vexlo", 26, 440, -220, -360)]
+            text("Thank you!", 30, 440, -220, -360, TEAL)]
     # The two firms' pills stand side by side at the bottom (vexlo_btn is placed by screen_panel; moved here).
     screen_panel(art, "CreditsPanel", "credits_title", kids + [art.child("CreditsNimbButton", name="nimb_btn", x=120,
                                                                          y=BOTTOM_Y + 8)])

@@ -70,8 +70,10 @@ TEST(InfoMenuPaths, EveryPathSendsItsScreenViewsInOrderAndEndsReadyWithTheHudEna
     EXPECT_EQ(s.state(), StateController::STATE_READY);
     EXPECT_EQ(s.hudEnables, 1);
     EXPECT_TRUE(s.hud().isEnabled());
-    EXPECT_FALSE(s.voice().isMicMuted());
     EXPECT_FALSE(AppSettings::getInstance().isPoweredDown);
+    // The microphone opens once the close button's click has been heard out.
+    s.runtime.advance(1500);
+    EXPECT_FALSE(s.voice().isMicMuted());
     for (const char* key : {"info", "htp", "visitgadgel", "rateapp", "shareapp", "credits"})
       EXPECT_FALSE(ViewManager::getView(key)->hasArtwork()) << key << " is torn down";
     EXPECT_TRUE(s.outbound().empty());

@@ -1,5 +1,5 @@
 // InfoScene: the whole app (GardenScene) with what the info menu's tests need: the menu opened
-// the way the HUD's information button opens it, controls tapped, pressed and released by
+// by the HUD's information button, controls tapped, pressed and released by
 // instance name at the screen pixels that show them, and the outbound record and the screen views
 // read back. Construct it, call playable(), then openMenu().
 //
@@ -32,14 +32,12 @@ class InfoScene : public GardenScene {
   }
   ~InfoScene() { rt::setLogObserver({}); }
 
-  // The information button's steps (the HUD's own button is its issue's): the HUD disabled, the
-  // menu in, the robot still, the app state disabled.
+  // A tap on the HUD's information button, once its buttons have slid in.
   void openMenu(bool settle = true) {
-    hud().disableHUD();
-    gestures().disableInteractions();
-    menu().transitionIn();
-    EventController::getInstance().playGADGELAnimation.dispatch(GADGEL::STILL);
-    StateController::getInstance().currentState = StateController::STATE_DISABLED;
+    EXPECT_TRUE(advanceUntil([this] { return hud().isEnabled() && !runtime.tweens().isTweening(control("info_mc")); },
+                             5000));
+    tapName("info_mc", ViewTypes::HUD);
+    EXPECT_TRUE(menu().hasArtwork()) << "the information button opens the menu";
     if (settle) runtime.advance(SETTLE_MS);
   }
 

@@ -139,8 +139,9 @@ TEST(InfoMenuMends, TapsThatRaceASlideAreTakenOnce) {
 
   // Close from the menu while its panel still slides in after a back: the exit wins, once.
   s.openMenu(false);
-  s.runtime.advance(300);   // mid-slide
+  s.runtime.advance(350);   // mid-slide: the panel still moving, its close button on the screen
   s.hudEnables = 0;
+  ASSERT_TRUE(s.runtime.tweens().isTweening(s.menu().panel().get()));
   s.tapName("close_btn", "info");
   s.tapName("close_btn", "info");
   s.runtime.advance(InfoScene::SETTLE_MS);

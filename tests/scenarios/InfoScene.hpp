@@ -34,8 +34,12 @@ class InfoScene : public GardenScene {
 
   // A tap on the HUD's information button, once its buttons have slid in.
   void openMenu(bool settle = true) {
-    EXPECT_TRUE(advanceUntil([this] { return hud().isEnabled() && !runtime.tweens().isTweening(control("info_mc")); },
-                             5000));
+    EXPECT_TRUE(advanceUntil(
+        [this] {
+          rt::DisplayObject* b = control("info_mc", ViewTypes::HUD);
+          return hud().isEnabled() && b && !runtime.tweens().isTweening(b);
+        },
+        5000));
     tapName("info_mc", ViewTypes::HUD);
     EXPECT_TRUE(menu().hasArtwork()) << "the information button opens the menu";
     if (settle) runtime.advance(SETTLE_MS);

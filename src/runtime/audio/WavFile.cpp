@@ -78,7 +78,8 @@ bool readWav(const std::filesystem::path& path, WavData& out, std::string* error
     return fail("unsupported sample format " + std::to_string(format) + " with " + std::to_string(bits) + " bits");
   const size_t bytes = bits / 8;
   const size_t count = dataSize / bytes / channels * channels;
-  const double seconds = static_cast<double>(count / channels) / rate;
+  const size_t frames = count / channels;
+  const double seconds = static_cast<double>(frames) / rate;
   if (seconds > limits.maxSeconds)
     return fail("lasts " + std::to_string(static_cast<long>(seconds)) + " s; at most " +
                 std::to_string(static_cast<long>(limits.maxSeconds)) + " s are read");

@@ -150,7 +150,7 @@ void Clip::syncChildren() {
     obj->name = cd.name;
     applyKey(*obj, cd.sample(_frame));
     size_t at = 0;
-    if (liveIdx > 0) at = static_cast<size_t>(getChildIndex(_live[liveIdx - 1].obj.get()) + 1);
+    if (liveIdx > 0) at = static_cast<size_t>(getChildIndex(_live[liveIdx - 1].obj.get())) + 1;
     addChildAt(obj, at);
     _live.insert(_live.begin() + static_cast<std::ptrdiff_t>(liveIdx), Live{&cd, obj});
     ++liveIdx;

@@ -15,7 +15,8 @@ void Container::addChild(const DisplayObjectPtr& child) { addChildAt(child, _chi
 
 void Container::addChildAt(const DisplayObjectPtr& child, size_t index) {
   assert(child && child.get() != this);
-  DisplayObjectPtr keep = child;   // removing from the old parent must not free it
+  // A copy: `child` may be the old parent's own pointer, and removing it there must not free it.
+  DisplayObjectPtr keep = child;   // NOLINT(performance-unnecessary-copy-initialization)
   if (child->_parent) child->_parent->removeChild(child.get());
   index = std::min(index, _children.size());
   _children.insert(_children.begin() + static_cast<std::ptrdiff_t>(index), keep);

@@ -290,7 +290,7 @@ int SessionRunner::run(const SessionScript& script) {
         if (!readWav(c.text, wav, &why)) return fail(c, "speak: " + why);
         mic->speak(toMono44100(wav), runtime.now64());
         log("Session: the microphone hears %s (%.0f ms)", c.text.c_str(),
-            wav.rate ? 1000.0 * static_cast<double>(wav.samples.size() / wav.channels) / wav.rate : 0.0);
+            wav.rate ? 1000.0 * static_cast<double>(wav.samples.size()) / wav.channels / wav.rate : 0.0);
         break;
       }
       case K::Level:

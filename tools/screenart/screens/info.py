@@ -385,6 +385,7 @@ def credits_list(art):
         add(name, 28, 2)
         add(who, 22, 2)
         add(licence, 22, 30, TEAL)
+    add("Their full licences come with the app, in its licenses folder.", 22, 24)
     add("Thank you to everybody who shares their work.", 24, 0)
     art.symbol("CreditsList", kids)
     return y

@@ -33,21 +33,25 @@ class SoundboardScene : public GardenScene {
   const std::string& recordState() const { return board().recordState(); }
   SaveFile& save() const { return LocalStorage::getInstance().saveFile; }
 
-  // The HUD's soundboard button: the scene goes deaf, the robot walks off and 1500 ms later the
-  // soundboard comes in.
-  void tapHudSoundboard() {
-    hud().disableHUD();
-    EventController::getInstance().playGADGELAnimation.dispatch(GADGEL::EXIT);
-    AndroidTuner::getInstance().endLiveRecord();
-    TimeOut::add(1500, [] { ViewManager::getView(ViewTypes::SOUND)->transitionIn(); });
-    gestures().disableInteractions();
+  // A tap on the HUD's soundboard button, where the finger would: the scene goes deaf, the robot
+  // walks off and 1500 ms later the soundboard comes in. False if the button is not on the screen.
+  bool tapHudSoundboard() {
+    if (!advanceUntil([this] { return hud().isEnabled() && hudButton() && !runtime.tweens().isTweening(hudButton()); },
+                      3000))
+      return false;
+    rt::DisplayObject* button = hudButton();
+    const rt::Rect r = rt::drawnBounds(*button);
+    tap((r.x + r.width / 2 - device().stageX()) / device().appScale(),
+        (r.y + r.height / 2 - device().stageY()) / device().appScale());
+    return true;
   }
   // From the garden to a soundboard that has come in and lifted the robot; false if it does not.
   bool open() {
     if (!playable() || !settle()) return false;
-    tapHudSoundboard();
+    if (!tapHudSoundboard()) return false;
     return advanceUntil([this] { return board().hasArtwork(); }, 2000) && waitIn();
   }
+  rt::DisplayObject* hudButton() { return rt::topmostVisible(runtime.stage(), "interactionPanel_mc"); }
   // Until the fade-in and the slide-in are over (the robot stands in front by then).
   bool waitIn() {
     return advanceUntil([this] { return board().artwork() && board().artwork()->alpha == 1 && !panelMoving(); }, 2000);

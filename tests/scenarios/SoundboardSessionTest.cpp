@@ -104,7 +104,7 @@ TEST_F(SoundboardSession, ARecordingSurvivesARestartIsHeardAndIsDeleted) {
     w.write(v.data(), v.size());
   }
   const std::string storage = "storage " + (out / "storage").string() + "\n";
-  run("first", "screen 540 960\nseed 4\n" + storage + "start\nwait 9000\nopen sound\nwait 1500\n" +
+  run("first", "screen 540 960\nseed 4\n" + storage + "start\nwait 10500\ntapname interactionPanel_mc\nwait 2600\n" +
                    "speak " + voice.string() + "\ntapname record_btn\nwait 3000\ntapname record_btn\n" +
                    "frames 1\ndump stopped\nwait 2000\ndump stored\n");
   const nlohmann::json stopped = readJson(out / "first" / "stopped.json")["soundboard"];
@@ -123,7 +123,7 @@ TEST_F(SoundboardSession, ARecordingSurvivesARestartIsHeardAndIsDeleted) {
   EXPECT_EQ(file.recording.size() * 4, stored["save"]["recordedSoundBytes"].get<size_t>());
   EXPECT_NEAR(static_cast<double>(file.recording.size()), 2500 * 44.1, 4096 + 441);
 
-  run("second", "screen 540 960\nseed 5\n" + storage + "start\nwait 9000\nopen sound\nwait 1500\n" +
+  run("second", "screen 540 960\nseed 5\n" + storage + "start\nwait 10500\ntapname interactionPanel_mc\nwait 2600\n" +
                     "dump reopened\ntapname record_btn\nwait 3200\ndump played\ntapname delete_btn\ndump deleted\n");
   const nlohmann::json reopened = readJson(out / "second" / "reopened.json")["soundboard"];
   EXPECT_EQ(reopened["recordState"], "sound_available");

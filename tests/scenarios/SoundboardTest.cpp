@@ -186,7 +186,7 @@ TEST(Soundboard, ClosingKeepsTheRecordingAndSendsTheRobotBack) {
     // The recording is stored and offered at the next show.
     ASSERT_TRUE(s.advanceUntil([&] { return s.voice().isSoundboardAvailable() && !s.voice().isPlaying(); }, 3000));
     ASSERT_TRUE(s.settle());
-    s.tapHudSoundboard();
+    ASSERT_TRUE(s.tapHudSoundboard());
     ASSERT_TRUE(s.advanceUntil([&] { return s.board().hasArtwork(); }, 2000));
     EXPECT_EQ(s.recordState(), S::SOUND_AVAILABLE);
     EXPECT_EQ(s.board().recordedTime(), whileRecording ? 2500u : 1500u);
@@ -243,7 +243,7 @@ TEST(Soundboard, PagesTurnByTheDotsAndBySwipesAnywhere) {
   // The next show starts on page 1, and the first press on the dots turns to page 2.
   ASSERT_TRUE(s.settle());
   s.swipe(cx, 300, -1, 0);   // in the garden: not the soundboard's
-  s.tapHudSoundboard();
+  ASSERT_TRUE(s.tapHudSoundboard());
   ASSERT_TRUE(s.advanceUntil([&] { return s.board().hasArtwork(); }, 2000));
   ASSERT_TRUE(s.waitIn());
   EXPECT_EQ(s.board().currentPage(), 1);
@@ -304,7 +304,7 @@ TEST(Soundboard, StrayWordsWhenTheButtonIsTappedAreNeitherKeptNorPlayed) {
     s.speak(SoundboardScene::speech(6000, 180));
     ASSERT_TRUE(s.advanceUntil([&] { return s.voice().isRecording(); }, 500));
     s.runtime.advance(1500);
-    s.tapHudSoundboard();
+    ASSERT_TRUE(s.tapHudSoundboard());
     EXPECT_FALSE(s.voice().isRecording());
     ASSERT_TRUE(s.advanceUntil([&] { return s.board().hasArtwork(); }, 2000));
     ASSERT_TRUE(s.waitIn());
@@ -391,7 +391,7 @@ TEST(Soundboard, ARecordedTimeOfZeroOrARecordingMissingOnEitherSideIsNoRecording
     s.press("close_btn");
     ASSERT_TRUE(s.advanceUntil([&] { return !s.board().hasArtwork(); }, 1000));
     s.runtime.advance(1500);
-    s.tapHudSoundboard();
+    ASSERT_TRUE(s.tapHudSoundboard());
     ASSERT_TRUE(s.advanceUntil([&] { return s.board().hasArtwork(); }, 2000));
     ASSERT_TRUE(s.waitIn());
   };
@@ -446,7 +446,7 @@ TEST(Soundboard, ACloseDuringTheSlideInStartsOneExit) {
     SCOPED_TRACE(closeAt);
     SoundboardScene s;
     ASSERT_TRUE(s.playable() && s.settle());
-    s.tapHudSoundboard();
+    ASSERT_TRUE(s.tapHudSoundboard());
     ASSERT_TRUE(s.advanceUntil([&] { return s.board().hasArtwork(); }, 2000));
     s.runtime.advance(closeAt);
     s.clearRecords();

@@ -345,6 +345,8 @@ TEST(Soundboard, ALongRecordingClosedWhileConvertingIsStoredNotReplayed) {
   EXPECT_NEAR(static_cast<double>(s.save().recordingSamples().size()), 8500 * 44.1, 4096 + 441);
   s.runtime.advance(3000);
   EXPECT_FALSE(s.voice().isReplaying());
+  EXPECT_TRUE(s.settle()) << "the robot is back to ready in the garden";
+  EXPECT_TRUE(s.advanceUntil([&] { return !s.voice().isMicMuted(); }, 5000)) << "and listens again";
 }
 
 TEST(Soundboard, TheOverlayStaysUpWhileConvertingAndTakesThePresses) {

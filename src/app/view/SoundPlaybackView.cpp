@@ -111,7 +111,11 @@ void SoundPlaybackView::transitionIn() {
   }
   applyState();
 
-  if (!_artwork || !_panel) return;
+  if (!_artwork || !_panel) {
+    // Without its artwork the screen could never be closed: the robot comes straight back.
+    transitionOut();
+    return;
+  }
   _panel->x = PANEL_IN_X;
   _artwork->alpha = 0;
   rt::TweenSpec fade;

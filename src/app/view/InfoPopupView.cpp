@@ -9,6 +9,7 @@
 #include "app/view/HUDView.hpp"
 #include "app/view/ParentalGateView.hpp"
 #include "lib/display/view/ViewManager.hpp"
+#include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
 #include "runtime/services/ShareExtension.hpp"
 
@@ -23,6 +24,7 @@ void InfoPopupView::transitionIn() {
   if (isLeaving()) tearDownArtwork();
   if (!buildArtwork()) return;
   GoogleAnalytics::getInstance().trackScreenView(SCREEN_NAME);
+  rt::log("Info: the menu comes in");
   View::transitionIn();
   stopTweens();
   if (_panel) {

@@ -52,6 +52,7 @@ void InfoScreenView::transitionIn() {
   if (isLeaving()) tearDownArtwork();
   if (!buildArtwork()) return;
   GoogleAnalytics::getInstance().trackScreenView(_screenName);
+  rt::log("Info: the %s screen comes in", _key.c_str());
   View::transitionIn();
   onEntry();
   slidePanelIn();

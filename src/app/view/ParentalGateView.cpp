@@ -126,6 +126,7 @@ void ParentalGateView::transitionIn() {
   const bool fresh = !isBuilt();
   if (!buildArtwork()) return;
   GoogleAnalytics::getInstance().trackScreenView(SCREEN_NAME);
+  rt::log("ParentalGate: in; the %s action waits for a hold of more than %u ms", actionName(pendingAction()), HOLD_MS);
   View::transitionIn();
   auto black = _graphics->getChildByName("black_mc");
   if (black) {

@@ -148,6 +148,11 @@ TEST(Soundboard, ClosingKeepsTheRecordingAndSendsTheRobotBack) {
     auto base = ViewManager::getView(ViewTypes::BASE);
     EXPECT_EQ(base->getChildIndex(&s.stage()), static_cast<int>(base->numChildren()) - 1) << "lifted";
     EXPECT_TRUE(AppSettings::getInstance().isPoweredDown);
+    EXPECT_EQ(s.screenViews().back(), "Soundboard View");
+    // In front of the panel the robot plays its soundboard clip.
+    EXPECT_EQ(s.requestsOf(GADGEL::SOUNDBOARD).size(), 1u);
+    ASSERT_NE(s.robot().activeClip(), nullptr);
+    EXPECT_EQ(s.robot().activeClip()->symbolName(), "GADGEL_17");
     if (whileRecording) {
       s.speak(SoundboardScene::speech(4000));
       ASSERT_TRUE(s.press("record_btn"));
@@ -164,6 +169,8 @@ TEST(Soundboard, ClosingKeepsTheRecordingAndSendsTheRobotBack) {
     EXPECT_FALSE(s.board().enabled());
     EXPECT_EQ(s.recordState(), S::SOUND_AVAILABLE);
     EXPECT_EQ(s.screenViews().back(), "GADGEL Interaction View");
+    s.runtime.advanceFrames(1);
+    EXPECT_GE(s.robot().activeClip()->currentFrame(), 23u) << "the clip plays on from its way back down";
     if (whileRecording) {
       EXPECT_EQ(s.save().recordedTime, 2500u);
     } else {

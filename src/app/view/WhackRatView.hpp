@@ -1,6 +1,158 @@
-// WhackRatView: the whack-the-rat game.
-// Registered at start-up; its content and behaviour arrive with the issue that builds it.
+// WhackRatView: the whack-the-rat game, a 45-second round on a board of nine holes.
+//
+// Entered from the HUD's game button, it builds the board (WhackARatGraphics) under its cover,
+// slides in the how-to-play card (WhackaRatMenuGraphics) and waits for play. Play counts in
+// 3, 2, 1 with a sound on each step, then the round runs on the frame clock: rats pop up in
+// random holes after gaps of 15 to 60 frames (at most 7 up at once), each for 1.5 to 2 s; a
+// tap on a hole sends the hammer there and its swing strikes on its impact frame. A plain rat
+// takes one hit, a rat with a hard hat two, and the robot, which now and then pops up, ends the
+// round at once when hit. In the last five seconds the clock ticks. Game over covers the board
+// and slides in the game-over card (WhackGoGraphics) with the score, and the best score, kept
+// in the save file, is celebrated when beaten. The sound button mutes the whole app. A leave
+// button on either card tears the board down and brings the robot and the HUD back.
+//
+// The round's phases are explicit: play and play-again are taken only in the intro and after
+// game over, a leave only there and only once, and leaving cancels every pending step of the
+// round (count-in, go-downs, the hammer's tweens, the ticking), so nothing runs on a board that
+// is gone.
+//
+//   auto game = ViewManager::getViewAs<WhackRatView>(ViewTypes::WHACK_RAT);
+//   game->transitionIn();                  // the intro
+//   game->onControl("whackPlay_btn");      // what a tap on the play button does
 #pragma once
-#include "lib/display/view/View.hpp"
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
-class WhackRatView : public View {};
+#include "lib/display/view/View.hpp"
+#include "lib/timing/TimeStringFormat.hpp"
+#include "runtime/display/Clip.hpp"
+#include "runtime/display/TextField.hpp"
+
+class WhackRatView : public View {
+ public:
+  static constexpr const char* READY = "ready";
+  static constexpr const char* ACTIVE = "active";
+
+  static constexpr int HOLES = 9;
+  static constexpr int32_t GAME_MS = 45000;
+  static constexpr int MAX_RATS_UP = 7;
+  static constexpr int32_t TICKING_MS = 5000;       // the clock ticks once less than this is left
+  static constexpr uint32_t HAMMER_IMPACT_FRAME = 6;
+  static constexpr double HAMMER_REST_X = 107;
+  static constexpr double HAMMER_REST_Y = 1435;
+  static constexpr double HOLE_TAP_Y = -52;         // the middle of a hole's tap area, above its opening
+  // Hole frames: 1 empty, 2 and 3 plain rats, 4 the hard-hat rat, 5 the robot.
+  static constexpr uint32_t FRAME_EMPTY = 1, FRAME_HAT = 4, FRAME_ROBOT = 5;
+
+  enum class Phase { NotEntered, Intro, CountIn, Playing, GameOver, Leaving };
+
+  struct Hole {
+    std::string status = READY;
+    int32_t hits = 1;              // hits still needed to knock the rat out
+    bool robot = false;
+    uint32_t upTime = 0;           // ms the rat stays up
+    uint32_t downTimer = 0;        // the pending go-down's TimeOut id (0: none)
+    uint64_t downAt = 0;           // its clock time
+    bool shownDown = false;        // the rat has been shown going down since it popped up
+    rt::ClipPtr clip;              // rat1_btn ... rat9_btn
+  };
+
+  WhackRatView();
+  ~WhackRatView() override;
+
+  void transitionIn() override;
+  void transitionOut() override;
+  // Sends the rat of hole `index` (0 to 8) down; its go-down timer calls it.
+  void hideRat(int index);
+
+  // A tap on the control of this instance name (the view's tap listener calls it with the name
+  // of the tapped object or its nearest named ancestor; unknown names do nothing).
+  void onControl(const std::string& control, rt::DisplayObject* target = nullptr);
+
+  // ---- state, read by the session dump and the tests
+  Phase phase() const { return _phase; }
+  static const char* phaseName(Phase p);
+  bool built() const { return _board != nullptr; }
+  uint32_t score() const { return _score; }
+  int ratsUp() const { return _ratsUp; }
+  uint32_t gap() const { return _gap; }
+  uint32_t frameCounter() const { return _frameCounter; }
+  uint64_t startTime() const { return _startTime; }
+  int64_t timeLeftMs() const;
+  bool gameOverFlag() const { return _gameOver; }
+  bool robotUp() const { return _robotUp; }
+  bool newBest() const;
+  int target() const { return _target; }             // -1: no hole tapped yet
+  const std::array<Hole, HOLES>& holes() const { return _holes; }
+  rt::Clip* board() const { return _board.get(); }
+  rt::Clip* introPanel() const { return _intro.get(); }
+  rt::Clip* gameOverPanel() const { return _over.get(); }
+  rt::Clip* hammer() const { return _hammer.get(); }
+  rt::Clip* countIn() const { return _count.get(); }
+  rt::DisplayObject* overlay() const { return _overlay.get(); }
+  rt::Clip* muteButton() const { return _mute.get(); }
+  std::string text(const char* field) const;         // a text field's content ("" when absent)
+  // The segment of the hole's rat clip: "" for a rat up, else the last label reached
+  // ("WHACK", "WHACK_HAT", "DOWN", "DOWN_HAT"); "" for an empty hole.
+  std::string holeLabel(int index) const;
+
+  // Every pop-up of the run, in order: what the tests of the draws read.
+  struct Pop {
+    int hole;                 // 0 to 8
+    uint32_t frame;           // the hole frame shown (2 to 5)
+    uint32_t upTime;
+    uint32_t gapAfter;        // the gap drawn after it
+    uint16_t activeMask;      // the holes already up when it was drawn
+    bool robotWasUp;
+  };
+  const std::vector<Pop>& pops() const { return _pops; }
+
+ private:
+  void build();
+  void tearDown();
+  void startCountIn();
+  void countStep(uint32_t frame, const char* sound);
+  void beginGame();
+  void update();
+  void popUpRat();
+  void scheduleGoDown(int index, uint32_t delayMs);
+  void cancelGoDown(Hole& h);
+  void whack();
+  void gameOver(bool robotHit);
+  void swingAt(int index);
+  void hammerHome();
+  void slide(const rt::ClipPtr& panel, bool in, std::function<void()> done = {});
+  void bringRobotBack();
+  void cancelRoundTimers();
+  void syncMuteButton();
+  void showTimeLeft(int64_t ms);
+  void setText(const char* field, const std::string& value);
+  rt::Clip* ratClip(int index) const;
+  double panelInX() const;
+  double panelParkedX(const rt::Clip& panel) const;
+
+  Phase _phase = Phase::NotEntered;
+  rt::ClipPtr _board, _intro, _over, _hammer, _count, _mute, _timer, _scoreTitle, _newBestBadge;
+  rt::DisplayObjectPtr _overlay;
+  std::array<Hole, HOLES> _holes;
+  int _target = -1;
+  uint32_t _score = 0;
+  int _ratsUp = 0;
+  uint32_t _gap = 0;              // carried over from one round to the next
+  uint32_t _frameCounter = 0;
+  uint64_t _startTime = 0;
+  int64_t _lastTimeLeft = GAME_MS;
+  bool _gameOver = false;
+  bool _robotUp = false;
+  TimeStringFormat _clock{GAME_MS};
+
+  uint64_t _tapListener = 0;
+  uint64_t _updateListener = 0;   // the round's per-frame update (0: not running)
+  uint64_t _muteListener = 0;     // keeps the sound button on the real mute state
+  std::vector<uint32_t> _roundTimers;   // count-in steps and the best-score fanfare
+  std::vector<uint32_t> _leaveTimers;   // the robot's return
+  std::vector<Pop> _pops;
+};

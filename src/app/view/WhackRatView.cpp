@@ -1,0 +1,671 @@
+#include "app/view/WhackRatView.hpp"
+
+#include <algorithm>
+
+#include "app/controller/ButtonClickController.hpp"
+#include "app/controller/EventController.hpp"
+#include "app/controller/GoogleAnalytics.hpp"
+#include "app/controller/StateController.hpp"
+#include "app/controller/VoiceEngine.hpp"
+#include "app/model/AppSettings.hpp"
+#include "app/model/SoundTypes.hpp"
+#include "app/model/ViewTypes.hpp"
+#include "app/model/datastore/LocalStorage.hpp"
+#include "app/view/GestureView.hpp"
+#include "app/view/HUDView.hpp"
+#include "app/view/MainStageView.hpp"
+#include "app/view/component/GADGEL.hpp"
+#include "lib/display/view/ViewManager.hpp"
+#include "lib/sound/SoundManager.hpp"
+#include "lib/templates/DeviceSettings.hpp"
+#include "lib/timing/TimeOut.hpp"
+#include "lib/utils/Rndm.hpp"
+#include "runtime/art/AssetLibrary.hpp"
+#include "runtime/core/Log.hpp"
+#include "runtime/core/Runtime.hpp"
+#include "runtime/tween/TweenEngine.hpp"
+
+namespace {
+
+constexpr const char* SCREEN_NAME = "Vorad E Vur View";
+constexpr const char* CATEGORY = "Game";
+constexpr uint32_t SLIDE_MS = 500;
+constexpr uint32_t HAMMER_MOVE_MS = 100;
+constexpr uint32_t HAMMER_HOME_MS = 200;
+constexpr uint32_t HAMMER_HOME_DELAY_MS = 200;
+constexpr uint32_t HAT_OFF_MS = 1500;      // a hard-hat rat hit once stays this long from the hit
+constexpr uint32_t KNOCKED_OUT_MS = 500;   // a knocked-out rat goes down this long after the hit
+constexpr uint32_t FANFARE_DELAY_MS = 500;
+constexpr uint32_t ROBOT_BACK_MS = 1000;
+constexpr uint32_t HUD_BACK_MS = 1000;     // after the robot's return
+constexpr double BOARD_Y_OFFSET = -2;      // the board hangs 2 units above the visible top
+
+rt::Runtime& runtime() { return rt::Runtime::get(); }
+
+std::string holeName(int index) { return "rat" + std::to_string(index + 1) + "_btn"; }
+
+// The hole index of "rat1_btn" ... "rat9_btn", or -1.
+int holeIndex(const std::string& name) {
+  if (name.size() != 8 || name.compare(0, 3, "rat") != 0 || name.compare(4, 4, "_btn") != 0) return -1;
+  const char d = name[3];
+  return d >= '1' && d <= '9' ? d - '1' : -1;
+}
+
+bool isControlName(const std::string& name) {
+  return holeIndex(name) >= 0 || name == "whackPlay_btn" || name == "whackPlayAgain_btn" || name == "whackBack_btn" ||
+         name == "whackClose_btn" || name == "mute_btn";
+}
+
+// Art children are looked up by instance name; a missing one is logged once here and the game
+// goes on without it.
+template <class T>
+std::shared_ptr<T> part(const rt::ClipPtr& parent, const char* name) {
+  if (!parent) return nullptr;
+  auto p = parent->getChild<T>(name);
+  if (!p) rt::log("WhackRatView: %s has no %s", parent->symbolName().c_str(), name);
+  return p;
+}
+
+}  // namespace
+
+WhackRatView::WhackRatView() = default;
+
+WhackRatView::~WhackRatView() {
+  if (!rt::Runtime::exists()) return;
+  if (_updateListener) runtime().removeFrameListener(_updateListener);
+  if (_muteListener) runtime().removeFrameListener(_muteListener);
+}
+
+const char* WhackRatView::phaseName(Phase p) {
+  switch (p) {
+    case Phase::Intro: return "intro";
+    case Phase::CountIn: return "count_in";
+    case Phase::Playing: return "playing";
+    case Phase::GameOver: return "game_over";
+    case Phase::Leaving:
+    case Phase::NotEntered: break;
+  }
+  return "not_entered";
+}
+
+// =====================================================================================
+// Entry and the board
+// =====================================================================================
+
+void WhackRatView::transitionIn() {
+  GoogleAnalytics::getInstance().trackScreenView(SCREEN_NAME);
+  // Entered again while the last exit is still sliding: finish that exit first, so the board is
+  // built fresh rather than left half torn down.
+  if (_phase == Phase::Leaving) tearDown();
+  if (!_board) build();
+  View::transitionIn();
+}
+
+void WhackRatView::build() {
+  AppSettings::getInstance().isPoweredDown = true;
+  const DeviceSettings& d = DeviceSettings::getInstance();
+  auto& assets = runtime().assets();
+  _board = assets.createSymbol("WhackARatGraphics");
+  if (!_board) {
+    rt::log("WhackRatView: the board WhackARatGraphics is missing; the game stays closed");
+    AppSettings::getInstance().isPoweredDown = false;
+    return;
+  }
+  _board->x = 0;
+  _board->y = d.top() + BOARD_Y_OFFSET;
+  addChild(_board);
+
+  for (int i = 0; i < HOLES; ++i) {
+    Hole& h = _holes[static_cast<size_t>(i)];
+    h = Hole{};
+    h.clip = part<rt::Clip>(_board, holeName(i).c_str());
+    // A hole is hit as a whole: the rat, its hat and the mound all count as the hole.
+    if (h.clip) h.clip->mouseChildren = false;
+  }
+  _hammer = part<rt::Clip>(_board, "hammer_mc");
+  if (_hammer) {
+    _hammer->gotoAndStop(1);
+    _hammer->addFrameScript(HAMMER_IMPACT_FRAME, [this] { whack(); });
+    // The hammer is a picture over the holes: taps go through it to the hole below.
+    _hammer->mouseEnabled = false;
+    _hammer->mouseChildren = false;
+  }
+  _timer = part<rt::Clip>(_board, "timer_mc");
+  if (_timer) {
+    _timer->x = d.centerPoint().x;
+    _timer->mouseEnabled = false;
+    _timer->mouseChildren = false;
+  }
+  if (auto t = part<rt::TextField>(_board, "timeLeft")) t->mouseEnabled = false;
+  _count = part<rt::Clip>(_board, "whackGameCount_mc");
+  if (_count) {
+    _count->x = d.centerPoint().x;
+    _count->y = d.centerPoint().y - _board->y;
+    _count->visible = false;
+    _count->mouseEnabled = false;
+    _count->mouseChildren = false;
+  }
+  _overlay = _board->getChildByName("overlay_mc");
+  if (_overlay) {
+    _overlay->visible = true;
+    _overlay->alpha = 1;
+    // The cover stops taps on the holes while it is shown; it has no action of its own.
+    if (auto c = std::dynamic_pointer_cast<rt::Container>(_overlay)) c->mouseChildren = false;
+  } else {
+    rt::log("WhackRatView: WhackARatGraphics has no overlay_mc");
+  }
+  _mute = part<rt::Clip>(_board, "mute_btn");
+  if (_mute) {
+    _mute->x = d.left() + 20;
+    _mute->mouseChildren = false;
+    _mute->gotoAndStop(1);
+  }
+  syncMuteButton();
+  _muteListener = runtime().addFrameListener([this] { syncMuteButton(); });
+  _tapListener = addListener(rt::InputType::Tap, [this](const rt::InputEvent& e) {
+    // The tapped object, or the nearest ancestor that is one of the game's controls.
+    for (rt::DisplayObject* o = e.target; o && o != this; o = o->parent()) {
+      if (isControlName(o->name)) {
+        onControl(o->name, o);
+        return;
+      }
+    }
+  });
+
+  // The two cards, parked left of the screen; the intro card slides in.
+  _intro = assets.createSymbol("WhackaRatMenuGraphics");
+  _over = assets.createSymbol("WhackGoGraphics");
+  if (!_intro || !_over) rt::log("WhackRatView: a card of the game is missing");
+  for (auto* panel : {&_intro, &_over}) {
+    if (!*panel) continue;
+    (*panel)->y = d.centerPoint().y;
+    (*panel)->x = panelParkedX(**panel);
+    addChild(*panel);
+  }
+  if (_over) {
+    _scoreTitle = part<rt::Clip>(_over, "scoreTitle_mc");
+    _newBestBadge = part<rt::Clip>(_over, "newPersonalBest_mc");
+    for (const char* f : {"whackScore_mc", "currentBest"})
+      if (auto t = part<rt::TextField>(_over, f)) t->mouseEnabled = false;
+  }
+  slide(_intro, true);
+
+  if (_count) _count->visible = false;
+  setText("bestScore_mc", "BEST SCORE: " + std::to_string(LocalStorage::getInstance().saveFile.whackRatBestScore));
+  setText("timeLeft", "45:00");
+  setText("score", "0");
+  _score = 0;
+  _lastTimeLeft = GAME_MS;
+  _target = -1;
+  _phase = Phase::Intro;
+}
+
+void WhackRatView::tearDown() {
+  cancelRoundTimers();
+  for (Hole& h : _holes) cancelGoDown(h);
+  if (_updateListener) runtime().removeFrameListener(_updateListener);
+  _updateListener = 0;
+  if (_muteListener) runtime().removeFrameListener(_muteListener);
+  _muteListener = 0;
+  auto& tweens = runtime().tweens();
+  for (auto* o : {static_cast<rt::DisplayObject*>(_hammer.get()), _overlay.get(), static_cast<rt::DisplayObject*>(_intro.get()),
+                  static_cast<rt::DisplayObject*>(_over.get())})
+    if (o) tweens.killTweensOf(o);
+  AppSettings::getInstance().isPoweredDown = false;
+  if (_hammer) _hammer->addFrameScript(HAMMER_IMPACT_FRAME, nullptr);
+  for (auto* p : {&_board, &_intro, &_over})
+    if (*p) removeChild(p->get());
+  removeListener(_tapListener);
+  _tapListener = 0;
+  SoundManager::stop(SoundTypes::WR_MUSIC);
+  for (Hole& h : _holes) h = Hole{};
+  _board.reset();
+  _intro.reset();
+  _over.reset();
+  _hammer.reset();
+  _count.reset();
+  _mute.reset();
+  _timer.reset();
+  _scoreTitle.reset();
+  _newBestBadge.reset();
+  _overlay.reset();
+  _robotUp = false;
+  _ratsUp = 0;
+  _phase = Phase::NotEntered;
+}
+
+// =====================================================================================
+// Taps
+// =====================================================================================
+
+void WhackRatView::onControl(const std::string& control, rt::DisplayObject* target) {
+  if (!_board) return;
+  if (const int hole = holeIndex(control); hole >= 0) {
+    if (!_gameOver && _phase != Phase::Leaving) swingAt(hole);
+    return;
+  }
+  if (control == "whackPlay_btn" || control == "whackPlayAgain_btn") {
+    // Each card's button is taken only while its card is the one showing: a second tap, or a
+    // tap on a card that is sliding away, starts nothing.
+    const bool fromIntro = control == "whackPlay_btn";
+    if (_phase != (fromIntro ? Phase::Intro : Phase::GameOver)) return;
+    slide(fromIntro ? _intro : _over, false);
+    ButtonClickController::getInstance().click(target);
+    startCountIn();
+    return;
+  }
+  if (control == "whackBack_btn" || control == "whackClose_btn") {
+    if (_phase == Phase::Intro || _phase == Phase::GameOver) transitionOut();
+    return;
+  }
+  if (control == "mute_btn") {
+    SoundManager::mute(!SoundManager::mute());
+    syncMuteButton();
+  }
+}
+
+void WhackRatView::syncMuteButton() {
+  // The button always shows the app's real mute state: coming back from the background
+  // clears the mute without a tap on it.
+  if (!_mute) return;
+  const uint32_t frame = SoundManager::mute() ? 2 : 1;
+  if (_mute->currentFrame() != frame) _mute->gotoAndStop(frame);
+}
+
+// =====================================================================================
+// Count-in and the round
+// =====================================================================================
+
+void WhackRatView::startCountIn() {
+  _phase = Phase::CountIn;
+  setText("timeLeft", "45:00");
+  setText("score", "0");
+  if (_overlay) {
+    runtime().tweens().killTweensOf(_overlay.get());
+    _overlay->visible = false;
+  }
+  if (!SoundManager::isSoundPlaying(SoundTypes::WR_MUSIC)) SoundManager::play(SoundTypes::WR_MUSIC);
+  if (_count) {
+    _count->visible = true;
+    _count->gotoAndStop(1);
+  }
+  SoundManager::play(SoundTypes::SFX_COUNT3);
+  _roundTimers.push_back(TimeOut::add(1000, [this] { countStep(2, SoundTypes::SFX_COUNT2); }));
+  _roundTimers.push_back(TimeOut::add(2000, [this] { countStep(3, SoundTypes::SFX_COUNT1); }));
+  _roundTimers.push_back(TimeOut::add(3000, [this] { beginGame(); }));
+}
+
+void WhackRatView::countStep(uint32_t frame, const char* sound) {
+  if (_phase != Phase::CountIn) return;
+  if (_count) _count->gotoAndStop(frame);
+  SoundManager::play(sound);
+}
+
+void WhackRatView::beginGame() {
+  if (_phase != Phase::CountIn || !_board) return;
+  _roundTimers.clear();
+  GoogleAnalytics::getInstance().trackEvent(CATEGORY, "Vorad e Vur Started");
+  if (_count) _count->visible = false;
+  _gameOver = false;
+  for (Hole& h : _holes) {
+    cancelGoDown(h);
+    h.status = READY;
+    h.robot = false;
+    h.hits = 1;
+    h.shownDown = false;
+    if (h.clip) {
+      h.clip->gotoAndStop(FRAME_EMPTY);
+      h.clip->mouseChildren = false;
+    }
+  }
+  _robotUp = false;
+  _ratsUp = 0;
+  _frameCounter = 0;
+  _clock.update(GAME_MS);
+  showTimeLeft(GAME_MS);
+  _score = 0;
+  setText("score", "0");
+  _startTime = runtime().now64();
+  _lastTimeLeft = GAME_MS;
+  _phase = Phase::Playing;
+  if (!_updateListener) _updateListener = runtime().addFrameListener([this] { update(); });
+}
+
+int64_t WhackRatView::timeLeftMs() const {
+  if (_phase == Phase::Playing) return static_cast<int64_t>(GAME_MS) - static_cast<int64_t>(runtime().now64() - _startTime);
+  return _lastTimeLeft;
+}
+
+void WhackRatView::showTimeLeft(int64_t ms) {
+  _clock.update(static_cast<int32_t>(std::clamp<int64_t>(ms, INT32_MIN, INT32_MAX)));
+  setText("timeLeft", _clock.secs() + ":" + _clock.hunds().substr(0, 2));
+}
+
+void WhackRatView::update() {
+  if (_gameOver || _phase != Phase::Playing) return;
+  // Signed: on the last frame more than the whole round has passed, and the time left is
+  // below zero rather than a huge unsigned number.
+  const int64_t elapsed = static_cast<int64_t>(runtime().now64() - _startTime);
+  const int64_t left = static_cast<int64_t>(GAME_MS) - elapsed;
+  _lastTimeLeft = left;
+  showTimeLeft(left);
+  if (left < TICKING_MS && !SoundManager::isSoundPlaying(SoundTypes::WR_TICK)) SoundManager::play(SoundTypes::WR_TICK);
+  ++_frameCounter;
+  if (_frameCounter > _gap && _ratsUp < MAX_RATS_UP) {
+    _frameCounter = 0;
+    popUpRat();
+    _gap = static_cast<uint32_t>(Rndm::num(15, 60));
+    if (!_pops.empty()) _pops.back().gapAfter = _gap;
+  }
+  if (elapsed > GAME_MS) gameOver(false);
+}
+
+void WhackRatView::popUpRat() {
+  // With at most 7 of the 9 holes up a free hole always exists; the loop is bounded anyway.
+  int index = -1;
+  for (int tries = 0; tries < 10000 && index < 0; ++tries) {
+    const int i = Rndm::num(1, HOLES) - 1;
+    if (_holes[static_cast<size_t>(i)].status != ACTIVE) index = i;
+  }
+  if (index < 0) return;
+  Pop pop{};
+  pop.hole = index;
+  pop.robotWasUp = _robotUp;
+  for (int i = 0; i < HOLES; ++i)
+    if (_holes[static_cast<size_t>(i)].status == ACTIVE) pop.activeMask |= static_cast<uint16_t>(1u << i);
+
+  Hole& h = _holes[static_cast<size_t>(index)];
+  ++_ratsUp;
+  h.status = ACTIVE;
+  h.shownDown = false;
+  const int32_t k = Rndm::num(1, 50);
+  uint32_t frame;
+  if (k > 45 && !_robotUp) {
+    _robotUp = true;
+    h.robot = true;
+    // One hit ends the game; a robot that goes down unhit shows "DOWN", never a hat left over
+    // from the hole's last rat.
+    h.hits = 1;
+    frame = FRAME_ROBOT;
+  } else if (k > 35) {
+    h.hits = 2;
+    h.robot = false;
+    frame = FRAME_HAT;
+  } else {
+    h.hits = 1;
+    h.robot = false;
+    frame = static_cast<uint32_t>(Rndm::num(2, 3));
+  }
+  h.upTime = static_cast<uint32_t>(Rndm::num(1500, 2000));
+  if (h.clip) {
+    h.clip->gotoAndStop(frame);
+    if (auto* rat = ratClip(index)) rat->gotoAndStop(1);
+  }
+  pop.frame = frame;
+  pop.upTime = h.upTime;
+  _pops.push_back(pop);
+  scheduleGoDown(index, h.upTime);
+}
+
+void WhackRatView::scheduleGoDown(int index, uint32_t delayMs) {
+  Hole& h = _holes[static_cast<size_t>(index)];
+  cancelGoDown(h);   // one pending go-down per hole: the new one replaces it
+  h.downAt = runtime().now64() + delayMs;
+  h.downTimer = TimeOut::add(delayMs, [this, index] {
+    _holes[static_cast<size_t>(index)].downTimer = 0;
+    hideRat(index);
+  });
+}
+
+void WhackRatView::cancelGoDown(Hole& h) {
+  if (h.downTimer) TimeOut::remove(h.downTimer);
+  h.downTimer = 0;
+  h.downAt = 0;
+}
+
+void WhackRatView::hideRat(int index) {
+  if (index < 0 || index >= HOLES) return;
+  Hole& h = _holes[static_cast<size_t>(index)];
+  // A hole already down stays as it is: the count of rats up never goes below what is up.
+  if (h.status != ACTIVE) return;
+  cancelGoDown(h);
+  --_ratsUp;
+  h.status = READY;
+  if (h.robot) _robotUp = false;
+  // A rat already shown ducking (the round ended meanwhile) is not shown ducking again.
+  if (h.shownDown) return;
+  if (auto* rat = ratClip(index)) {
+    rat->gotoAndPlay(h.hits == 2 ? "DOWN_HAT" : "DOWN");
+    h.shownDown = true;
+  }
+}
+
+// =====================================================================================
+// The hammer and the whack
+// =====================================================================================
+
+void WhackRatView::swingAt(int index) {
+  if (!_hammer) return;
+  Hole& h = _holes[static_cast<size_t>(index)];
+  _target = index;
+  auto& tweens = runtime().tweens();
+  tweens.killTweensOf(_hammer.get());
+  rt::TweenSpec move;
+  move.duration = HAMMER_MOVE_MS;
+  move.to.x = h.clip ? h.clip->x : _hammer->x;
+  move.to.y = h.clip ? h.clip->y : _hammer->y;
+  tweens.to(_hammer, move, [this] {
+    if (!_hammer) return;
+    SoundManager::play(SoundTypes::WR_WHOOSH);
+    // A swing that has not struck yet goes on and strikes at the new hole; a hammer past its
+    // impact frame (coming back, or at rest) swings again, so every tap strikes.
+    const uint32_t f = _hammer->currentFrame();
+    _hammer->gotoAndPlay(f > HAMMER_IMPACT_FRAME || f == _hammer->totalFrames() ? 1 : f);
+  });
+}
+
+void WhackRatView::hammerHome() {
+  if (!_hammer) return;
+  rt::TweenSpec home;
+  home.duration = HAMMER_HOME_MS;
+  home.delay = HAMMER_HOME_DELAY_MS;
+  home.to.x = HAMMER_REST_X;
+  home.to.y = HAMMER_REST_Y;
+  runtime().tweens().to(_hammer, home);
+}
+
+void WhackRatView::whack() {
+  // Only a running round scores: a swing that lands after the round ended strikes nothing.
+  if (_phase == Phase::Playing && !_gameOver && _target >= 0) {
+    Hole& h = _holes[static_cast<size_t>(_target)];
+    if (h.status == ACTIVE) {
+      SoundManager::play(SoundTypes::WR_HIT);
+      rt::Clip* rat = ratClip(_target);
+      if (h.hits <= 0) {
+        // Knocked out already and not gone down yet: a thud, nothing more.
+      } else {
+        --h.hits;
+        if (h.robot) {
+          SoundManager::play(SoundTypes::OOOOPS);
+          if (rat) rat->gotoAndPlay("WHACK");
+          gameOver(true);
+        } else if (h.hits == 1) {
+          if (rat) rat->gotoAndPlay("WHACK_HAT");
+          scheduleGoDown(_target, HAT_OFF_MS);
+        } else {
+          SoundManager::play(Rndm::num(1, 2) == 1 ? SoundTypes::WR_HIT1 : SoundTypes::WR_HIT2);
+          if (rat) rat->gotoAndPlay("WHACK");
+          ++_score;
+          setText("score", std::to_string(_score));
+          scheduleGoDown(_target, KNOCKED_OUT_MS);
+        }
+      }
+    }
+  }
+  hammerHome();
+}
+
+// =====================================================================================
+// Game over
+// =====================================================================================
+
+void WhackRatView::gameOver(bool robotHit) {
+  if (_phase != Phase::Playing) return;
+  if (_overlay) {
+    _overlay->visible = true;
+    _overlay->alpha = 0;
+    rt::TweenSpec fade;
+    fade.duration = SLIDE_MS;
+    fade.ease = rt::Easing::Linear;
+    fade.to.alpha = 1;
+    runtime().tweens().to(_overlay, fade);
+  }
+  GoogleAnalytics::getInstance().trackEvent(CATEGORY, "Vorad e Vur Ended");
+  _gameOver = true;
+  _phase = Phase::GameOver;
+  if (_scoreTitle) _scoreTitle->gotoAndStop(robotHit ? 2 : 1);
+  if (!robotHit) {
+    setText("timeLeft", "00:00");
+    _lastTimeLeft = std::min<int64_t>(_lastTimeLeft, 0);
+  } else {
+    _lastTimeLeft = static_cast<int64_t>(GAME_MS) - static_cast<int64_t>(runtime().now64() - _startTime);
+  }
+  if (_updateListener) runtime().removeFrameListener(_updateListener);
+  _updateListener = 0;
+  setText("whackScore_mc", std::to_string(_score));
+  slide(_over, true);
+  for (int i = 0; i < HOLES; ++i) {
+    Hole& h = _holes[static_cast<size_t>(i)];
+    if (!h.clip || h.clip->currentFrame() == FRAME_EMPTY || h.robot || h.shownDown) continue;
+    if (auto* rat = ratClip(i)) {
+      rat->gotoAndPlay(h.hits == 2 ? "DOWN_HAT" : "DOWN");
+      h.shownDown = true;
+    }
+  }
+  SaveFile& save = LocalStorage::getInstance().saveFile;
+  if (_score > save.whackRatBestScore) {
+    setText("bestScore_mc", "BEST SCORE: " + std::to_string(_score));
+    save.whackRatBestScore = _score;
+    LocalStorage::getInstance().writeFile();
+    if (_newBestBadge) _newBestBadge->visible = true;
+    setText("currentBest", "");
+    _roundTimers.push_back(TimeOut::add(FANFARE_DELAY_MS, [] { SoundManager::play(SoundTypes::WR_SCORE_BEST); }));
+  } else {
+    if (_newBestBadge) _newBestBadge->visible = false;
+    setText("currentBest", "CURRENT BEST: " + std::to_string(save.whackRatBestScore));
+  }
+}
+
+bool WhackRatView::newBest() const { return _newBestBadge && _newBestBadge->visible && _phase == Phase::GameOver; }
+
+// =====================================================================================
+// Leaving
+// =====================================================================================
+
+void WhackRatView::transitionOut() {
+  if (!_board || _phase == Phase::Leaving || _phase == Phase::NotEntered) return;
+  _phase = Phase::Leaving;
+  SoundManager::mute(false);
+  syncMuteButton();
+  SoundManager::stop(SoundTypes::WR_MUSIC);
+  SoundManager::stop(SoundTypes::WR_TICK);
+  // Nothing of the round may go on behind the cards: no count-in step, no go-down, no hammer.
+  cancelRoundTimers();
+  for (Hole& h : _holes) cancelGoDown(h);
+  if (_updateListener) runtime().removeFrameListener(_updateListener);
+  _updateListener = 0;
+  if (_hammer) {
+    runtime().tweens().killTweensOf(_hammer.get());
+    _hammer->gotoAndStop(1);
+  }
+  slide(_over, false);
+  if (_intro)
+    slide(_intro, false, [this] { tearDown(); });
+  else
+    tearDown();
+  _leaveTimers.push_back(TimeOut::add(ROBOT_BACK_MS, [this] { bringRobotBack(); }));
+}
+
+void WhackRatView::bringRobotBack() {
+  StateController::getInstance().currentState = StateController::STATE_READY;
+  if (auto stage = ViewManager::getViewAs<MainStageView>(ViewTypes::STAGE))
+    if (auto* base = stage->parent()) base->setChildIndex(stage.get(), static_cast<size_t>(std::max(0, stage->index)));
+  EventController::getInstance().playGADGELAnimation.dispatch(GADGEL::ENTER);
+  _leaveTimers.push_back(TimeOut::add(HUD_BACK_MS, [] {
+    if (auto g = ViewManager::getViewAs<GestureView>(ViewTypes::GESTURES)) g->enableInteractions();
+    if (auto hud = ViewManager::getViewAs<HUDView>(ViewTypes::HUD)) hud->transitionIn();
+  }));
+  withVoiceEngine([](auto& e) { e.initialiseAudioSession(); });
+  withVoiceEngine([](auto& e) { e.beginLiveRecord(); });
+  withVoiceEngine([](auto& e) { e.muteMicrophone(); });
+}
+
+void WhackRatView::cancelRoundTimers() {
+  for (uint32_t id : _roundTimers) TimeOut::remove(id);
+  _roundTimers.clear();
+}
+
+// =====================================================================================
+// Helpers
+// =====================================================================================
+
+void WhackRatView::slide(const rt::ClipPtr& panel, bool in, std::function<void()> done) {
+  if (!panel) {
+    if (done) done();
+    return;
+  }
+  auto& tweens = runtime().tweens();
+  tweens.killTweensOf(panel.get());
+  rt::TweenSpec motion;
+  motion.duration = SLIDE_MS;
+  motion.ease = in ? rt::Easing::BackOut : rt::Easing::BackIn;
+  motion.to.x = in ? panelInX() : panelParkedX(*panel);
+  tweens.to(panel, motion, std::move(done));
+}
+
+double WhackRatView::panelInX() const { return DeviceSettings::getInstance().centerPoint().x; }
+
+double WhackRatView::panelParkedX(const rt::Clip& panel) const {
+  return DeviceSettings::getInstance().left() - panel.width();
+}
+
+rt::Clip* WhackRatView::ratClip(int index) const {
+  const Hole& h = _holes[static_cast<size_t>(index)];
+  if (!h.clip) return nullptr;
+  auto rat = h.clip->getChild<rt::Clip>("rat_mc");
+  return rat.get();
+}
+
+std::string WhackRatView::holeLabel(int index) const {
+  if (index < 0 || index >= HOLES) return "";
+  rt::Clip* rat = ratClip(index);
+  if (!rat) return "";
+  std::string best;
+  uint32_t bestFrame = 0;
+  for (const char* l : {"WHACK", "WHACK_HAT", "DOWN", "DOWN_HAT"}) {
+    const uint32_t f = rat->frameOfLabel(l);
+    if (f && f <= rat->currentFrame() && f > bestFrame) {
+      bestFrame = f;
+      best = l;
+    }
+  }
+  return best;
+}
+
+void WhackRatView::setText(const char* field, const std::string& value) {
+  for (const rt::ClipPtr& parent : {_board, _timer, _over}) {
+    if (!parent) continue;
+    if (auto t = parent->getChild<rt::TextField>(field)) {
+      t->text = value;
+      return;
+    }
+  }
+}
+
+std::string WhackRatView::text(const char* field) const {
+  for (const rt::ClipPtr& parent : {_board, _timer, _over}) {
+    if (!parent) continue;
+    if (auto t = parent->getChild<rt::TextField>(field)) return t->text;
+  }
+  return "";
+}

@@ -14,6 +14,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/SessionDump.hpp"
 #include "app/view/WhackRatView.hpp"
@@ -26,9 +27,17 @@ class WhackGame : public GardenScene {
 
   WhackRatView& game() const { return *ViewManager::getViewAs<WhackRatView>(ViewTypes::WHACK_RAT); }
 
-  // Into the game from a playable garden; the intro card is in when this returns.
+  // Into the game from a playable garden as the HUD's game button takes the child there: the
+  // HUD out and disabled, the robot sent off, listening ended, and the game 1500 ms later. The
+  // intro card is in when this returns.
   void enter() {
     EXPECT_TRUE(playable());
+    hud().disableHUD();
+    hud().transitionOut();
+    EventController::getInstance().playGADGELAnimation.dispatch(GADGEL::EXIT);
+    AndroidTuner::getInstance().endLiveRecord();
+    gestures().disableInteractions();
+    runtime.advance(1500);
     game().transitionIn();
     runtime.advance(600);
   }
@@ -81,7 +90,7 @@ class WhackGame : public GardenScene {
   bool runUntil(const std::function<bool()>& done, uint32_t limitMs) { return advanceUntil(done, limitMs); }
 
   // The first hole whose rat is up on one of the given frames and not hit yet, or -1.
-  int holeShowing(std::initializer_list<uint32_t> frames) const {
+  int holeShowing(const std::vector<uint32_t>& frames) const {
     for (int i = 0; i < WhackRatView::HOLES; ++i) {
       const auto& h = game().holes()[static_cast<size_t>(i)];
       if (h.status != WhackRatView::ACTIVE || !h.clip || game().holeLabel(i) != "") continue;
@@ -91,7 +100,7 @@ class WhackGame : public GardenScene {
     return -1;
   }
   // Runs until a rat of one of these frames is up (and newly popped); its hole, or -1.
-  int waitForRat(std::initializer_list<uint32_t> frames, uint32_t limitMs = 45000) {
+  int waitForRat(const std::vector<uint32_t>& frames, uint32_t limitMs = 45000) {
     int found = -1;
     runUntil([&] {
       found = holeShowing(frames);

@@ -1,22 +1,646 @@
-// The game's view on the whole app: entry, count-in, whacks, the end of a round, the best
-// score, leaving from every phase, and the draws of the rats.
+// The game's view on the whole app: entry, the count-in, whacks, the two ends of a round, the
+// best score, leaving from every phase, the guards on double taps, the sound button, and the
+// draws of the rats against the distributions they are made with.
 #include "app/view/WhackRatView.hpp"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cmath>
+#include <set>
 
 #include "../../scenarios/WhackGame.hpp"
+#include "app/model/AppSettings.hpp"
+#include "app/model/SoundTypes.hpp"
+#include "app/model/datastore/LocalStorage.hpp"
+#include "lib/sound/SoundManager.hpp"
+#include "lib/timing/TimeOut.hpp"
 
 using Phase = WhackRatView::Phase;
 
-TEST(WhackRatView, SpeedProbe) {
-  WhackGame g(540, 960, 3);
+namespace {
+
+bool inPhase(WhackGame& g, Phase p) { return g.game().phase() == p; }
+
+// Taps the hole and runs until the hammer has got there and struck; the time of the strike (0
+// if the hammer never got there within a second).
+uint32_t strike(WhackGame& g, int hole) {
+  const size_t whooshes = g.countPlays(SoundTypes::WR_WHOOSH);
+  g.tapHole(hole);
+  if (!g.runUntil([&] { return g.countPlays(SoundTypes::WR_WHOOSH) > whooshes; }, 1000)) return 0;
+  if (!g.runUntil([&] { return g.game().hammer()->currentFrame() >= WhackRatView::HAMMER_IMPACT_FRAME; }, 1000))
+    return 0;
+  return g.runtime.now();
+}
+
+// Game events sent since the records were last cleared.
+size_t eventsNamed(const WhackGame& g, const std::string& action) {
+  size_t n = 0;
+  for (const auto& e : g.eventsSinceClear())
+    if (e["category"] == "Game" && e["action"] == action) ++n;
+  return n;
+}
+
+// A player that knocks out plain rats (and hat rats, twice) and leaves the robot alone, until
+// `stop` says so or the round ends. Returns the rats it saw knocked out.
+uint32_t knockOutRats(WhackGame& g, const std::function<bool()>& stop = [] { return false; }) {
+  uint32_t knocked = 0;
+  while (inPhase(g, Phase::Playing) && !stop()) {
+    const int hole = g.holeShowing({2, 3, 4});
+    if (hole < 0) {
+      g.runtime.advanceFrames(1);
+      continue;
+    }
+    const auto& h = g.game().holes()[static_cast<size_t>(hole)];
+    while (inPhase(g, Phase::Playing) && h.status == WhackRatView::ACTIVE && h.hits > 0)
+      if (!strike(g, hole)) break;
+    if (g.game().holeLabel(hole) == "WHACK") ++knocked;
+  }
+  return knocked;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Entry
+// ---------------------------------------------------------------------------------------------
+
+TEST(WhackRatView, EntryBuildsTheCoveredBoardAndSlidesTheIntroCardIn) {
+  WhackGame g(540, 960);
+  LocalStorage::getInstance().saveFile.whackRatBestScore = 7;
   g.enter();
-  auto t0 = std::chrono::steady_clock::now();
+  WhackRatView& game = g.game();
+  EXPECT_EQ(game.phase(), Phase::Intro);
+  EXPECT_TRUE(AppSettings::getInstance().isPoweredDown);
+  EXPECT_DOUBLE_EQ(game.board()->y, g.device().top() - 2);
+  EXPECT_EQ(game.text("bestScore_mc"), "BEST SCORE: 7");
+  EXPECT_EQ(game.text("timeLeft"), "45:00");
+  EXPECT_EQ(game.text("score"), "0");
+  EXPECT_TRUE(game.overlay()->visible);
+  EXPECT_FALSE(game.countIn()->visible);
+  EXPECT_DOUBLE_EQ(game.introPanel()->x, g.device().centerPoint().x);
+  EXPECT_LT(game.gameOverPanel()->x + game.gameOverPanel()->width() / 2, g.device().left());
+  EXPECT_EQ(g.hits().back()["screen"], "Vorad E Vur View");
+  // The cover keeps the holes from taps: the hammer stays where it rests.
+  g.tapHole(4);
+  g.runtime.advance(300);
+  EXPECT_EQ(game.target(), -1);
+  EXPECT_DOUBLE_EQ(game.hammer()->y, WhackRatView::HAMMER_REST_Y);
+  EXPECT_EQ(g.dumpGame()["state"], "intro");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Count-in
+// ---------------------------------------------------------------------------------------------
+
+TEST(WhackRatView, CountInSoundsThreeStepsASecondApartThenTheRoundBegins) {
+  WhackGame g(384, 512);
+  g.enter();
+  g.clearRecords();
+  const uint32_t t0 = g.runtime.now();
+  ASSERT_TRUE(g.tapControl("whackPlay_btn"));
+  EXPECT_EQ(g.game().phase(), Phase::CountIn);
+  EXPECT_FALSE(g.game().overlay()->visible);
+  std::vector<uint32_t> frames;
+  for (uint32_t dt : {0u, 1000u, 2000u}) {
+    g.runtime.runUntil(t0 + dt);
+    frames.push_back(g.dumpGame()["countInFrame"]);
+  }
+  EXPECT_EQ(frames, (std::vector<uint32_t>{1, 2, 3}));
+  EXPECT_EQ(g.playsOf(SoundTypes::SFX_COUNT3), std::vector<uint32_t>{t0});
+  EXPECT_EQ(g.playsOf(SoundTypes::SFX_COUNT2), std::vector<uint32_t>{t0 + 1000});
+  EXPECT_EQ(g.playsOf(SoundTypes::SFX_COUNT1), std::vector<uint32_t>{t0 + 2000});
+  EXPECT_EQ(g.playsOf(SoundTypes::WR_MUSIC), std::vector<uint32_t>{t0});
+  // In the very first count-in a tap on a hole already swings the hammer (at an empty hole).
+  g.tapHole(0);
+  g.runtime.runUntil(t0 + 2999);
+  EXPECT_EQ(g.game().phase(), Phase::CountIn);
+  EXPECT_EQ(g.game().target(), 0);
+  g.runtime.runUntil(t0 + 3000);
+  EXPECT_EQ(g.game().phase(), Phase::Playing);
+  EXPECT_EQ(g.game().startTime(), t0 + 3000u);
+  EXPECT_EQ(eventsNamed(g, "Vorad e Vur Started"), 1u);
+  EXPECT_FALSE(g.game().countIn()->visible);
+
+  // The second round's count-in leaves the looping music alone.
+  ASSERT_TRUE(g.runUntil([&] { return inPhase(g, Phase::GameOver); }, 50000));
+  g.runtime.advance(600);
+  g.clearRecords();
+  g.play("whackPlayAgain_btn");
+  EXPECT_EQ(g.game().phase(), Phase::Playing);
+  EXPECT_EQ(g.countPlays(SoundTypes::SFX_COUNT3), 1u);
+  EXPECT_TRUE(g.playsOf(SoundTypes::WR_MUSIC).empty());
+  EXPECT_TRUE(SoundManager::isSoundPlaying(SoundTypes::WR_MUSIC));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whacks
+// ---------------------------------------------------------------------------------------------
+
+struct WhackCase {
+  const char* name;
+  std::vector<uint32_t> frames;   // the kind of hole to strike (1: an empty hole)
+  int taps;                       // strikes, each after the last has landed
+  uint32_t score;
+  const char* label;
+  int32_t hitsLeft;
+  size_t thuds, cheers;           // WR_HIT, and WR_HIT1 or WR_HIT2
+  bool over;
+  uint32_t downAfterMs;           // the go-down rescheduled this long after the last strike (0: not)
+};
+
+class WhackTable : public ::testing::TestWithParam<WhackCase> {};
+
+TEST_P(WhackTable, StrikeOnAHole) {
+  const WhackCase& c = GetParam();
+  WhackGame g(540, 960, 11);
+  g.enter();
   g.play();
-  ASSERT_EQ(g.game().phase(), Phase::Playing);
-  ASSERT_TRUE(g.runUntil([&] { return g.game().phase() == Phase::GameOver; }, 50000));
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
-  printf("round took %lld ms wall, pops %zu\n", static_cast<long long>(ms), g.game().pops().size());
+  int hole = -1;
+  if (c.frames == std::vector<uint32_t>{1}) {
+    for (int i = 0; i < WhackRatView::HOLES && hole < 0; ++i)
+      if (g.game().holes()[static_cast<size_t>(i)].status == WhackRatView::READY) hole = i;
+  } else {
+    hole = g.waitForRat(c.frames);
+  }
+  ASSERT_GE(hole, 0) << "no such rat came up";
+  g.clearRecords();
+  uint32_t struckAt = 0;
+  for (int i = 0; i < c.taps; ++i) ASSERT_NE(struckAt = strike(g, hole), 0u);
+  const WhackRatView::Hole& h = g.game().holes()[static_cast<size_t>(hole)];
+  EXPECT_EQ(g.game().score(), c.score);
+  EXPECT_EQ(g.game().text("score"), std::to_string(c.score));
+  EXPECT_EQ(g.game().holeLabel(hole), c.label);
+  EXPECT_EQ(h.hits, c.hitsLeft);
+  EXPECT_EQ(g.countPlays(SoundTypes::WR_HIT), c.thuds);
+  EXPECT_EQ(g.countPlays(SoundTypes::WR_HIT1) + g.countPlays(SoundTypes::WR_HIT2), c.cheers);
+  EXPECT_EQ(g.countPlays(SoundTypes::WR_WHOOSH), static_cast<size_t>(c.taps));
+  EXPECT_EQ(g.game().phase() == Phase::GameOver, c.over);
+  EXPECT_EQ(g.countPlays(SoundTypes::OOOOPS), c.over ? 1u : 0u);
+  if (c.downAfterMs) {
+    EXPECT_EQ(h.downAt, struckAt + c.downAfterMs);
+  }
+  // Every strike sends the hammer home: 0.2 s wait, 0.2 s back.
+  g.runtime.advance(450);
+  EXPECT_DOUBLE_EQ(g.game().hammer()->x, WhackRatView::HAMMER_REST_X);
+  EXPECT_DOUBLE_EQ(g.game().hammer()->y, WhackRatView::HAMMER_REST_Y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Whacks, WhackTable,
+    ::testing::Values(WhackCase{"PlainRat", {2, 3}, 1, 1, "WHACK", 0, 1, 1, false, 500},
+                      WhackCase{"HatRatOnce", {4}, 1, 0, "WHACK_HAT", 1, 1, 0, false, 1500},
+                      WhackCase{"HatRatTwice", {4}, 2, 1, "WHACK", 0, 2, 1, false, 500},
+                      WhackCase{"KnockedOutRatStillUp", {2, 3}, 2, 1, "WHACK", 0, 2, 1, false, 0},
+                      WhackCase{"Robot", {5}, 1, 0, "WHACK", 0, 1, 0, true, 0},
+                      WhackCase{"EmptyHole", {1}, 1, 0, "", 1, 0, 0, false, 0}),
+    [](const ::testing::TestParamInfo<WhackCase>& p) { return std::string(p.param.name); });
+
+TEST(WhackRatView, ATapAfterTheImpactSwingsAgainSoEveryTapStrikes) {
+  WhackGame g(540, 960, 11);
+  g.enter();
+  g.play();
+  const int hole = g.waitForRat({4});
+  ASSERT_GE(hole, 0);
+  ASSERT_NE(strike(g, hole), 0u);
+  g.runtime.advanceFrames(2);
+  ASSERT_EQ(g.game().holeLabel(hole), "WHACK_HAT");
+  // The hammer is on its way back up (past the impact, not yet at rest): tap again.
+  ASSERT_GT(g.game().hammer()->currentFrame(), WhackRatView::HAMMER_IMPACT_FRAME);
+  ASSERT_LT(g.game().hammer()->currentFrame(), g.game().hammer()->totalFrames());
+  g.tapHole(hole);
+  g.runtime.advance(400);
+  EXPECT_EQ(g.game().holeLabel(hole), "WHACK");
+  EXPECT_EQ(g.game().score(), 1u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The end of a round
+// ---------------------------------------------------------------------------------------------
+
+TEST(WhackRatView, TimeUpEndsTheRoundWithTheClockAtZeroAndTicksInTheLastFiveSeconds) {
+  WhackGame g(1080, 2340, 5);
+  g.enter();
+  g.play();
+  WhackRatView& game = g.game();
+  const uint64_t start = game.startTime();
+  g.clearRecords();
+  std::string lastShown;
+  int64_t lastLeft = 0;
+  uint32_t firstTickFrameLeft = 0;
+  bool ratsUpInRange = true;
+  while (inPhase(g, Phase::Playing)) {
+    lastShown = game.text("timeLeft");
+    lastLeft = game.timeLeftMs();
+    int active = 0;
+    for (const auto& h : game.holes()) active += h.status == WhackRatView::ACTIVE;
+    ratsUpInRange = ratsUpInRange && game.ratsUp() == active && active >= 0 && active <= WhackRatView::MAX_RATS_UP;
+    g.runtime.advanceFrames(1);
+    if (!firstTickFrameLeft && !g.playsOf(SoundTypes::WR_TICK).empty())
+      firstTickFrameLeft = static_cast<uint32_t>(start + WhackRatView::GAME_MS - g.playsOf(SoundTypes::WR_TICK)[0]);
+  }
+  EXPECT_TRUE(ratsUpInRange);
+  // The last shown time before the end was a real, small value; then straight to 00:00.
+  EXPECT_GE(lastLeft, -17);
+  EXPECT_LE(lastLeft, 17);
+  EXPECT_LE(lastShown, "00:17");
+  EXPECT_EQ(game.text("timeLeft"), "00:00");
+  EXPECT_GT(g.runtime.now() - start, static_cast<uint64_t>(WhackRatView::GAME_MS));
+  EXPECT_LE(g.runtime.now() - start, static_cast<uint64_t>(WhackRatView::GAME_MS) + 17);
+  // The ticking starts on the first frame with less than 5 s left.
+  ASSERT_FALSE(g.playsOf(SoundTypes::WR_TICK).empty());
+  EXPECT_LT(firstTickFrameLeft, 5000u);
+  EXPECT_GE(firstTickFrameLeft, 5000u - 17);
+  EXPECT_EQ(game.phase(), Phase::GameOver);
+  EXPECT_EQ(eventsNamed(g, "Vorad e Vur Ended"), 1u);
+  EXPECT_EQ(g.find("scoreTitle_mc") ? static_cast<rt::Clip*>(g.find("scoreTitle_mc"))->currentFrame() : 0u, 1u);
+  EXPECT_EQ(game.text("whackScore_mc"), "0");
+  EXPECT_EQ(game.text("currentBest"), "CURRENT BEST: 0");
+  EXPECT_FALSE(game.newBest());
+  // The cover fades in over 0.5 s and the card slides in; rats still up duck.
+  EXPECT_TRUE(game.overlay()->visible);
+  EXPECT_LT(game.overlay()->alpha, 0.2);
+  g.runtime.advance(600);
+  EXPECT_DOUBLE_EQ(game.overlay()->alpha, 1.0);
+  EXPECT_DOUBLE_EQ(game.gameOverPanel()->x, g.device().centerPoint().x);
+  for (int i = 0; i < WhackRatView::HOLES; ++i) {
+    const auto& h = game.holes()[static_cast<size_t>(i)];
+    if (h.clip->currentFrame() != WhackRatView::FRAME_EMPTY) {
+      EXPECT_TRUE(game.holeLabel(i) == "DOWN" || game.holeLabel(i) == "DOWN_HAT") << i;
+    }
+  }
+  // The pending go-downs still fall due, and then no rat is up.
+  g.runtime.advance(2100);
+  EXPECT_EQ(game.ratsUp(), 0);
+  // A tap on a hole after the end does not move the hammer.
+  g.tapHole(4);
+  g.runtime.advance(300);
+  EXPECT_DOUBLE_EQ(game.hammer()->y, WhackRatView::HAMMER_REST_Y);
+}
+
+TEST(WhackRatView, HittingTheRobotEndsTheRoundAtOnceWithTheScoreReached) {
+  WhackGame g(540, 960, 22);
+  g.enter();
+  g.play();
+  // Knock out rats until the robot shows up, then hit it.
+  int robot = -1;
+  const uint32_t knocked = knockOutRats(g, [&] { return (robot = g.holeShowing({5})) >= 0; });
+  ASSERT_GE(robot, 0) << "no robot came up in this round";
+  ASSERT_GT(knocked, 0u);
+  g.clearRecords();
+  ASSERT_NE(strike(g, robot), 0u);
+  WhackRatView& game = g.game();
+  EXPECT_EQ(game.phase(), Phase::GameOver);
+  EXPECT_EQ(game.score(), knocked);
+  EXPECT_EQ(static_cast<rt::Clip*>(g.find("scoreTitle_mc"))->currentFrame(), 2u);
+  EXPECT_NE(game.text("timeLeft"), "00:00");
+  EXPECT_EQ(g.countPlays(SoundTypes::OOOOPS), 1u);
+  EXPECT_EQ(game.holeLabel(robot), "WHACK");
+  // A new best: saved at once and celebrated 0.5 s later.
+  EXPECT_EQ(LocalStorage::getInstance().saveFile.whackRatBestScore, knocked);
+  EXPECT_TRUE(game.newBest());
+  EXPECT_EQ(game.text("currentBest"), "");
+  EXPECT_EQ(game.text("bestScore_mc"), "BEST SCORE: " + std::to_string(knocked));
+  const uint32_t over = g.runtime.now();
+  g.runtime.advance(600);
+  ASSERT_EQ(g.playsOf(SoundTypes::WR_SCORE_BEST).size(), 1u);
+  EXPECT_NEAR(static_cast<double>(g.playsOf(SoundTypes::WR_SCORE_BEST)[0]), over + 500.0, 17);
+  // The knocked-out robot stays until its go-down, then ducks.
+  EXPECT_EQ(game.holeLabel(robot), "WHACK");
+  g.runtime.advance(2000);
+  EXPECT_EQ(game.holeLabel(robot), "DOWN");
+  EXPECT_FALSE(game.robotUp());
+}
+
+TEST(WhackRatView, BestScoreIsSavedOnlyWhenBeatenAndSurvivesARestart) {
+  const auto storage = std::filesystem::temp_directory_path() / ("gadgel-whack-best-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(storage);
+  uint32_t best = 0;
+  {
+    WhackGame g(540, 960, 8, storage);
+    g.enter();
+    g.play();
+    best = knockOutRats(g, [&] { return g.game().score() >= 3; });
+    ASSERT_EQ(best, 3u);
+    g.runUntil([&] { return inPhase(g, Phase::GameOver); }, 50000);
+    EXPECT_TRUE(g.game().newBest());
+    EXPECT_EQ(LocalStorage::getInstance().saveFile.whackRatBestScore, best);
+    g.runtime.advance(1000);
+    // Equal is not better: the same score again is no new best.
+    g.clearRecords();
+    g.play("whackPlayAgain_btn");
+    knockOutRats(g, [&] { return g.game().score() >= best; });
+    ASSERT_EQ(g.game().score(), best);
+    g.runUntil([&] { return inPhase(g, Phase::GameOver); }, 50000);
+    EXPECT_FALSE(g.game().newBest());
+    EXPECT_EQ(g.game().text("currentBest"), "CURRENT BEST: 3");
+    EXPECT_EQ(g.game().text("bestScore_mc"), "BEST SCORE: 3");
+    g.runtime.advance(1000);
+    EXPECT_TRUE(g.playsOf(SoundTypes::WR_SCORE_BEST).empty());
+    // Less is not better either.
+    g.play("whackPlayAgain_btn");
+    g.runUntil([&] { return inPhase(g, Phase::GameOver); }, 50000);
+    EXPECT_EQ(LocalStorage::getInstance().saveFile.whackRatBestScore, best);
+  }
+  {
+    WhackGame g(384, 512, 9, storage);
+    EXPECT_EQ(LocalStorage::getInstance().saveFile.whackRatBestScore, best);
+    g.enter();
+    EXPECT_EQ(g.game().text("bestScore_mc"), "BEST SCORE: 3");
+  }
+  std::filesystem::remove_all(storage);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Leaving, and the guards on double taps
+// ---------------------------------------------------------------------------------------------
+
+struct LeaveCase {
+  const char* name;
+  Phase from;
+};
+
+class LeaveFrom : public ::testing::TestWithParam<LeaveCase> {};
+
+TEST_P(LeaveFrom, TearsTheBoardDownAndBringsTheRobotAndTheHudBack) {
+  const Phase from = GetParam().from;
+  WhackGame g(540, 960, 4);
+  g.enter();
+  if (from != Phase::Intro) {
+    ASSERT_TRUE(g.tapControl("whackPlay_btn"));
+  }
+  if (from == Phase::CountIn) g.runtime.advance(1500);
+  if (from == Phase::Playing || from == Phase::GameOver) g.runtime.advance(3000 + 8000);
+  if (from == Phase::GameOver) {
+    ASSERT_TRUE(g.runUntil([&] { return inPhase(g, Phase::GameOver); }, 50000));
+    g.runtime.advance(600);
+  }
+  ASSERT_EQ(g.game().phase(), from);
+  if (from == Phase::Playing) {
+    ASSERT_TRUE(g.runUntil([&] { return g.game().ratsUp() > 0 && g.runtime.now() - g.game().startTime() > 40500; },
+                           40000));
+  }
+  std::vector<uint32_t> goDowns;
+  for (const auto& h : g.game().holes())
+    if (h.downTimer) goDowns.push_back(h.downTimer);
+  SoundManager::mute(true);
+  g.clearRecords();
+  const uint32_t t0 = g.runtime.now();
+  // The leave buttons sit on the cards; in the count-in and in play no card is in, so there
+  // the view's exit is called as any other way out would.
+  if (from == Phase::Intro) {
+    ASSERT_TRUE(g.tapControl("whackBack_btn"));
+    ASSERT_TRUE(g.tapControl("whackBack_btn"));   // a double tap leaves once
+  } else if (from == Phase::GameOver) {
+    ASSERT_TRUE(g.tapControl("whackClose_btn"));
+    ASSERT_TRUE(g.tapControl("whackClose_btn"));
+  } else {
+    g.game().transitionOut();
+    g.game().transitionOut();
+  }
+  EXPECT_FALSE(SoundManager::mute());
+  EXPECT_FALSE(SoundManager::isSoundPlaying(SoundTypes::WR_MUSIC));
+  EXPECT_FALSE(SoundManager::isSoundPlaying(SoundTypes::WR_TICK));
+  for (uint32_t id : goDowns) EXPECT_FALSE(TimeOut::pending(id));
+  EXPECT_EQ(g.dumpGame()["state"], "not_entered");
+  g.runtime.runUntil(t0 + 600);
+  EXPECT_FALSE(g.game().built());
+  EXPECT_EQ(g.game().numChildren(), 0u);
+  EXPECT_FALSE(AppSettings::getInstance().isPoweredDown);
+  g.runtime.runUntil(t0 + 999);
+  EXPECT_TRUE(g.requestsOf(GADGEL::ENTER).empty());
+  g.runtime.runUntil(t0 + 1000);
+  EXPECT_EQ(g.requestsOf(GADGEL::ENTER), std::vector<uint32_t>{t0 + 1000});
+  EXPECT_TRUE(g.voice().isLiveRecording());
+  EXPECT_TRUE(g.voice().isMicMuted());
+  g.runtime.runUntil(t0 + 2000);
+  EXPECT_TRUE(g.hud().isEnabled());
+  EXPECT_TRUE(g.hud().visible);
+  EXPECT_TRUE(g.gestures().interactionsEnabled);
+  EXPECT_FALSE(g.voice().isMicMuted());
+  // Nothing of the round goes on: no round begins after a count-in that was left, no second
+  // robot return, no end event.
+  g.runtime.advance(5000);
+  EXPECT_EQ(g.requestsOf(GADGEL::ENTER).size(), 1u);
+  EXPECT_EQ(eventsNamed(g, "Vorad e Vur Started"), 0u);
+  EXPECT_EQ(eventsNamed(g, "Vorad e Vur Ended"), 0u);
+  EXPECT_TRUE(g.playsOf(SoundTypes::SFX_COUNT2).empty());
+  EXPECT_TRUE(g.playsOf(SoundTypes::SFX_COUNT1).empty());
+  EXPECT_EQ(g.state(), StateController::STATE_READY);
+
+  // Coming in again: a fresh board under its cover, the intro card, the best score as saved.
+  g.clearRecords();
+  g.game().transitionIn();
+  g.runtime.advance(600);
+  EXPECT_EQ(g.game().phase(), Phase::Intro);
+  EXPECT_EQ(g.hits().back()["screen"], "Vorad E Vur View");
+  EXPECT_EQ(g.game().ratsUp(), 0);
+  for (const auto& h : g.game().holes()) EXPECT_EQ(h.clip->currentFrame(), WhackRatView::FRAME_EMPTY);
+  EXPECT_TRUE(g.game().overlay()->visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, LeaveFrom,
+                         ::testing::Values(LeaveCase{"Intro", Phase::Intro}, LeaveCase{"CountIn", Phase::CountIn},
+                                           LeaveCase{"Playing", Phase::Playing},
+                                           LeaveCase{"GameOver", Phase::GameOver}),
+                         [](const ::testing::TestParamInfo<LeaveCase>& p) { return std::string(p.param.name); });
+
+TEST(WhackRatView, PlayAndPlayAgainAreTakenOnlyFromTheirCardAndOnce) {
+  WhackGame g(540, 960, 6);
+  g.enter();
+  g.clearRecords();
+  // Play-again belongs to the game-over card: in the intro it starts nothing.
+  g.game().onControl("whackPlayAgain_btn");
+  EXPECT_EQ(g.game().phase(), Phase::Intro);
+  ASSERT_TRUE(g.tapControl("whackPlay_btn"));
+  ASSERT_TRUE(g.tapControl("whackPlay_btn"));
+  g.runtime.advance(500);
+  g.game().onControl("whackPlay_btn");
+  g.runtime.advance(3000);
+  EXPECT_EQ(g.countPlays(SoundTypes::SFX_COUNT3), 1u);
+  EXPECT_EQ(g.countPlays(SoundTypes::SFX_UICLICK), 1u);
+  EXPECT_EQ(eventsNamed(g, "Vorad e Vur Started"), 1u);
+  // During the round neither button does anything.
+  g.game().onControl("whackPlay_btn");
+  g.game().onControl("whackPlayAgain_btn");
+  g.runtime.advance(4000);
+  EXPECT_EQ(g.countPlays(SoundTypes::SFX_COUNT3), 1u);
+  ASSERT_TRUE(g.runUntil([&] { return inPhase(g, Phase::GameOver); }, 50000));
+  g.runtime.advance(600);
+  g.clearRecords();
+  ASSERT_TRUE(g.tapControl("whackPlayAgain_btn"));
+  ASSERT_TRUE(g.tapControl("whackPlayAgain_btn"));
+  g.runtime.advance(3100);
+  EXPECT_EQ(g.countPlays(SoundTypes::SFX_COUNT3), 1u);
+  EXPECT_EQ(eventsNamed(g, "Vorad e Vur Started"), 1u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Holes going down, robots, the sound button
+// ---------------------------------------------------------------------------------------------
+
+TEST(WhackRatView, AGoDownOfAHoleAlreadyDownChangesNothing) {
+  WhackGame g(540, 960, 12);
+  g.enter();
+  g.play();
+  const int hole = g.waitForRat({2, 3});
+  ASSERT_GE(hole, 0);
+  const int up = g.game().ratsUp();
+  g.game().hideRat(hole);
+  EXPECT_EQ(g.game().ratsUp(), up - 1);
+  EXPECT_EQ(g.game().holeLabel(hole), "DOWN");
+  g.game().hideRat(hole);   // already down
+  g.game().hideRat(-1);
+  g.game().hideRat(9);
+  EXPECT_EQ(g.game().ratsUp(), up - 1);
+  EXPECT_EQ(g.game().holes()[static_cast<size_t>(hole)].downTimer, 0u);
+}
+
+TEST(WhackRatView, ARobotInAHoleLastHeldByAHatRatGoesDownAsTheRobot) {
+  // Seeded rounds until a robot pops up in a hole whose last rat wore its hat down.
+  bool seen = false;
+  for (uint64_t seed = 1; seed <= 40 && !seen; ++seed) {
+    WhackGame g(384, 512, seed);
+    g.enter();
+    g.play();
+    std::array<int32_t, WhackRatView::HOLES> lastHits{};
+    std::array<uint32_t, WhackRatView::HOLES> lastFrame{};
+    size_t seenPops = 0;
+    while (inPhase(g, Phase::Playing) && !seen) {
+      g.runtime.advanceFrames(1);
+      const auto& pops = g.game().pops();
+      for (; seenPops < pops.size(); ++seenPops) {
+        const auto& p = pops[seenPops];
+        const auto& h = g.game().holes()[static_cast<size_t>(p.hole)];
+        if (p.frame == WhackRatView::FRAME_ROBOT && lastFrame[static_cast<size_t>(p.hole)] == WhackRatView::FRAME_HAT &&
+            lastHits[static_cast<size_t>(p.hole)] == 2) {
+          seen = true;
+          EXPECT_EQ(h.hits, 1);
+          ASSERT_TRUE(g.runUntil([&] { return h.status == WhackRatView::READY; }, 2500));
+          EXPECT_EQ(g.game().holeLabel(p.hole), "DOWN");
+        }
+      }
+      for (int i = 0; i < WhackRatView::HOLES; ++i) {
+        const auto& h = g.game().holes()[static_cast<size_t>(i)];
+        lastHits[static_cast<size_t>(i)] = h.hits;
+        lastFrame[static_cast<size_t>(i)] = h.clip->currentFrame();
+      }
+    }
+  }
+  EXPECT_TRUE(seen) << "no seeded round had a robot follow a hat rat in the same hole";
+}
+
+TEST(WhackRatView, TheSoundButtonMutesTheAppAndAlwaysShowsTheRealState) {
+  WhackGame g(540, 960);
+  g.enter();
+  ASSERT_TRUE(g.tapControl("mute_btn"));
+  EXPECT_TRUE(SoundManager::mute());
+  EXPECT_EQ(g.game().muteButton()->currentFrame(), 2u);
+  EXPECT_EQ(g.dumpGame()["muted"], true);
+  // Going to the background and back clears the mute; the button follows without a tap.
+  g.runtime.notifyActive(false);
+  g.runtime.notifyActive(true);
+  g.runtime.advanceFrames(1);
+  EXPECT_FALSE(SoundManager::mute());
+  EXPECT_EQ(g.game().muteButton()->currentFrame(), 1u);
+  ASSERT_TRUE(g.tapControl("mute_btn"));
+  ASSERT_TRUE(g.tapControl("mute_btn"));
+  EXPECT_FALSE(SoundManager::mute());
+  EXPECT_EQ(g.game().muteButton()->currentFrame(), 1u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The draws
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// num(lo, hi) of the app: the two end values half as likely as each inner value.
+double numProbability(int v, int lo, int hi) {
+  if (v < lo || v > hi) return 0;
+  if (lo == hi) return 1;
+  const double n = hi - lo;
+  return (v == lo || v == hi) ? 0.5 / n : 1.0 / n;
+}
+
+// An observed share against the expected one, with a band of 4 standard deviations (the rounds are seeded, so the
+// outcome is fixed; the band says how close a right formula must come); the
+// band must also leave out the share a plausible wrong formula would give, or the check
+// would prove nothing.
+void expectShare(const char* what, double observed, double expected, double wrong, double n) {
+  const double band = 4 * std::sqrt(expected * (1 - expected) / n);
+  EXPECT_NEAR(observed, expected, band) << what;
+  EXPECT_GT(std::abs(wrong - expected), band) << what << ": the band cannot tell the wrong formula apart";
+}
+
+}  // namespace
+
+TEST(WhackRatView, PopsFollowTheirDrawsOverManySeededRounds) {
+  WhackGame g(540, 960, 2024);
+  g.enter();
+  g.play();
+  constexpr int ROUNDS = 600;
+  for (int r = 0; r < ROUNDS; ++r) {
+    ASSERT_TRUE(g.runUntil([&] { return inPhase(g, Phase::GameOver); }, 50000));
+    if (r + 1 < ROUNDS) {
+      g.runtime.advance(600);
+      g.play("whackPlayAgain_btn");
+    }
+  }
+  const auto& pops = g.game().pops();
+  ASSERT_GT(pops.size(), 10000u);
+  double robots = 0, robotChances = 0, hats = 0, plain2 = 0, plain = 0, edgeGaps = 0, innerGap = 0;
+  double hole1 = 0, hole1Expected = 0, hole1Var = 0, hole1Uniform = 0, hole5 = 0, hole5Expected = 0;
+  double upMin = 1e9, upMax = 0, gapMin = 1e9, gapMax = 0;
+  for (const auto& p : pops) {
+    if (p.robotWasUp) {
+      EXPECT_NE(p.frame, WhackRatView::FRAME_ROBOT) << "two robots up at once";
+    } else {
+      robotChances += 1;
+      robots += p.frame == WhackRatView::FRAME_ROBOT;
+    }
+    hats += p.frame == WhackRatView::FRAME_HAT;
+    plain += p.frame == 2 || p.frame == 3;
+    plain2 += p.frame == 2;
+    upMin = std::min<double>(upMin, p.upTime);
+    upMax = std::max<double>(upMax, p.upTime);
+    gapMin = std::min<double>(gapMin, p.gapAfter);
+    gapMax = std::max<double>(gapMax, p.gapAfter);
+    edgeGaps += p.gapAfter == 15 || p.gapAfter == 60;
+    innerGap += p.gapAfter == 37;
+    // The hole: num(1, 9) drawn again while the hole drawn is up. The chance of hole 1 (an end
+    // value) and hole 5 (inner) given the holes up at the draw.
+    double free = 0, freeUniform = 0;
+    for (int h = 0; h < 9; ++h)
+      if (!(p.activeMask & (1u << h))) {
+        free += numProbability(h + 1, 1, 9);
+        freeUniform += 1.0 / 9;
+      }
+    if (!(p.activeMask & 1u)) {
+      const double q = numProbability(1, 1, 9) / free;
+      hole1Expected += q;
+      hole1Var += q * (1 - q);
+      hole1Uniform += (1.0 / 9) / freeUniform;
+    }
+    if (!(p.activeMask & (1u << 4))) hole5Expected += numProbability(5, 1, 9) / free;
+    hole1 += p.hole == 0;
+    hole5 += p.hole == 4;
+  }
+  const double n = static_cast<double>(pops.size());
+  // k = num(1, 50): above 45 the robot (9/98), 36 to 45 a hat (20/98), else plain (69/98). The
+  // wrong formulas: an even 1..50 draw (robot 5/50), or ">=" at 45 and 35 (plain 67/98).
+  expectShare("robot while none is up", robots / robotChances, 9.0 / 98, 5.0 / 50, robotChances);
+  expectShare("plain rats with >= bounds", plain / n, 69.0 / 98, 67.0 / 98, n);
+  EXPECT_NEAR(hats / n, 1 - plain / n - robots / n, 1e-9);
+  // num(2, 3) picks the two plain looks evenly.
+  EXPECT_NEAR(plain2 / plain, 0.5, 4 * std::sqrt(0.25 / plain));
+  // Holes: hole 1 is an end value of num(1, 9), half as likely as an inner hole.
+  EXPECT_NEAR(hole1, hole1Expected, 4.5 * std::sqrt(hole1Var));
+  EXPECT_GT(std::abs(hole1Uniform - hole1Expected), 4.5 * std::sqrt(hole1Var)) << "the band cannot tell an even draw";
+  EXPECT_NEAR(hole5 / hole5Expected, 1.0, 0.06);
+  // Up-times from 1500 to 2000 ms; gaps from 15 to 60 frames, their ends half as likely.
+  EXPECT_EQ(upMin, 1500);
+  EXPECT_EQ(upMax, 2000);
+  EXPECT_EQ(gapMin, 15);
+  EXPECT_EQ(gapMax, 60);
+  expectShare("gap ends against one inner gap", edgeGaps / (edgeGaps + innerGap), 0.5, 2.0 / 3, edgeGaps + innerGap);
 }

@@ -1,6 +1,7 @@
 #include "app/view/WhackRatView.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/controller/ButtonClickController.hpp"
 #include "app/controller/EventController.hpp"
@@ -668,4 +669,61 @@ std::string WhackRatView::text(const char* field) const {
     if (auto t = parent->getChild<rt::TextField>(field)) return t->text;
   }
   return "";
+}
+
+// =====================================================================================
+// Headless dump
+// =====================================================================================
+
+namespace {
+
+nlohmann::json screenPoint(const rt::DisplayObject& o, double localX, double localY) {
+  const rt::Point p = o.localToGlobal({localX, localY});
+  return {{"x", std::lround(p.x)}, {"y", std::lround(p.y)}};
+}
+
+}  // namespace
+
+void WhackRatView::addToDump(nlohmann::json& dump) const {
+  nlohmann::json g;
+  g["state"] = phaseName(_phase);
+  g["score"] = _score;
+  g["startTime"] = _startTime;
+  g["timeLeftMs"] = timeLeftMs();
+  g["ratsUp"] = _ratsUp;
+  g["gap"] = _gap;
+  g["texts"] = {{"timeLeft", text("timeLeft")},
+                {"score", text("score")},
+                {"bestScore", text("bestScore_mc")},
+                {"currentBest", text("currentBest")}};
+  g["countInFrame"] = _count && _count->visible ? _count->currentFrame() : 0;
+  g["overlayVisible"] = _overlay && _overlay->visible;
+  g["newBest"] = newBest();
+  g["muted"] = SoundManager::mute();
+  nlohmann::json hammer = nullptr;
+  if (_hammer && _hammer->parent()) {
+    hammer = screenPoint(*_hammer->parent(), _hammer->x, _hammer->y);
+    hammer["frame"] = _hammer->currentFrame();
+    hammer["target"] = _target >= 0 ? nlohmann::json(holeName(_target)) : nlohmann::json(nullptr);
+  }
+  g["hammer"] = hammer;
+  nlohmann::json holes = nlohmann::json::array();
+  if (_board) {
+    for (int i = 0; i < HOLES; ++i) {
+      const Hole& h = _holes[static_cast<size_t>(i)];
+      if (!h.clip) continue;
+      // The middle of the hole's tap area, which reaches from the mound up over a rat's head.
+      nlohmann::json j = screenPoint(*h.clip, 0, HOLE_TAP_Y);
+      j["name"] = h.clip->name;
+      j["status"] = h.status;
+      j["frame"] = h.clip->currentFrame();
+      j["hitsLeft"] = h.hits;
+      j["robot"] = h.robot;
+      j["label"] = holeLabel(i);
+      j["downAt"] = h.downTimer ? nlohmann::json(h.downAt) : nlohmann::json(nullptr);
+      holes.push_back(j);
+    }
+  }
+  g["holes"] = holes;
+  dump["game"] = g;
 }

@@ -65,6 +65,10 @@ class WhackRatView : public View {
 
   void transitionIn() override;
   void transitionOut() override;
+  bool hasArtwork() const override { return _board != nullptr; }
+  // The "game" section of headless dumps: phase, clock, score, texts, the hammer and the nine
+  // holes (positions in screen pixels).
+  void addToDump(nlohmann::json& dump) const override;
   // Sends the rat of hole `index` (0 to 8) down; its go-down timer calls it.
   void hideRat(int index);
 

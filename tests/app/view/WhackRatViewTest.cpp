@@ -9,6 +9,7 @@
 #include <set>
 
 #include "../../scenarios/WhackGame.hpp"
+#include "../../support/TempDir.hpp"
 #include "app/model/AppSettings.hpp"
 #include "app/model/SoundTypes.hpp"
 #include "app/model/datastore/LocalStorage.hpp"
@@ -312,8 +313,8 @@ TEST(WhackRatView, HittingTheRobotEndsTheRoundAtOnceWithTheScoreReached) {
 }
 
 TEST(WhackRatView, BestScoreIsSavedOnlyWhenBeatenAndSurvivesARestart) {
-  const auto storage = std::filesystem::temp_directory_path() / ("gadgel-whack-best-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(storage);
+  const testing_support::TempDir tmp("whack-best");
+  const std::filesystem::path storage = tmp.path();
   uint32_t best = 0;
   {
     WhackGame g(540, 960, 8, storage);
@@ -347,7 +348,6 @@ TEST(WhackRatView, BestScoreIsSavedOnlyWhenBeatenAndSurvivesARestart) {
     g.enter();
     EXPECT_EQ(g.game().text("bestScore_mc"), "BEST SCORE: 3");
   }
-  std::filesystem::remove_all(storage);
 }
 
 // ---------------------------------------------------------------------------------------------

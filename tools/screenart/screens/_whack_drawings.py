@@ -1,4 +1,4 @@
-"""The game's SVG art pieces, as text: written to assets/art/pieces/whack/ by make_whack_art.py.
+"""The drawings of the game's art pieces, for screens/whack.py: each piece as its view box, SVG body and note.
 
 Registration points: a hole's pieces and the rats sit on the centre of the hole's opening (the rats stand on it and
 rise above it, y negative); the hammer on its grip; buttons, badges and panels on their centre, except the sound
@@ -45,8 +45,8 @@ PIECES = {}
 
 
 def svg(view, body, note):
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" viewBox="{view}">\n'
-            f'  <!-- {note} -->\n{body}\n</svg>\n')
+    """A piece as the kit takes it: (x, y, w, h) of the view box, the SVG body, the note."""
+    return tuple(float(v) for v in view.split()), body, note
 
 
 def piece(name, view, note):
@@ -89,25 +89,33 @@ def _daisy(x, y, r=9, petal=WHITE):
     return f'<g {THIN}>{petals}</g><circle cx="{x}" cy="{y}" r="{r*0.55:.1f}" fill="{YELLOW}" {THIN}/>'
 
 
-@piece("whack_lawn_top", "-20 -10 808 600",
-       "The top half of the game's lawn, in board coordinates: a hedge along the top edge, mowed stripes, tufts.")
+@piece("whack_lawn", "-10 -5 404 590",
+       "The game's lawn with its mowed stripes, drawn at half size in board coordinates and stretched twice over "
+       "the board by its timeline, so it is one piece with no seam and its edges lie outside every screen.")
+def _():
+    return f'''  <g transform="scale(0.5)">
+  <rect x="-20" y="-10" width="808" height="1180" fill="{GREEN}"/>
+  {_stripes(-10, 1170)}
+  <path d="M -20 1040 C 120 1020 260 1060 400 1050 C 540 1040 660 1010 788 1030 L 788 1170 L -20 1170 Z" fill="{GREEN_DARK}"/>
+  </g>'''
+
+
+@piece("whack_hedge", "-22 -12 812 122", "The hedge along the top of the board, in board coordinates.")
 def _():
     hedge = " ".join(f"Q {x + 34} {104 if i % 2 else 96} {x + 68} 70" for i, x in enumerate(range(-20, 788, 68)))
-    return f'''  <rect x="-20" y="-10" width="808" height="600" fill="{GREEN}"/>
-  {_stripes(-10, 590)}
-  <path d="M -20 70 {hedge} L 788 -10 L -20 -10 Z" fill="{GREEN_DEEP}" {OUT}/>
-  <g fill="{GREEN_LIGHT}" opacity="0.7"><circle cx="40" cy="30" r="8"/><circle cx="200" cy="24" r="6"/><circle cx="330" cy="36" r="7"/><circle cx="470" cy="22" r="8"/><circle cx="610" cy="34" r="6"/><circle cx="730" cy="26" r="7"/></g>
-  {_daisy(70, 200)} {_daisy(700, 230, 10)} {_daisy(30, 470, 8, PINK)} {_daisy(740, 520, 9, PINK)}
+    return f'''  <path d="M -20 70 {hedge} L 788 -10 L -20 -10 Z" fill="{GREEN_DEEP}" {OUT}/>
+  <g fill="{GREEN_LIGHT}" opacity="0.7"><circle cx="40" cy="30" r="8"/><circle cx="200" cy="24" r="6"/><circle cx="330" cy="36" r="7"/><circle cx="470" cy="22" r="8"/><circle cx="610" cy="34" r="6"/><circle cx="730" cy="26" r="7"/></g>'''
+
+
+@piece("whack_flowers_top", "-10 170 800 420", "Daisies and grass tufts on the upper lawn, in board coordinates.")
+def _():
+    return f'''  {_daisy(70, 200)} {_daisy(700, 230, 10)} {_daisy(30, 470, 8, PINK)} {_daisy(740, 520, 9, PINK)}
   {_tuft(100, 290)} {_tuft(660, 330)} {_tuft(20, 560)} {_tuft(720, 420)} {_tuft(300, 250)} {_tuft(480, 240)}'''
 
 
-@piece("whack_lawn_bottom", "-20 580 808 590",
-       "The bottom half of the game's lawn, in board coordinates: stripes, flowers and pebbles below the holes.")
+@piece("whack_flowers_bottom", "-10 600 800 560", "Daisies, pebbles and tufts on the lower lawn, below the holes.")
 def _():
-    return f'''  <rect x="-20" y="580" width="808" height="590" fill="{GREEN}"/>
-  {_stripes(580, 1170)}
-  <path d="M -20 1040 C 120 1020 260 1060 400 1050 C 540 1040 660 1010 788 1030 L 788 1170 L -20 1170 Z" fill="{GREEN_DARK}"/>
-  {_daisy(60, 700, 9, PINK)} {_daisy(720, 760)} {_daisy(40, 980)} {_daisy(210, 1080, 11)} {_daisy(560, 1100, 10, PINK)}
+    return f'''  {_daisy(60, 700, 9, PINK)} {_daisy(720, 760)} {_daisy(40, 980)} {_daisy(210, 1080, 11)} {_daisy(560, 1100, 10, PINK)}
   {_daisy(700, 1000, 12)} {_daisy(380, 1120, 9)}
   <g fill="{GREY_LIGHT}" {THIN}><ellipse cx="130" cy="1010" rx="14" ry="9"/><ellipse cx="620" cy="1060" rx="12" ry="8"/><ellipse cx="300" cy="1140" rx="10" ry="7"/></g>
   {_tuft(20, 640)} {_tuft(730, 660)} {_tuft(160, 1120)} {_tuft(460, 1070)} {_tuft(650, 1140)} {_tuft(740, 900)}'''
@@ -359,8 +367,7 @@ PANEL_W, PANEL_H = 480, 680
 
 
 def _card(title, color):
-    return f'''  <rect x="-236" y="-336" width="472" height="672" rx="48" fill="{CREAM}" {outline(6)}/>
-  <path d="M -236 -250 L -236 -288 C -236 -314 -214 -336 -188 -336 L 188 -336 C 214 -336 236 -314 236 -288 L 236 -250 Z" fill="{color}" {outline(6)}/>
+    return f'''  <path d="M -236 -250 L -236 -288 C -236 -314 -214 -336 -188 -336 L 188 -336 C 214 -336 236 -314 236 -288 L 236 -250 Z" fill="{color}" {outline(6)}/>
   <path d="M -200 -312 C -190 -322 -176 -326 -160 -326" fill="none" stroke="{WHITE}" stroke-width="8" stroke-linecap="round" opacity="0.7"/>
   <path d="M 214 -120 L 214 250" stroke="{WOOD_LIGHT}" stroke-width="8" stroke-linecap="round" opacity="0.7"/>
   {label(title, 24, -276, 44, WHITE, NAVY, 9)}'''
@@ -372,21 +379,23 @@ def _card(title, color):
 def _():
     rat = rat_svg("a", "cheeky", "grin")
     hat_rat = rat_svg("c", "bold", "smirk")
-    back = PIECES["whack_hole_back"].split("-->\n", 1)[1].rsplit("</svg>", 1)[0]
-    front = PIECES["whack_hole_front"].split("-->\n", 1)[1].rsplit("</svg>", 1)[0]
-    hat = PIECES["whack_hat"].split("-->\n", 1)[1].rsplit("</svg>", 1)[0]
+    back = PIECES["whack_hole_back"][1]
+    front = PIECES["whack_hole_front"][1]
+    hat = PIECES["whack_hat"][1]
 
     def hole_with(x, y, inner, s=0.62):
         return f'<g transform="translate({x} {y}) scale({s})">{back}{inner}{front}</g>'
 
     def tap(x, y):
-        return (f'<g transform="translate({x} {y})"><circle cx="0" cy="0" r="16" fill="{WHITE}" {THIN}/>'
-                f'<circle cx="0" cy="0" r="26" fill="none" stroke="{NAVY}" stroke-width="3" stroke-dasharray="6 6"/></g>')
+        """A little mallet striking down at (x, y): one per hit the rat takes."""
+        return (f'<g transform="translate({x} {y}) rotate(-30)">'
+                f'<rect x="-5" y="-44" width="10" height="40" rx="5" fill="{WOOD}" {THIN}/>'
+                f'<rect x="-20" y="-12" width="40" height="24" rx="8" fill="{CORAL}" {THIN}/></g>')
     return f'''{_card("VORAD E VUR", CORAL)}
-  {hole_with(-110, -140, rat)} {tap(-110, -195)}
+  {hole_with(-110, -140, rat)} {tap(-40, -205)}
   <path d="M -20 -180 L 20 -180 M 8 -192 L 20 -180 L 8 -168" fill="none" stroke="{NAVY}" stroke-width="6" stroke-linecap="round" stroke-linejoin="round"/>
   {label("+1", 100, -160, 60, YELLOW, NAVY, 10)}
-  {hole_with(-110, 10, hat_rat + f'<g transform="translate(0 -124)">{hat}</g>')} {tap(-132, -52)} {tap(-88, -40)}
+  {hole_with(-110, 10, hat_rat + f'<g transform="translate(0 -124)">{hat}</g>')} {tap(-46, -62)} {tap(-28, -30)}
   <path d="M -20 -30 L 20 -30 M 8 -42 L 20 -30 L 8 -18" fill="none" stroke="{NAVY}" stroke-width="6" stroke-linecap="round" stroke-linejoin="round"/>
   {label("+1", 100, -10, 60, YELLOW, NAVY, 10)}'''
 
@@ -433,25 +442,3 @@ def _():
   <path d="M {" L ".join(pts)} Z" fill="{YELLOW}" {OUT}/>
   <circle cx="-70" cy="0" r="6" fill="{WHITE}"/>
   {label("NEW BEST!", 38, 12, 28, WHITE, NAVY, 6)}'''
-
-
-def _round_button(name, note, color, glyph, r=64):
-    @piece(name, f"-{r + 6} -{r + 6} {2 * r + 12} {2 * r + 12}", note + " Origin at its centre.")
-    def _():
-        return f'''  <circle cx="0" cy="4" r="{r}" fill="{NAVY}" opacity="0.25"/>
-  <circle cx="0" cy="0" r="{r}" fill="{color}" {outline(5)}/>
-  <path d="M -{r * 0.62:.0f} -{r * 0.45:.0f} C -{r * 0.5:.0f} -{r * 0.66:.0f} -{r * 0.3:.0f} -{r * 0.76:.0f} -{r * 0.08:.0f} -{r * 0.78:.0f}" fill="none" stroke="{WHITE}" stroke-width="8" stroke-linecap="round" opacity="0.7"/>
-  {glyph}'''
-
-
-_round_button("whack_btn_play", "The big play button: a white triangle on green.", GREEN,
-              f'<path d="M -18 -32 L 34 0 L -18 32 Z" fill="{WHITE}" {OUT}/>', 78)
-_round_button("whack_btn_again", "The play-again button: a round arrow on green.", GREEN,
-              f'<path d="M 26 -10 A 30 30 0 1 0 22 20" fill="none" stroke="{NAVY}" stroke-width="18" stroke-linecap="round"/>'
-              f'<path d="M 26 -10 A 30 30 0 1 0 22 20" fill="none" stroke="{WHITE}" stroke-width="10" stroke-linecap="round"/>'
-              f'<path d="M 12 -20 L 42 -24 L 36 6 Z" fill="{WHITE}" {OUT}/>', 78)
-_round_button("whack_btn_back", "The leave button of the how-to-play card: an arrow back to the garden.", ORANGE,
-              f'<path d="M 22 -16 L -4 -16 L -4 -30 L -30 0 L -4 30 L -4 16 L 22 16 Z" fill="{WHITE}" {OUT}/>', 40)
-_round_button("whack_btn_close", "The leave button of the game-over card: a cross to close the game.", ORANGE,
-              f'<path d="M -16 -16 L 16 16 M 16 -16 L -16 16" stroke="{NAVY}" stroke-width="16" stroke-linecap="round"/>'
-              f'<path d="M -16 -16 L 16 16 M 16 -16 L -16 16" stroke="{WHITE}" stroke-width="8" stroke-linecap="round"/>', 40)

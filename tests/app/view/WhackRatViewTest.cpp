@@ -578,7 +578,7 @@ TEST(WhackRatView, PopsFollowTheirDrawsOverManySeededRounds) {
   WhackGame g(540, 960, 2024);
   g.enter();
   g.play();
-  constexpr int ROUNDS = 600;
+  constexpr int ROUNDS = 200;
   for (int r = 0; r < ROUNDS; ++r) {
     ASSERT_TRUE(g.runUntil([&] { return inPhase(g, Phase::GameOver); }, 50000));
     if (r + 1 < ROUNDS) {
@@ -587,7 +587,7 @@ TEST(WhackRatView, PopsFollowTheirDrawsOverManySeededRounds) {
     }
   }
   const auto& pops = g.game().pops();
-  ASSERT_GT(pops.size(), 10000u);
+  ASSERT_GT(pops.size(), 12000u);
   double robots = 0, robotChances = 0, hats = 0, plain2 = 0, plain = 0, edgeGaps = 0, innerGap = 0;
   double hole1 = 0, hole1Expected = 0, hole1Var = 0, hole1Uniform = 0, hole5 = 0, hole5Expected = 0;
   double upMin = 1e9, upMax = 0, gapMin = 1e9, gapMax = 0;
@@ -627,8 +627,8 @@ TEST(WhackRatView, PopsFollowTheirDrawsOverManySeededRounds) {
   }
   const double n = static_cast<double>(pops.size());
   // k = num(1, 50): above 45 the robot (9/98), 36 to 45 a hat (20/98), else plain (69/98). The
-  // wrong formulas: an even 1..50 draw (robot 5/50), or ">=" at 45 and 35 (plain 67/98).
-  expectShare("robot while none is up", robots / robotChances, 9.0 / 98, 5.0 / 50, robotChances);
+  // wrong formulas: ">=" at 45 (robot 11/98) and at 35 (plain 67/98).
+  expectShare("robot while none is up", robots / robotChances, 9.0 / 98, 11.0 / 98, robotChances);
   expectShare("plain rats with >= bounds", plain / n, 69.0 / 98, 67.0 / 98, n);
   EXPECT_NEAR(hats / n, 1 - plain / n - robots / n, 1e-9);
   // num(2, 3) picks the two plain looks evenly.

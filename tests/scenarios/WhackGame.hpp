@@ -27,18 +27,18 @@ class WhackGame : public GardenScene {
 
   WhackRatView& game() const { return *ViewManager::getViewAs<WhackRatView>(ViewTypes::WHACK_RAT); }
 
-  // Into the game from a playable garden as the HUD's game button takes the child there: the
-  // HUD out and disabled, the robot sent off, listening ended, and the game 1500 ms later. The
-  // intro card is in when this returns.
+  // Into the game from a playable garden through the HUD's game button (the HUD out, the robot
+  // sent off, the game 1500 ms later). The intro card is in when this returns.
   void enter() {
     EXPECT_TRUE(playable());
-    hud().disableHUD();
-    hud().transitionOut();
-    EventController::getInstance().playGADGELAnimation.dispatch(GADGEL::EXIT);
-    AndroidTuner::getInstance().endLiveRecord();
-    gestures().disableInteractions();
+    runtime.advance(1500);   // the HUD's buttons slide in after the greeting
+    auto button = hud().findByName("playGame_mc");
+    ASSERT_TRUE(button) << "the HUD has no game button";
+    const rt::Rect b = button->localBounds();
+    const rt::Point p = screenPointOf(*button, b.x + b.width / 2, b.y + b.height / 2);
+    tapScreen(p.x, p.y);
     runtime.advance(1500);
-    game().transitionIn();
+    EXPECT_TRUE(game().built()) << "the game button did not open the game";
     runtime.advance(600);
   }
   // Taps the play button (or play-again) and runs the 3 s count-in.

@@ -416,7 +416,8 @@ TEST_P(LeaveFrom, TearsTheBoardDownAndBringsTheRobotAndTheHudBack) {
   EXPECT_TRUE(g.hud().isEnabled());
   EXPECT_TRUE(g.hud().visible);
   EXPECT_TRUE(g.gestures().interactionsEnabled);
-  EXPECT_FALSE(g.voice().isMicMuted());
+  // The HUD opens the microphone again once the robot's own voice, if any, is over.
+  EXPECT_TRUE(g.runUntil([&] { return !g.voice().isMicMuted(); }, 6000));
   // Nothing of the round goes on: no round begins after a count-in that was left, no second
   // robot return, no end event.
   g.runtime.advance(5000);

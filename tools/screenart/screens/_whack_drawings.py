@@ -363,17 +363,17 @@ def _():
 
 # ---- panels and their buttons ---------------------------------------------------------------------------------------------
 
-PANEL_W, PANEL_H = 480, 680
+PANEL_W, PANEL_H = 480, 620
 
 
 def _card(title, color):
-    return f'''  <path d="M -236 -250 L -236 -288 C -236 -314 -214 -336 -188 -336 L 188 -336 C 214 -336 236 -314 236 -288 L 236 -250 Z" fill="{color}" {outline(6)}/>
-  <path d="M -200 -312 C -190 -322 -176 -326 -160 -326" fill="none" stroke="{WHITE}" stroke-width="8" stroke-linecap="round" opacity="0.7"/>
-  <path d="M 214 -120 L 214 250" stroke="{WOOD_LIGHT}" stroke-width="8" stroke-linecap="round" opacity="0.7"/>
-  {label(title, 24, -276, 44, WHITE, NAVY, 9)}'''
+    return f'''  <path d="M -236 -220 L -236 -258 C -236 -284 -214 -306 -188 -306 L 188 -306 C 214 -306 236 -284 236 -258 L 236 -220 Z" fill="{color}" {outline(6)}/>
+  <path d="M -200 -282 C -190 -292 -176 -296 -160 -296" fill="none" stroke="{WHITE}" stroke-width="8" stroke-linecap="round" opacity="0.7"/>
+  <path d="M 214 -120 L 214 230" stroke="{WOOD_LIGHT}" stroke-width="8" stroke-linecap="round" opacity="0.7"/>
+  {label(title, 24, -246, 44, WHITE, NAVY, 9)}'''
 
 
-@piece("whack_panel_intro", "-240 -340 480 680",
+@piece("whack_panel_intro", "-240 -310 480 620",
        "The how-to-play card: a title, then pictures: tap the rat, the hard-hat rat takes two taps, never tap the "
        "robot; origin at its centre.")
 def _():
@@ -392,12 +392,12 @@ def _():
                 f'<rect x="-5" y="-44" width="10" height="40" rx="5" fill="{WOOD}" {THIN}/>'
                 f'<rect x="-20" y="-12" width="40" height="24" rx="8" fill="{CORAL}" {THIN}/></g>')
     return f'''{_card("VORAD E VUR", CORAL)}
-  {hole_with(-110, -140, rat)} {tap(-40, -205)}
-  <path d="M -20 -180 L 20 -180 M 8 -192 L 20 -180 L 8 -168" fill="none" stroke="{NAVY}" stroke-width="6" stroke-linecap="round" stroke-linejoin="round"/>
-  {label("+1", 100, -160, 60, YELLOW, NAVY, 10)}
-  {hole_with(-110, 10, hat_rat + f'<g transform="translate(0 -124)">{hat}</g>')} {tap(-46, -62)} {tap(-28, -30)}
-  <path d="M -20 -30 L 20 -30 M 8 -42 L 20 -30 L 8 -18" fill="none" stroke="{NAVY}" stroke-width="6" stroke-linecap="round" stroke-linejoin="round"/>
-  {label("+1", 100, -10, 60, YELLOW, NAVY, 10)}'''
+  {hole_with(-110, -115, rat)} {tap(-40, -180)}
+  <path d="M -20 -155 L 20 -155 M 8 -167 L 20 -155 L 8 -143" fill="none" stroke="{NAVY}" stroke-width="6" stroke-linecap="round" stroke-linejoin="round"/>
+  {label("+1", 100, -135, 60, YELLOW, NAVY, 10)}
+  {hole_with(-110, 25, hat_rat + f'<g transform="translate(0 -124)">{hat}</g>')} {tap(-46, -47)} {tap(-28, -15)}
+  <path d="M -20 -15 L 20 -15 M 8 -27 L 20 -15 L 8 -3" fill="none" stroke="{NAVY}" stroke-width="6" stroke-linecap="round" stroke-linejoin="round"/>
+  {label("+1", 100, 5, 60, YELLOW, NAVY, 10)}'''
 
 
 @piece("whack_no_robot", "-150 -70 300 140",
@@ -407,7 +407,7 @@ def _():
   <path d="M -44 -52 L 44 36" stroke="{CORAL_DARK}" stroke-width="12" stroke-linecap="round"/>'''
 
 
-@piece("whack_panel_over", "-240 -340 480 680",
+@piece("whack_panel_over", "-240 -310 480 620",
        "The game-over card with a place for the title, the score under a rat and the best score; origin at its centre.")
 def _():
     return f'''{_card("", TEAL)}

@@ -364,7 +364,7 @@ def make_timelines():
     for pname, vals in robot_parts(still, "open", "smile"):
         robo.append((pname, vals))
     s = 0.62
-    rx, ry = -110, 170
+    rx, ry = -110, 160
 
     def at(vals):
         return key(1, x=rx + vals["x"] * s, y=ry + vals["y"] * s, sx=vals["sx"] * s, sy=vals["sy"] * s, r=vals["r"])
@@ -373,8 +373,8 @@ def make_timelines():
     intro += [piece(p, keys=[at(v)]) for p, v in robo]
     intro += [piece("whack_hole_front", keys=[key(1, x=rx, y=ry, sx=s, sy=s)]),
               piece("whack_no_robot", keys=[key(1, x=rx, y=ry - 40, sx=0.9, sy=0.9)]),
-              symbol("WhackPlayButton", inst="whackPlay_btn", keys=[key(1, x=110, y=210)]),
-              symbol("WhackBackButton", inst="whackBack_btn", keys=[key(1, x=-178, y=-293)])]
+              symbol("WhackPlayButton", inst="whackPlay_btn", keys=[key(1, x=110, y=185)]),
+              symbol("WhackBackButton", inst="whackBack_btn", keys=[key(1, x=-178, y=-263)])]
     timeline("WhackaRatMenuGraphics", 1, intro)
 
     # the game-over card
@@ -388,12 +388,12 @@ def make_timelines():
     timeline("WhackGoGraphics", 1, [
         piece("whack_card"),
         piece("whack_panel_over"),
-        symbol("WhackScoreTitle", inst="scoreTitle_mc", keys=[key(1, x=0, y=-293)]),
+        symbol("WhackScoreTitle", inst="scoreTitle_mc", keys=[key(1, x=0, y=-263)]),
         text("whackScore_mc", 40, -74, 48),
-        symbol("WhackNewBest", inst="newPersonalBest_mc", keys=[key(1, x=0, y=100)]),
-        text("currentBest", 0, 84, 28),
-        symbol("WhackAgainButton", inst="whackPlayAgain_btn", keys=[key(1, x=0, y=232)]),
-        symbol("WhackCloseButton", inst="whackClose_btn", keys=[key(1, x=178, y=-293)]),
+        symbol("WhackNewBest", inst="newPersonalBest_mc", keys=[key(1, x=0, y=84, sx=0.85, sy=0.85)]),
+        text("currentBest", 0, 78, 28),
+        symbol("WhackAgainButton", inst="whackPlayAgain_btn", keys=[key(1, x=0, y=215)]),
+        symbol("WhackCloseButton", inst="whackClose_btn", keys=[key(1, x=178, y=-263)]),
     ])
 
 
@@ -418,7 +418,7 @@ def build(art):
                      note="The leave button of the how-to-play card: an arrow back to the garden.")
     art.round_button("whack_btn_close", 48, ORANGE, icon=CLOSE,
                      note="The leave button of the game-over card: a cross that closes the game.")
-    art.rounded_panel("whack_card", 480, 680, note="The face of both cards of the game.")
+    art.rounded_panel("whack_card", 480, 620, note="The face of both cards of the game.")
     art.control("WhackPlayButton", "whack_btn_play")
     art.control("WhackAgainButton", "whack_btn_again")
     art.control("WhackBackButton", "whack_btn_back")

@@ -396,11 +396,21 @@ def credits(art):
     pill(art, "credits_nimb_face", "Nimb", YELLOW, note="The maker's button: its name on a yellow pill.")
     art.control("CreditsNimbButton", "credits_nimb_face")
     # The window the list scrolls in: x -246..246, y -282..400 (the code clips to it).
-    body = (f'  <rect x="-244" y="-280" width="488" height="678" rx="24" fill="{WHITE}" {THIN}/>')
+    body = f'  <rect x="-246" y="-282" width="492" height="682" rx="24" fill="{WHITE}"/>'
     art.piece("credits_window", (-248, -284, 496, 686), body, "The white window behind the scrolling credits.")
+    # Its outline lies over the list, so lines cut at the window's edge disappear under it.
+    # Cream fills the square corners outside the rounded ones (the list is clipped to a plain rectangle).
+    corners = ("M -247 -258 L -247 -283 L -222 -283 A 24 24 0 0 0 -246 -258 Z "
+               "M 247 -258 L 247 -283 L 222 -283 A 24 24 0 0 1 246 -258 Z "
+               "M -247 376 L -247 401 L -222 401 A 24 24 0 0 1 -246 376 Z "
+               "M 247 376 L 247 401 L 222 401 A 24 24 0 0 0 246 376 Z")
+    frame = (f'  <path d="{corners}" fill="{CREAM}"/>\n'
+             f'  <rect x="-246" y="-282" width="492" height="682" rx="24" fill="none" stroke="{NAVY}" stroke-width="5"/>')
+    art.piece("credits_window_frame", (-252, -288, 504, 694), frame, "The outline of the credits' window.")
     credits_list(art)
     kids = [art.child("credits_window"),
             art.child("CreditsList", name="scrollPane_mc", x=-245, y=-282),
+            art.child("credits_window_frame"),
             text("Thank you!", 30, 440, -220, -360, TEAL)]
     # The two firms' pills stand side by side at the bottom (vexlo_btn is placed by screen_panel; moved here).
     screen_panel(art, "CreditsPanel", "credits_title", kids + [art.child("CreditsNimbButton", name="nimb_btn", x=120,

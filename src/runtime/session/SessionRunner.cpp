@@ -152,7 +152,7 @@ int SessionRunner::run(const SessionScript& script) {
 
   // The screen point a tapname, pressname or releasename aims at: the centre of the on-screen part
   // of the drawn bounds of the topmost visible object of that name (inside WITHIN: a view key or an
-  // ancestor's name).
+  // ancestor's name), or the nearest point of its drawing when that centre is a gap in it.
   auto aimAt = [&](const SessionCommand& c, Point& at, std::string& why) {
     const Container* scope = &runtime.stage();
     if (!c.within.empty()) {
@@ -169,8 +169,7 @@ int SessionRunner::run(const SessionScript& script) {
       why = "no visible object named " + c.text;
       return false;
     }
-    const Rect r = onScreenBounds(*o);
-    at = {r.x + r.width / 2, r.y + r.height / 2};
+    at = aimPoint(*o);
     return true;
   };
 

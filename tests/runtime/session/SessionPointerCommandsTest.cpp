@@ -94,6 +94,20 @@ class PanelsApp : public rt::SessionApp {
       rt::Runtime::get().stage().addChild(edge);
       return true;
     }
+    if (key == "gapped") {   // a control drawn as two squares at opposite corners: its middle is a gap
+      auto gapped = std::make_shared<rt::Container>();
+      gapped->name = "gap_btn";
+      gapped->x = 500;
+      gapped->y = 300;
+      for (double at : {0.0, 160.0}) {
+        auto part = std::make_shared<rt::Shape>();
+        part->fillRect(at, at, 40, 40, 0x0000FF);
+        gapped->addChild(part);
+      }
+      gapped->mouseChildren = false;
+      rt::Runtime::get().stage().addChild(gapped);
+      return true;
+    }
     if (key != "popup") {
       *error = "no view " + key;
       return false;
@@ -148,6 +162,13 @@ TEST_F(SessionPointerCommands, NameCommandsActAtTheCentreOfTheTopmostVisibleMatc
   EXPECT_EQ(heard("b"), (std::vector<std::string>{"press@cover(50,150)", "release@cover", "tap@cover(50,150)"}));
   EXPECT_EQ(heard("c"), heard("b"));
   EXPECT_EQ(heard("d"), (std::vector<std::string>{"press@twin_btn(350,150)", "release@twin_btn", "tap@twin_btn(350,150)"}));
+  // A control whose middle is a gap in its drawing is aimed at the drawn point nearest to it (a
+  // finger on the gap would tap what lies under the control).
+  ASSERT_EQ(run("start\nopen gapped\ntapname gap_btn\ndump a\n"), 0);
+  const auto gap = heard("a");
+  ASSERT_EQ(gap.size(), 3u);
+  EXPECT_EQ(gap[0].substr(0, gap[0].find('(')), "press@gap_btn");
+  EXPECT_EQ(gap[2].substr(0, gap[2].find('(')), "tap@gap_btn");
 }
 
 TEST_F(SessionPointerCommands, NoVisibleMatchStopsTheRunNamingTheLine) {

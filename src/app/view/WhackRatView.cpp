@@ -120,8 +120,12 @@ void WhackRatView::build() {
     Hole& h = _holes[static_cast<size_t>(i)];
     h = Hole{};
     h.clip = part<rt::Clip>(_board, holeName(i).c_str());
-    // A hole is hit as a whole: the rat, its hat and the mound all count as the hole.
-    if (h.clip) h.clip->mouseChildren = false;
+    // A hole is hit as a whole: the rat, its hat and the mound all count as the hole. It draws
+    // and takes taps only inside its cell, so a flying hat or a burst never reaches a neighbour.
+    if (h.clip) {
+      h.clip->mouseChildren = false;
+      h.clip->clipRect = rt::Rect{-HOLE_CELL_W / 2, -HOLE_CELL_ABOVE, HOLE_CELL_W, HOLE_CELL_ABOVE + HOLE_CELL_BELOW};
+    }
   }
   _hammer = part<rt::Clip>(_board, "hammer_mc");
   if (_hammer) {

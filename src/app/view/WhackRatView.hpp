@@ -44,6 +44,8 @@ class WhackRatView : public View {
   static constexpr double HAMMER_REST_X = 107;
   static constexpr double HAMMER_REST_Y = 1435;
   static constexpr double HOLE_TAP_Y = -52;         // the middle of a hole's tap area, above its opening
+  // A hole's cell of the 3 x 3 grid around its opening, in board units: what it draws and takes taps in.
+  static constexpr double HOLE_CELL_W = 174, HOLE_CELL_ABOVE = 160, HOLE_CELL_BELOW = 50;
   // Hole frames: 1 empty, 2 and 3 plain rats, 4 the hard-hat rat, 5 the robot.
   static constexpr uint32_t FRAME_EMPTY = 1, FRAME_HAT = 4, FRAME_ROBOT = 5;
 

@@ -15,6 +15,7 @@
 #include "app/model/datastore/LocalStorage.hpp"
 #include "lib/sound/SoundManager.hpp"
 #include "lib/timing/TimeOut.hpp"
+#include "runtime/display/DisplayQuery.hpp"
 
 using Phase = WhackRatView::Phase;
 
@@ -644,4 +645,63 @@ TEST(WhackRatView, PopsFollowTheirDrawsOverManySeededRounds) {
   EXPECT_EQ(gapMin, 15);
   EXPECT_EQ(gapMax, 60);
   expectShare("gap ends against one inner gap", edgeGaps / (edgeGaps + innerGap), 0.5, 2.0 / 3, edgeGaps + innerGap);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The board on every screen shape
+// ---------------------------------------------------------------------------------------------
+
+TEST(WhackRatView, EveryHoleStaysInItsCellAndEveryControlOnTheScreen) {
+  // The cells of the 3 x 3 grid in board units: 174 wide, 210 tall, around each hole's opening.
+  constexpr double CELL_W = 174, CELL_ABOVE = 160, CELL_BELOW = 50;
+  for (auto [w, h] : {std::pair{540, 960}, {384, 512}, {1080, 2340}, {768, 1136}, {1536, 2048}}) {
+    WhackGame g(w, h);
+    g.enter();
+    WhackRatView& game = g.game();
+    rt::Clip& board = *game.board();
+    // The board covers the whole screen.
+    const rt::Rect all = rt::drawnBounds(board);
+    EXPECT_LE(all.x, 0) << w << "x" << h;
+    EXPECT_LE(all.y, 0) << w << "x" << h;
+    EXPECT_GE(all.x + all.width, w) << w << "x" << h;
+    EXPECT_GE(all.y + all.height, h) << w << "x" << h;
+    auto inBoard = [&](const rt::Rect& r) {
+      const rt::Point a = board.globalToLocal({r.x, r.y}), b = board.globalToLocal({r.x + r.width, r.y + r.height});
+      return rt::Rect{a.x, a.y, b.x - a.x, b.y - a.y};
+    };
+    auto onScreen = [&](const rt::DisplayObject& o) {
+      const rt::Rect r = rt::drawnBounds(o);
+      return r.x >= 0 && r.y >= 0 && r.x + r.width <= w + 0.5 && r.y + r.height <= h + 0.5;
+    };
+    for (int i = 0; i < WhackRatView::HOLES; ++i) {
+      rt::Clip& hole = *game.holes()[static_cast<size_t>(i)].clip;
+      const rt::Rect cell{hole.x - CELL_W / 2, hole.y - CELL_ABOVE, CELL_W, CELL_ABOVE + CELL_BELOW};
+      // Every look, through its pop and its knock-out, and the cell itself on the screen.
+      for (uint32_t frame = 1; frame <= WhackRatView::FRAME_ROBOT; ++frame) {
+        hole.gotoAndStop(frame);
+        for (const char* label : {"", "WHACK", "WHACK_HAT"}) {
+          if (auto rat = hole.getChild<rt::Clip>("rat_mc")) {
+            if (*label) rat->gotoAndPlay(label); else rat->gotoAndStop(1);
+          }
+          for (int f = 0; f < 12; ++f) {
+            const rt::Rect r = inBoard(rt::drawnBounds(hole));
+            EXPECT_GE(r.x, cell.x - 0.5) << w << "x" << h << " hole " << i << " frame " << frame << " " << label;
+            EXPECT_GE(r.y, cell.y - 0.5) << w << "x" << h << " hole " << i << " frame " << frame << " " << label;
+            EXPECT_LE(r.x + r.width, cell.x + cell.width + 0.5) << w << "x" << h << " hole " << i << " frame " << frame;
+            EXPECT_LE(r.y + r.height, cell.y + cell.height + 0.5) << w << "x" << h << " hole " << i << " frame " << frame;
+            g.runtime.advanceFrames(1);
+          }
+        }
+      }
+      hole.gotoAndStop(1);
+      EXPECT_TRUE(onScreen(hole)) << w << "x" << h << " hole " << i;
+    }
+    for (const char* name : {"timer_mc", "mute_btn", "timeLeft"})
+      EXPECT_TRUE(onScreen(*g.find(name))) << w << "x" << h << " " << name;
+    for (const char* name : {"whackPlay_btn", "whackBack_btn"})
+      EXPECT_TRUE(onScreen(*g.find(name))) << w << "x" << h << " " << name;
+    // The hammer at rest is out of sight.
+    const rt::Rect hammer = rt::drawnBounds(*game.hammer());
+    EXPECT_GE(hammer.y, h) << w << "x" << h;
+  }
 }

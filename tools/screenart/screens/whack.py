@@ -42,6 +42,7 @@ MUTE = (142, 70)
 COUNT = (384, 560)
 IMPACT_Y = -110                   # where the hammer's face lands, above a hole's opening (a rat's crown)
 ROBOT_SCALE = 0.4
+RAT_SCALE = 0.88                  # rat_mc in a hole
 
 SYMBOLS = {}
 
@@ -113,7 +114,7 @@ def dense(frames, fn):
 def rise(f):
     """The pop out of the hole over 8 frames, then a slow sway about the feet (frames 9..80)."""
     if f <= 8:
-        pts = [(1, 18, 0.25, 0.9), (4, -4, 1.12, 0.94), (6, 0, 0.95, 1.04), (8, 0, 1.0, 1.0)]
+        pts = [(1, 18, 0.25, 0.9), (4, -4, 1.04, 0.97), (6, 0, 0.98, 1.02), (8, 0, 1.0, 1.0)]
         for (f0, y0, s0, x0), (f1, y1, s1, x1) in zip(pts, pts[1:]):
             if f0 <= f <= f1:
                 u = (f - f0) / (f1 - f0)
@@ -197,9 +198,12 @@ def rat_symbol(name, up, ko, down, bare=None, hat=False):
     if hat:
         kids.append(piece(bare, WHACK_HAT, 60, dense(range(WHACK_HAT, WHACK_HAT + 11),
                                                      lambda f: whack_squash(f, WHACK_HAT))))
-        kids.append(piece("whack_hat", WHACK_HAT, 58, [key(WHACK_HAT, y=HAT_Y, r=0, a=1, ease="out"),
-                                                       key(WHACK_HAT + 10, x=70, y=HAT_Y - 110, r=140, a=1, ease="in"),
-                                                       key(58, x=120, y=HAT_Y - 60, r=260, a=0)]))
+        # The hat pops off up and to the side, spinning and shrinking away, and is gone before it leaves the
+        # hole's cell.
+        kids.append(piece("whack_hat", WHACK_HAT, WHACK_HAT + 14,
+                          [key(WHACK_HAT, y=HAT_Y, r=0, a=1, ease="out"),
+                           key(WHACK_HAT + 7, x=34, y=HAT_Y - 22, sx=0.75, sy=0.75, r=70, a=1, ease="in"),
+                           key(WHACK_HAT + 14, x=52, y=HAT_Y - 10, sx=0.5, sy=0.5, r=150, a=0)]))
     else:
         kids.append(piece(PLAIN_UP_PIECE[name], WHACK_HAT, 60,
                           dense(range(WHACK_HAT, WHACK_HAT + 11), lambda f: whack_squash(f, WHACK_HAT))))
@@ -317,10 +321,11 @@ def make_timelines():
     timeline("WhackHole", 5, [
         piece("whack_hit_pad"),
         piece("whack_hole_back"),
-        symbol("WhackRatA", 2, 2, inst="rat_mc"),
-        symbol("WhackRatB", 3, 3, inst="rat_mc"),
-        symbol("WhackRatHat", 4, 4, inst="rat_mc"),
-        symbol("WhackRatRobot", 5, 5, inst="rat_mc"),
+        # The rats at 0.88, so a hard hat at the top of its pop stays inside the hole's cell.
+        symbol("WhackRatA", 2, 2, inst="rat_mc", keys=[key(2, sx=RAT_SCALE, sy=RAT_SCALE)]),
+        symbol("WhackRatB", 3, 3, inst="rat_mc", keys=[key(3, sx=RAT_SCALE, sy=RAT_SCALE)]),
+        symbol("WhackRatHat", 4, 4, inst="rat_mc", keys=[key(4, sx=RAT_SCALE, sy=RAT_SCALE)]),
+        symbol("WhackRatRobot", 5, 5, inst="rat_mc", keys=[key(5, sx=RAT_SCALE, sy=RAT_SCALE)]),
         piece("whack_hole_front"),
     ], actions=stops(1, 2, 3, 4, 5))
 

@@ -47,7 +47,7 @@ MALLET_AND_RAT = f'''
     <circle cx="14" cy="40" r="2" fill="{WHITE}"/>
     <circle cx="40" cy="40" r="2" fill="{WHITE}"/>
     <path d="M -8 56 L 10 60 M -8 68 L 10 66 M 58 56 L 40 60 M 58 68 L 40 66" stroke="{NAVY}" stroke-width="4" stroke-linecap="round"/>
-    <path d="M -70 70 C -50 58 -30 60 -14 66 M 64 66 C 80 60 92 62 96 70" fill="none" stroke="{NAVY}" stroke-width="6" stroke-linecap="round"/>
+    <path d="M -70 70 C -50 58 -30 60 -14 66 M 64 66 C 66 66 68 67 70 70" fill="none" stroke="{NAVY}" stroke-width="6" stroke-linecap="round"/>
     <g transform="translate(8 6) rotate(-38 -34 -20)" {ICON}>
       <rect x="-41" y="-36" width="14" height="74" rx="7" fill="{BARK}"/>
       <rect x="-74" y="-72" width="80" height="42" rx="12" fill="{ORANGE}"/>

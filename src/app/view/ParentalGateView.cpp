@@ -81,8 +81,8 @@ void ParentalGateView::requestAction(Action action) {
     case Action::FACEBOOK: showParentalGate("", true); return;
     case Action::TWEET: showParentalGate("", false, true); return;
     case Action::RATING: showParentalGate("", false, false, true); return;
-    case Action::WEB:
-    case Action::NONE: showParentalGate(_url); return;
+    case Action::WEB:    // a web page needs its address: showParentalGate(url)
+    case Action::NONE: showParentalGate(); return;
     case Action::EMAIL:
     case Action::SHARE_SHEET: break;
   }

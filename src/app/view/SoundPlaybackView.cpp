@@ -1,6 +1,7 @@
 #include "app/view/SoundPlaybackView.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/controller/ButtonClickController.hpp"
 #include "app/controller/EventController.hpp"
@@ -101,6 +102,7 @@ void SoundPlaybackView::transitionIn() {
 
   // Both the engine and the save file must say there is a recording, and 0 ms is none.
   const bool available = withVoiceEngine([](auto& e) { return e.isSoundboardAvailable(); });
+  if (available) recoverLostRecordedTime();
   const uint32_t saved = LocalStorage::getInstance().saveFile.recordedTime;
   if (!available || saved == 0) {
     _recordState = BLANK_RECORDING;
@@ -433,6 +435,20 @@ void SoundPlaybackView::saveRecordedTime() {
   LocalStorage& storage = LocalStorage::getInstance();
   storage.saveFile.recordedTime = _recordedTime;
   storage.writeFile();
+}
+
+// A stored recording whose saved length is 0 (the member was damaged or lost) would show as no
+// recording, and the next record press would delete it. Its length is known from the recording
+// itself, played at one float per frame of 44,100 a second, so the child's recording is offered.
+void SoundPlaybackView::recoverLostRecordedTime() {
+  LocalStorage& storage = LocalStorage::getInstance();
+  const std::optional<size_t> bytes = storage.saveFile.recordedSoundBytes();
+  if (storage.saveFile.recordedTime != 0 || !bytes || *bytes < 4) return;
+  const uint64_t ms = static_cast<uint64_t>(*bytes / 4) * 1000 / REPLAY_RATE;
+  _recordedTime = static_cast<uint32_t>(std::clamp<uint64_t>(ms, 1, MAX_RECORD_TIME));
+  rt::log("SoundPlaybackView: the stored recording had no saved length; taking %u ms from the recording",
+          static_cast<unsigned>(_recordedTime));
+  saveRecordedTime();
 }
 
 void SoundPlaybackView::startFrameStep() {

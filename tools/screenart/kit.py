@@ -116,11 +116,15 @@ class ScreenArt:
         w, h, r = width - OUTLINE_WIDTH, height - OUTLINE_WIDTH, radius
         x0, y0 = -w / 2, -h / 2
         shade = SHADE_OF.get(fill, NAVY)
+        # The shade's lower edge follows the rounded corners 4 units inside the outline's centre line (just under
+        # the stroke), so no corner of it shows outside the panel.
+        inner = r - 4
         body = (f'  <rect x="{fmt(x0)}" y="{fmt(y0)}" width="{fmt(w)}" height="{fmt(h)}" rx="{fmt(r)}" fill="{fill}" {OUTLINE}/>\n'
                 f'  <path d="M {fmt(x0 + 8)} {fmt(h / 2 - r)} C {fmt(x0 + 14)} {fmt(h / 2 - 8)} {fmt(x0 + r)} {fmt(h / 2 - 8)} '
                 f'{fmt(x0 + r + 10)} {fmt(h / 2 - 8)} L {fmt(w / 2 - r - 10)} {fmt(h / 2 - 8)} C {fmt(w / 2 - r)} {fmt(h / 2 - 8)} '
-                f'{fmt(w / 2 - 14)} {fmt(h / 2 - 8)} {fmt(w / 2 - 8)} {fmt(h / 2 - r)} L {fmt(w / 2 - 8)} {fmt(h / 2 - 4)} '
-                f'L {fmt(x0 + 8)} {fmt(h / 2 - 4)} Z" fill="{shade}" opacity="0.55"/>\n'
+                f'{fmt(w / 2 - 14)} {fmt(h / 2 - 8)} {fmt(w / 2 - 8)} {fmt(h / 2 - r)} L {fmt(w / 2 - 4)} {fmt(h / 2 - r)} '
+                f'A {fmt(inner)} {fmt(inner)} 0 0 1 {fmt(w / 2 - r)} {fmt(h / 2 - 4)} L {fmt(x0 + r)} {fmt(h / 2 - 4)} '
+                f'A {fmt(inner)} {fmt(inner)} 0 0 1 {fmt(x0 + 4)} {fmt(h / 2 - r)} Z" fill="{shade}" opacity="0.55"/>\n'
                 f'  <path d="M {fmt(x0 + 18)} {fmt(y0 + r + 16)} C {fmt(x0 + 20)} {fmt(y0 + 30)} {fmt(x0 + 30)} {fmt(y0 + 20)} '
                 f'{fmt(x0 + r + 16)} {fmt(y0 + 18)}" fill="none" stroke="{WHITE}" stroke-width="8" stroke-linecap="round" opacity="0.8"/>')
         return self.piece(name, (-width / 2, -height / 2, width, height), body, note)

@@ -3,11 +3,17 @@
 
 - the committed pieces and timelines are exactly what the screen modules write;
 - a round button smaller than a child's finger needs is refused;
-- two modules cannot make the same piece or symbol.
+- two modules cannot make the same piece or symbol;
+- nothing of a rounded panel is drawn outside its rounded outline.
 """
 import os
+import shutil
+import struct
+import subprocess
 import sys
+import tempfile
 import unittest
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -44,6 +50,71 @@ class ScreenArtKit(unittest.TestCase):
         self.assertEqual(t["actions"], {"1": "stop", "2": "stop"})
         self.assertEqual([c.get("from") for c in t["children"]], [1, 2])
         self.assertEqual(t["labels"], {"idle": 1, "on": 2})
+
+    @unittest.skipUnless(shutil.which("rsvg-convert"), "rsvg-convert is not installed")
+    def test_a_rounded_panel_paints_nothing_outside_its_rounded_outline(self):
+        # Rendered at 2 pixels per unit; every pixel farther than one unit outside the outline's outer edge must
+        # stay transparent, in particular at the rounded corners of the panel's foot, where the shade lies.
+        width, height, radius, scale = 300, 200, 44, 2
+        art = kit.ScreenArt("t")
+        art.rounded_panel("panel_x", width, height, fill=kit.CREAM, radius=radius)
+        with tempfile.TemporaryDirectory() as tmp:
+            src = os.path.join(tmp, "panel.svg")
+            with open(src, "w") as f:
+                f.write(art.pieces["panel_x"])
+            out = os.path.join(tmp, "panel.png")
+            subprocess.run(["rsvg-convert", "-w", str(width * scale), "-h", str(height * scale), "-o", out, src],
+                           check=True)
+            pw, ph, alpha = read_png_alpha(out)
+        # The outline's centre line is a rounded rectangle of (width - 4) x (height - 4); its outer edge is 2 out.
+        half_w, half_h = (width - kit.OUTLINE_WIDTH) / 2, (height - kit.OUTLINE_WIDTH) / 2
+        outer = radius + kit.OUTLINE_WIDTH / 2 + 1
+        stray = []
+        for py in range(ph):
+            for px in range(pw):
+                x, y = (px + 0.5) / scale - width / 2, (py + 0.5) / scale - height / 2
+                cx = max(abs(x) - (half_w - radius), 0)
+                cy = max(abs(y) - (half_h - radius), 0)
+                if (cx * cx + cy * cy) ** 0.5 > outer and alpha[py * pw + px] > 0:
+                    stray.append((round(x, 1), round(y, 1), alpha[py * pw + px]))
+        self.assertEqual(stray[:8], [], f"{len(stray)} pixels drawn outside the panel's outline")
+
+
+def read_png_alpha(path):
+    """Width, height and the alpha of every pixel of an 8-bit RGBA, non-interlaced PNG (what rsvg-convert writes)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pos, idat, width, height = 8, b"", 0, 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        chunk = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", chunk[:10])
+            if (depth, colour, chunk[12]) != (8, 6, 0):
+                raise ValueError(f"{path}: not an 8-bit RGBA non-interlaced PNG")
+        elif kind == b"IDAT":
+            idat += chunk
+        pos += 12 + length
+    raw, stride, prev, alpha = zlib.decompress(idat), width * 4, bytearray(width * 4), []
+    for row in range(height):
+        kind, line = raw[row * (stride + 1)], bytearray(raw[row * (stride + 1) + 1:(row + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - 4] if i >= 4 else 0
+            b = prev[i]
+            c = prev[i - 4] if i >= 4 else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        alpha.extend(line[3::4])
+        prev = line
+    return width, height, alpha
 
 
 if __name__ == "__main__":

@@ -443,32 +443,36 @@ TEST(Soundboard, ARecordedTimeOfZeroOrARecordingMissingOnEitherSideIsNoRecording
   }
 }
 
-// A save file whose recordedTime was damaged or lost (read as 0) still holds the child's recording:
-// it is offered with the length the recording itself gives, and is not deleted by the next press.
-TEST(Soundboard, AStoredRecordingWhoseSavedTimeWasLostIsOfferedNotDeleted) {
-  SoundboardScene s;
-  ASSERT_TRUE(s.open());
-  ASSERT_TRUE(s.recordFor(2400));
-  const std::vector<uint8_t> own = *s.save().recordedSoundByteArray;
-  const double replayMs = static_cast<double>(own.size() / 4) * 1000 / 44100;
-  s.save().recordedTime = 0;
-  LocalStorage::getInstance().writeFile();
-  s.press("close_btn");
-  ASSERT_TRUE(s.advanceUntil([&] { return !s.board().hasArtwork(); }, 1000));
-  s.runtime.advance(1500);
-  ASSERT_TRUE(s.tapHudSoundboard());
-  ASSERT_TRUE(s.advanceUntil([&] { return s.board().hasArtwork(); }, 2000));
-  ASSERT_TRUE(s.waitIn());
+// A save file whose recordedTime was damaged or lost (read as 0, or a number far beyond the
+// longest recording) still holds the child's recording: it is offered with the length the
+// recording itself gives, is not deleted by the next press, and its playback ends with it.
+TEST(Soundboard, AStoredRecordingWhoseSavedTimeIsDamagedIsOfferedWithItsOwnLength) {
+  for (const uint32_t damaged : {0u, 11500u, 4000000000u}) {
+    SCOPED_TRACE(damaged);
+    SoundboardScene s;
+    ASSERT_TRUE(s.open());
+    ASSERT_TRUE(s.recordFor(2400));
+    const std::vector<uint8_t> own = *s.save().recordedSoundByteArray;
+    const double replayMs = static_cast<double>(own.size() / 4) * 1000 / 44100;
+    s.save().recordedTime = damaged;
+    LocalStorage::getInstance().writeFile();
+    s.press("close_btn");
+    ASSERT_TRUE(s.advanceUntil([&] { return !s.board().hasArtwork(); }, 1000));
+    s.runtime.advance(1500);
+    ASSERT_TRUE(s.tapHudSoundboard());
+    ASSERT_TRUE(s.advanceUntil([&] { return s.board().hasArtwork(); }, 2000));
+    ASSERT_TRUE(s.waitIn());
 
-  EXPECT_EQ(s.recordState(), S::SOUND_AVAILABLE);
-  EXPECT_NE(s.control("delete_btn"), nullptr);
-  EXPECT_NEAR(static_cast<double>(s.save().recordedTime), replayMs, 1) << "the length is saved again";
-  EXPECT_GT(s.save().recordedTime, 1500u);
-  ASSERT_TRUE(s.press("record_btn"));
-  EXPECT_EQ(s.recordState(), S::PLAYING);
-  s.runtime.advance(static_cast<uint32_t>(replayMs) + 100);
-  EXPECT_EQ(s.recordState(), S::SOUND_AVAILABLE) << "the playback ends after the recording's length";
-  EXPECT_EQ(*s.save().recordedSoundByteArray, own);
+    EXPECT_EQ(s.recordState(), S::SOUND_AVAILABLE);
+    EXPECT_NE(s.control("delete_btn"), nullptr);
+    EXPECT_NEAR(static_cast<double>(s.save().recordedTime), replayMs, 1) << "the length is saved again";
+    EXPECT_GT(s.save().recordedTime, 1500u);
+    ASSERT_TRUE(s.press("record_btn"));
+    EXPECT_EQ(s.recordState(), S::PLAYING);
+    s.runtime.advance(static_cast<uint32_t>(replayMs) + 100);
+    EXPECT_EQ(s.recordState(), S::SOUND_AVAILABLE) << "the playback ends after the recording's length";
+    EXPECT_EQ(*s.save().recordedSoundByteArray, own);
+  }
 }
 
 TEST(Soundboard, ACloseDuringTheSlideInStartsOneExit) {

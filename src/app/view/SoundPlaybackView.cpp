@@ -438,16 +438,19 @@ void SoundPlaybackView::saveRecordedTime() {
 }
 
 // A stored recording whose saved length is 0 (the member was damaged or lost) would show as no
-// recording, and the next record press would delete it. Its length is known from the recording
-// itself, played at one float per frame of 44,100 a second, so the child's recording is offered.
+// recording, and the next record press would delete it; a saved length far beyond the longest
+// recording (a damaged number) would keep the screen playing long after the sound has ended.
+// The length is known from the recording itself, played at one float per frame of 44,100 a
+// second, so the child's recording is offered with it.
 void SoundPlaybackView::recoverLostRecordedTime() {
   LocalStorage& storage = LocalStorage::getInstance();
   const std::optional<size_t> bytes = storage.saveFile.recordedSoundBytes();
-  if (storage.saveFile.recordedTime != 0 || !bytes || *bytes < 4) return;
+  const uint32_t saved = storage.saveFile.recordedTime;
+  if ((saved != 0 && saved <= MAX_RECORD_TIME + LATE_STOP_MS) || !bytes || *bytes < 4) return;
   const uint64_t ms = static_cast<uint64_t>(*bytes / 4) * 1000 / REPLAY_RATE;
   _recordedTime = static_cast<uint32_t>(std::clamp<uint64_t>(ms, 1, MAX_RECORD_TIME));
-  rt::log("SoundPlaybackView: the stored recording had no saved length; taking %u ms from the recording",
-          static_cast<unsigned>(_recordedTime));
+  rt::log("SoundPlaybackView: the stored recording's saved length %u ms cannot be right; taking %u ms from the "
+          "recording", static_cast<unsigned>(saved), static_cast<unsigned>(_recordedTime));
   saveRecordedTime();
 }
 

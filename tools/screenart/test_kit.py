@@ -4,7 +4,8 @@
 - the committed pieces and timelines are exactly what the screen modules write;
 - a round button smaller than a child's finger needs is refused;
 - two modules cannot make the same piece or symbol;
-- nothing of a rounded panel is drawn outside its rounded outline.
+- nothing of a rounded panel is drawn outside its rounded outline;
+- every library the app links is named on the Credits screen and has its licence file copied by the build.
 """
 import os
 import shutil
@@ -20,6 +21,9 @@ sys.path.insert(0, HERE)
 
 import kit  # noqa: E402
 import make_screen_art  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(HERE, "screens"))
 
 
 class ScreenArtKit(unittest.TestCase):
@@ -78,6 +82,35 @@ class ScreenArtKit(unittest.TestCase):
                 if (cx * cx + cy * cy) ** 0.5 > outer and alpha[py * pw + px] > 0:
                     stray.append((round(x, 1), round(y, 1), alpha[py * pw + px]))
         self.assertEqual(stray[:8], [], f"{len(stray)} pixels drawn outside the panel's outline")
+
+
+class CreditsCoverTheLinkedLibraries(unittest.TestCase):
+    # Each link dependency of the app's runtime: the Credits entry that names it and the Debian package whose
+    # copyright file the build copies. The C library's parts (threads, m) are the system's own.
+    CREDITED = {
+        "PkgConfig::SDL2": ("SDL2", "libsdl2-2.0-0"),
+        "PkgConfig::SOXR": ("libsoxr", "libsoxr0"),
+        "nlohmann_json::nlohmann_json": ("JSON for Modern C++", "nlohmann-json3-dev"),
+        "CURL::libcurl": ("libcurl", "libcurl4"),
+    }
+    SYSTEM = {"Threads::Threads", "m"}
+
+    def test_every_linked_library_is_credited_with_its_licence_file(self):
+        import re
+        import info
+        with open(os.path.join(ROOT, "CMakeLists.txt")) as f:
+            link = re.search(r"target_link_libraries\(gadgel_runtime PUBLIC ([^)]*)\)", f.read())
+        with open(os.path.join(ROOT, "tools", "CMakeLists.txt")) as f:
+            packages = re.search(r"set\(GADGEL_LICENSE_PACKAGES ([^)]*)\)", f.read())
+        self.assertTrue(link and packages)
+        credited = {name for name, _, _ in info.COMPONENTS}
+        for lib in link.group(1).split():
+            if lib in self.SYSTEM:
+                continue
+            self.assertIn(lib, self.CREDITED, f"{lib} is linked: name it on the Credits screen and here")
+            name, package = self.CREDITED[lib]
+            self.assertIn(name, credited)
+            self.assertIn(package, packages.group(1).split())
 
 
 def read_png_alpha(path):

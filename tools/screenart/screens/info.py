@@ -353,6 +353,7 @@ COMPONENTS = [
     ("stb", "Sean Barrett and contributors", "MIT licence (or public domain)"),
     ("JSON for Modern C++", "Niels Lohmann", "MIT licence"),
     ("libcurl", "Daniel Stenberg and contributors", "curl licence"),
+    ("libsoxr", "Rob Sykes and contributors", "GNU LGPL 2.1 or later"),
     ("OpenSSL", "The OpenSSL Project Authors", "Apache License 2.0"),
     ("Comfortaa font", "Johan Aakerlund", "SIL Open Font License 1.1"),
     ("FluidR3 General MIDI soundfont", "Frank Wen", "MIT licence; some of the app's sounds are played with it"),

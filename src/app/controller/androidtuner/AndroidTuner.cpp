@@ -222,7 +222,12 @@ void AndroidTuner::onConversionComplete() {
     rt::log("AndroidTuner: a soundboard recording is stored already; the new one is dropped");
   }
   _isSoundboardAvailable = true;
+  // A live answer still playing (the soundboard was opened while the robot spoke) plays on to its
+  // end from its own buffer: taking the buffer to play away from it would cut it off or go on
+  // with the stored recording from the answer's position. Its end clears isPlaying as usual.
+  const bool answerPlaying = isReplaying() && _toPlay != &_storedFloats;
   _storedFloats = storage.saveFile.recordingSamples();
+  if (answerPlaying) return;
   if (_toPlay == &_storedFloats) _playPosition = 0;
   _toPlay = &_storedFloats;
   _isPlaying = false;

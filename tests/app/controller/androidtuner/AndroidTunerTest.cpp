@@ -405,6 +405,32 @@ TEST_F(SoundboardTest, ALiveRecordingNeverReplacesASoundboardConversion) {
   EXPECT_FALSE(engine().isReplaying());
 }
 
+// The HUD's soundboard button tapped while the robot is still answering: the answer plays to its
+// end, though the child's soundboard recording is stored in the middle of it.
+TEST_F(SoundboardTest, ALiveReplayUnderWayPlaysToItsEndWhenASoundboardRecordingIsStored) {
+  listen();
+  speak(11000);   // stopped by the 10 s limit
+  const size_t recorded = engine().mic().liveData.size();
+  const uint32_t replayStart = advanceUntil([&] { return engine().isReplaying(); }, 5000);
+  ASSERT_TRUE(engine().isReplaying());
+  engine().endLiveRecord();
+  record(1500);
+  advanceUntil([&] { return save().recordedSoundByteArray.has_value(); }, 5000);
+  ASSERT_TRUE(save().recordedSoundByteArray.has_value());
+  EXPECT_TRUE(engine().isSoundboardAvailable());
+  EXPECT_TRUE(engine().isReplaying()) << "the answer is not cut off by the store";
+  EXPECT_TRUE(engine().isPlaying());
+  const uint32_t replayEnd = advanceUntil([&] { return !engine().isReplaying(); }, 20000);
+  EXPECT_NEAR(replayEnd - replayStart, Tuner::blocksFor(recorded) * 4096 / 44.1, 60.0);
+  // The stored recording still plays whole from its start afterwards.
+  const size_t stored = save().recordingSamples().size();
+  advanceUntil([&] { return !engine().isPlaying(); }, 2000);
+  engine().playSoundboardFile();
+  const uint32_t ownStart = runtime.now();
+  const uint32_t ownEnd = advanceUntil([&] { return !engine().isReplaying(); }, 20000);
+  EXPECT_NEAR(ownEnd - ownStart, stored / 44.1, 60.0);
+}
+
 TEST_F(SoundboardTest, StopBeforeTheRecordingBeganLeavesNoRecordingRunning) {
   engine().init();
   engine().beginSoundboardRecord();

@@ -39,16 +39,18 @@ TEST(SdlMicrophone, CapturesFromTheDiskDriverIntoBlocksOnTheAppThread) {
     auto& mic = runtime.microphone();
     ASSERT_TRUE(rt::attachSdlMicrophone(mic));
     ASSERT_TRUE(mic.available());
+    // The level is read as each block arrives: on a loaded machine the driver may hand over the
+    // whole file and the silence after it between two frames, so a read per frame can miss the tone.
+    int level = 0;
     mic.addBlockListener([&](const float* s, size_t n) {
       EXPECT_LE(n, rt::Microphone::BLOCK_SAMPLES);
       heard.insert(heard.end(), s, s + n);
+      if (heard.size() > 4096 && heard.size() < 40000) level = std::max(level, mic.activityLevel());
     });
     ASSERT_TRUE(mic.open());
-    int level = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (heard.size() < 22050 && std::chrono::steady_clock::now() < deadline) {
       runtime.advanceFrames(1);
-      if (heard.size() > 4096 && heard.size() < 40000) level = std::max(level, mic.activityLevel());
       SDL_Delay(2);
     }
     mic.close();

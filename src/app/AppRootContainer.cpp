@@ -1,5 +1,8 @@
 #include "app/AppRootContainer.hpp"
 
+#include <set>
+#include <string_view>
+
 #include "app/controller/GardenCover.hpp"
 #include "app/controller/androidtuner/AndroidTuner.hpp"
 #include "app/model/ViewTypes.hpp"
@@ -88,16 +91,21 @@ void AppRootContainer::setupComplete() {
 
 void AppRootContainer::setupSound() {
   // Every sound of the catalogue, in table order. Clips are checked now and decoded on the audio
-  // runtime's decoder thread, so the first frame does not wait for the music.
+  // runtime's decoder thread, so the first frame does not wait for them. The four long dance
+  // tracks are decoded only when a dance first plays them (and then ahead of the music), so a
+  // run without dances never holds them.
+  static const std::set<std::string_view> onFirstPlay = {SoundTypes::MUSIC_ARMWAVE, SoundTypes::MUSIC_ROBOT,
+                                                         SoundTypes::MUSIC_MONKEY, SoundTypes::MUSIC_NIGHTFEVER};
   auto& audio = rt::Runtime::get().audio();
   const auto soundDir = rt::assetDirectory() / "sounds";
   for (const SoundTypes::Registration& row : SoundTypes::registrations()) {
+    const rt::ClipDecode when = onFirstPlay.count(row.key) ? rt::ClipDecode::OnFirstPlay : rt::ClipDecode::Ahead;
     SoundOptions options;
     if (row.hasOptions()) {
       options = soundOptions();
       if (row.volume != SoundTypes::NO_VOLUME) (*options)["volume"] = row.volume;
       if (row.looping) (*options)["looping"] = true;
     }
-    SoundManager::addSound(audio.loadClip(soundDir / (std::string(row.clip) + ".ogg")), row.key, options);
+    SoundManager::addSound(audio.loadClip(soundDir / (std::string(row.clip) + ".ogg"), when), row.key, options);
   }
 }

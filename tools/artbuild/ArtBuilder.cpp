@@ -283,7 +283,7 @@ ArtBuilder::Report ArtBuilder::build(const Options& options) {
 
     fs::path json = options.outputDir / ATLAS_JSON;
     fs::path partial = options.outputDir / (std::string(ATLAS_JSON) + ".partial");
-    if (!writeFile(partial, atlas.dump(1) + "\n")) {
+    if (!writeFile(partial, atlas.dump() + "\n")) {   // compact: read at every start
         errors.push_back(partial.string() + ": cannot write");
         return report;
     }

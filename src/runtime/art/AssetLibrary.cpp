@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 #include <stb_image.h>
 
 #include "runtime/core/Log.hpp"
+#include "runtime/core/Threads.hpp"
 #include "runtime/display/Bitmap.hpp"
 #include "runtime/display/TextField.hpp"
 
@@ -269,35 +272,73 @@ bool AssetLibrary::loadIndex(const json& index, int density, std::string* error)
   return true;
 }
 
+namespace {
+
+bool readWhole(const std::filesystem::path& path, std::string& out) {
+  std::FILE* f = std::fopen(path.string().c_str(), "rb");
+  if (!f) return false;
+  out.clear();
+  char buf[1 << 16];
+  size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+// Decodes one page file into straight-alpha RGBA. False when it is missing or unreadable.
+bool decodePage(const std::filesystem::path& path, Image& img) {
+  int comp = 0;
+  unsigned char* px = stbi_load(path.string().c_str(), &img.width, &img.height, &comp, 4);
+  if (!px) return false;
+  img.rgba.assign(px, px + static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 4);
+  stbi_image_free(px);
+  return true;
+}
+
+}  // namespace
+
 bool AssetLibrary::load(const std::filesystem::path& dir, int density, std::string* error) {
   const auto indexPath = dir / "atlas.json";
-  std::ifstream in(indexPath);
-  if (!in) return fail(error, "missing art index " + indexPath.string());
+  // Read whole and parsed from memory: several times faster than parsing from the stream.
+  std::string text;
+  if (!readWhole(indexPath, text)) return fail(error, "missing art index " + indexPath.string());
   json index;
   try {
-    in >> index;
+    index = json::parse(text);
   } catch (const std::exception& e) {
     return fail(error, "malformed art index " + indexPath.string() + ": " + e.what());
   }
+  std::string().swap(text);
   if (!index.is_object() || !index.contains("version"))
     return fail(error, "the art index " + indexPath.string() + " has no format version");
   if (!loadIndex(index, density, error)) return false;
   _loaded = false;
   _pages.clear();
+  _pagePaths.clear();
   try {
-    for (const json& file : index.at("pages").at(std::to_string(density))) {
-      const auto path = dir / file.get<std::string>();
-      Image img;
-      int comp = 0;
-      unsigned char* px = stbi_load(path.string().c_str(), &img.width, &img.height, &comp, 4);
-      if (!px) return fail(error, "missing or unreadable atlas page " + path.string());
-      img.rgba.assign(px, px + static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 4);
-      stbi_image_free(px);
-      _pages.push_back(std::move(img));
-    }
+    for (const json& file : index.at("pages").at(std::to_string(density))) _pagePaths.push_back(dir / file.get<std::string>());
   } catch (const std::exception& e) {
     return fail(error, std::string("malformed page list in the art index: ") + e.what());
   }
+  index = json();
+  // The pages decode side by side where worker threads exist, one after another otherwise.
+  _pages.resize(_pagePaths.size());
+  std::vector<char> ok(_pagePaths.size(), 0);
+  if (workerThreads() && _pagePaths.size() > 1) {
+    std::vector<std::thread> workers;
+    for (size_t i = 1; i < _pagePaths.size(); ++i)
+      workers.emplace_back([&, i] { ok[i] = decodePage(_pagePaths[i], _pages[i]); });
+    ok[0] = decodePage(_pagePaths[0], _pages[0]);
+    for (std::thread& t : workers) t.join();
+  } else {
+    for (size_t i = 0; i < _pagePaths.size(); ++i) ok[i] = decodePage(_pagePaths[i], _pages[i]);
+  }
+  for (size_t i = 0; i < _pagePaths.size(); ++i)
+    if (!ok[i]) {
+      _pages.clear();
+      return fail(error, "missing or unreadable atlas page " + _pagePaths[i].string());
+    }
   for (const auto& [name, p] : _pieces) {
     if (p->page < 0 || static_cast<size_t>(p->page) >= _pages.size()) return fail(error, "piece " + name + " lies on a missing page");
     const Image& page = _pages[static_cast<size_t>(p->page)];
@@ -307,6 +348,17 @@ bool AssetLibrary::load(const std::filesystem::path& dir, int density, std::stri
   ++_generation;
   _loaded = true;
   return true;
+}
+
+const Image& AssetLibrary::pagePixels(size_t i) {
+  Image& img = _pages.at(i);
+  if (img.rgba.empty() && i < _pagePaths.size() && !decodePage(_pagePaths[i], img))
+    log("Art: cannot read atlas page %s again", _pagePaths[i].string().c_str());
+  return img;
+}
+
+void AssetLibrary::releasePixels() {
+  for (Image& img : _pages) std::vector<uint8_t>().swap(img.rgba);
 }
 
 ClipPtr AssetLibrary::createSymbol(const std::string& name) {

@@ -28,7 +28,7 @@ constexpr double MAX_DESIGN_UNITS = 100000;     // the largest offset or size of
 struct Image {
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> rgba;   // straight alpha, row-major
+  std::vector<uint8_t> rgba;   // straight alpha, row-major; empty once released after upload
 };
 
 class AssetLibrary {
@@ -48,14 +48,21 @@ class AssetLibrary {
   std::shared_ptr<const PieceDef> piece(const std::string& name) const;
   DisplayObjectPtr createChild(const ChildDef& def);     // used by clips for timeline children
 
+  // The pages' sizes, and their pixels until releasePixels.
   const std::vector<Image>& pages() const { return _pages; }
   uint64_t generation() const { return _generation; }   // changes when pages are (re)loaded
+  // Page i with its pixels, read from its file again if they were released (a second renderer).
+  const Image& pagePixels(size_t i);
+  // Drops the pages' pixels once the renderer holds them as textures (sizes stay; the pieces'
+  // coverage masks, which hit testing reads, are kept apart and stay too).
+  void releasePixels();
 
  private:
   bool fail(std::string* error, const std::string& message);
   std::map<std::string, std::shared_ptr<const PieceDef>> _pieces;
   std::map<std::string, std::shared_ptr<const SymbolDef>> _symbols;
   std::vector<Image> _pages;
+  std::vector<std::filesystem::path> _pagePaths;
   int _density = 1;
   bool _loaded = false;
   uint64_t _generation = 0;

@@ -1,7 +1,9 @@
 #include "runtime/audio/AudioClip.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
@@ -12,6 +14,10 @@ namespace rt {
 
 namespace {
 
+// Frames decoded per step: small enough that the first block of a channel costs well under a
+// millisecond, large enough that the stream's per-call cost does not matter.
+constexpr uint64_t BLOCK_FRAMES = 4096;
+
 // Reads one sample of channel `ch` at frame `i`, holding the edges.
 inline float at(const float* s, long frames, int channels, long i, int ch) {
   if (i < 0) i = 0;
@@ -19,121 +25,182 @@ inline float at(const float* s, long frames, int channels, long i, int ch) {
   return s[i * channels + ch];
 }
 
+// The mixer reads a sample s as s / 32768, so powers of two such as 0.5 and 0.25 come back exactly.
+inline int16_t toInt16(float v) {
+  const long x = std::lround(static_cast<double>(std::isfinite(v) ? v : 0.0f) * 32768.0);
+  return static_cast<int16_t>(std::clamp<long>(x, -32768, 32767));
+}
+
+stb_vorbis* vorbis(void* p) { return static_cast<stb_vorbis*>(p); }
+
 }  // namespace
 
-std::vector<float> toStereo44100(const float* samples, size_t frames, int channels, uint32_t rate) {
+std::vector<float> resampleTo44100(const float* samples, size_t frames, int channels, int keep, uint32_t rate) {
   std::vector<float> out;
-  if (frames == 0 || channels <= 0 || rate == 0) return out;
-  const int right = channels >= 2 ? 1 : 0;   // mono plays on both sides; extra channels are dropped
+  if (frames == 0 || channels <= 0 || keep <= 0 || rate == 0) return out;
+  const int outCh = std::min(channels, keep);
   if (rate == AudioClip::RATE) {
-    out.resize(frames * 2);
-    for (size_t i = 0; i < frames; ++i) {
-      out[2 * i] = samples[i * channels];
-      out[2 * i + 1] = samples[i * channels + right];
-    }
+    out.resize(frames * static_cast<size_t>(outCh));
+    for (size_t i = 0; i < frames; ++i)
+      for (int c = 0; c < outCh; ++c) out[i * outCh + c] = samples[i * channels + c];
     return out;
   }
   // Cubic (Catmull-Rom) interpolation: clean enough for effects and speech, and cheap at load.
   const double step = static_cast<double>(rate) / AudioClip::RATE;
   const size_t outFrames = static_cast<size_t>(std::llround(static_cast<double>(frames) / step));
-  out.resize(outFrames * 2);
+  out.resize(outFrames * static_cast<size_t>(outCh));
   const long n = static_cast<long>(frames);
   for (size_t o = 0; o < outFrames; ++o) {
     const double pos = static_cast<double>(o) * step;
     const long i = static_cast<long>(pos);
     const float t = static_cast<float>(pos - static_cast<double>(i));
-    for (int c = 0; c < 2; ++c) {
-      const int ch = c == 0 ? 0 : right;
-      const float p0 = at(samples, n, channels, i - 1, ch), p1 = at(samples, n, channels, i, ch);
-      const float p2 = at(samples, n, channels, i + 1, ch), p3 = at(samples, n, channels, i + 2, ch);
-      out[2 * o + c] = p1 + 0.5f * t * (p2 - p0 + t * (2 * p0 - 5 * p1 + 4 * p2 - p3 + t * (3 * (p1 - p2) + p3 - p0)));
+    for (int c = 0; c < outCh; ++c) {
+      const float p0 = at(samples, n, channels, i - 1, c), p1 = at(samples, n, channels, i, c);
+      const float p2 = at(samples, n, channels, i + 1, c), p3 = at(samples, n, channels, i + 2, c);
+      out[o * outCh + c] = p1 + 0.5f * t * (p2 - p0 + t * (2 * p0 - 5 * p1 + 4 * p2 - p3 + t * (3 * (p1 - p2) + p3 - p0)));
     }
   }
   return out;
 }
 
-bool decodeVorbis(const std::filesystem::path& path, std::vector<float>& out, std::string* error) {
-  int err = 0;
-  stb_vorbis* v = stb_vorbis_open_filename(path.string().c_str(), &err, nullptr);
-  if (!v) {
-    if (error) *error = "not a readable OGG Vorbis file (stb_vorbis error " + std::to_string(err) + ")";
-    return false;
-  }
-  const stb_vorbis_info info = stb_vorbis_get_info(v);
-  const int channels = info.channels;
-  std::vector<float> raw;
-  const unsigned expected = stb_vorbis_stream_length_in_samples(v);
-  if (expected > 0) raw.reserve(static_cast<size_t>(expected) * channels);
-  std::vector<float> chunk(4096 * static_cast<size_t>(channels));
-  for (;;) {
-    const int got = stb_vorbis_get_samples_float_interleaved(v, channels, chunk.data(), static_cast<int>(chunk.size()));
-    if (got <= 0) break;
-    raw.insert(raw.end(), chunk.begin(), chunk.begin() + static_cast<long>(got) * channels);
-  }
-  stb_vorbis_close(v);
-  if (channels <= 0 || info.sample_rate == 0) {
-    if (error) *error = "the file has no audio channels";
-    return false;
-  }
-  out = toStereo44100(raw.data(), raw.size() / channels, channels, info.sample_rate);
-  return true;
+std::vector<float> toStereo44100(const float* samples, size_t frames, int channels, uint32_t rate) {
+  std::vector<float> kept = resampleTo44100(samples, frames, channels, 2, rate);
+  if (channels >= 2) return kept;
+  std::vector<float> out(kept.size() * 2);   // mono plays on both sides
+  for (size_t i = 0; i < kept.size(); ++i) out[2 * i] = out[2 * i + 1] = kept[i];
+  return out;
 }
 
 AudioClip::AudioClip(std::filesystem::path path) : _name(path.string()), _path(std::move(path)) {}
 
-ClipRef AudioClip::fromFrames(std::vector<float> interleavedStereo, std::string name) {
+AudioClip::~AudioClip() {
+  if (_stream) stb_vorbis_close(vorbis(_stream));
+}
+
+ClipRef AudioClip::fromFrames(const std::vector<float>& interleavedStereo, std::string name) {
   auto clip = std::shared_ptr<AudioClip>(new AudioClip());
-  if (interleavedStereo.size() % 2) interleavedStereo.pop_back();   // a half frame is no frame
-  clip->_samples = std::move(interleavedStereo);
+  const size_t frames = interleavedStereo.size() / 2;   // a half frame is no frame
+  clip->_samples.resize(frames * 2);
+  for (size_t i = 0; i < frames * 2; ++i) clip->_samples[i] = toInt16(interleavedStereo[i]);
+  clip->_frames = frames;
+  clip->_channels = 2;
   clip->_name = std::move(name);
+  clip->_available.store(frames, std::memory_order_release);
   clip->_state.store(READY, std::memory_order_release);
   return clip;
 }
 
 ClipRef AudioClip::decodeFile(const std::filesystem::path& path, std::string* error) {
-  std::vector<float> samples;
-  if (!decodeVorbis(path, samples, error)) return nullptr;
-  return fromFrames(std::move(samples), path.string());
+  auto clip = std::make_shared<AudioClip>(path);
+  if (!clip->ensureDecoded()) {
+    if (error) *error = "cannot decode " + path.string();
+    return nullptr;
+  }
+  return clip;
 }
 
-void AudioClip::decodeInto() const {
-  std::string why;
-  const bool ok = decodeVorbis(_path, _samples, &why);
-  if (!ok) {
-    _samples.clear();
-    log("Audio: cannot decode %s: %s", _name.c_str(), why.c_str());
-  }
-  {
-    std::lock_guard lock(_mutex);
-    _state.store(ok ? READY : FAILED, std::memory_order_release);
-  }
-  _done.notify_all();
+void AudioClip::failLocked(const std::string& why) const {
+  log("Audio: cannot decode %s: %s", _name.c_str(), why.c_str());
+  if (_stream) stb_vorbis_close(vorbis(_stream));
+  _stream = nullptr;
+  _state.store(FAILED, std::memory_order_release);
 }
 
-bool AudioClip::tryDecodeNow() const {
-  int expected = PENDING;
-  if (!_state.compare_exchange_strong(expected, DECODING, std::memory_order_acq_rel)) return false;
-  decodeInto();
+bool AudioClip::openLocked() const {
+  const int state = _state.load(std::memory_order_acquire);
+  if (state != PENDING) return state != FAILED;
+  int err = 0;
+  stb_vorbis* v = stb_vorbis_open_filename(_path.string().c_str(), &err, nullptr);
+  if (!v) {
+    failLocked("not a readable OGG Vorbis file (stb_vorbis error " + std::to_string(err) + ")");
+    return false;
+  }
+  _stream = v;
+  const stb_vorbis_info info = stb_vorbis_get_info(v);
+  if (info.channels <= 0 || info.sample_rate == 0) {
+    failLocked("the file has no audio channels");
+    return false;
+  }
+  _channels = std::min(info.channels, 2);
+  const unsigned length = stb_vorbis_stream_length_in_samples(v);
+  if (info.sample_rate != RATE || length == 0) {
+    // Another rate (or a length the stream does not tell): decode it all now and resample.
+    std::vector<float> raw, chunk(4096 * static_cast<size_t>(info.channels));
+    for (;;) {
+      const int got = stb_vorbis_get_samples_float_interleaved(v, info.channels, chunk.data(), static_cast<int>(chunk.size()));
+      if (got <= 0) break;
+      raw.insert(raw.end(), chunk.begin(), chunk.begin() + static_cast<long>(got) * info.channels);
+    }
+    stb_vorbis_close(v);
+    _stream = nullptr;
+    const std::vector<float> out =
+        resampleTo44100(raw.data(), raw.size() / static_cast<size_t>(info.channels), info.channels, 2, info.sample_rate);
+    _samples.resize(out.size());
+    for (size_t i = 0; i < out.size(); ++i) _samples[i] = toInt16(out[i]);
+    _frames = out.size() / static_cast<size_t>(_channels);
+    _available.store(_frames, std::memory_order_release);
+    _state.store(READY, std::memory_order_release);
+    return true;
+  }
+  _frames = length;
+  _samples.assign(static_cast<size_t>(length) * static_cast<size_t>(_channels), 0);   // reserved once: never moves
+  _state.store(OPEN, std::memory_order_release);
   return true;
 }
 
-bool AudioClip::ensureDecoded() const {
-  if (_state.load(std::memory_order_acquire) == PENDING) tryDecodeNow();
-  if (_state.load(std::memory_order_acquire) == DECODING) {
-    std::unique_lock lock(_mutex);
-    _done.wait(lock, [this] { return _state.load(std::memory_order_acquire) >= READY; });
+void AudioClip::decodeLocked(uint64_t frame) const {
+  if (_state.load(std::memory_order_acquire) != OPEN) return;
+  stb_vorbis* v = vorbis(_stream);
+  uint64_t done = _available.load(std::memory_order_relaxed);
+  const uint64_t goal = std::min(frame, _frames);
+  while (done < goal) {
+    const uint64_t want = std::min<uint64_t>(BLOCK_FRAMES, _frames - done);
+    const int got = stb_vorbis_get_samples_short_interleaved(v, _channels, _samples.data() + done * _channels,
+                                                             static_cast<int>(want * static_cast<uint64_t>(_channels)));
+    if (got <= 0) break;   // the stream ended early: the rest stays silent
+    done += static_cast<uint64_t>(got);
+    _available.store(done, std::memory_order_release);
   }
-  return _state.load(std::memory_order_acquire) == READY;
+  if (done < _frames && done < goal) {
+    // Shorter than its header said: what is missing plays as silence.
+    done = _frames;
+    _available.store(done, std::memory_order_release);
+  }
+  if (done >= _frames) {
+    stb_vorbis_close(v);
+    _stream = nullptr;
+    _state.store(READY, std::memory_order_release);
+  }
 }
+
+bool AudioClip::decodeUntil(uint64_t frame) const {
+  if (_state.load(std::memory_order_acquire) == READY || available() >= frame) return !failed();
+  std::lock_guard lock(_decodeMutex);
+  if (!openLocked()) return false;
+  decodeLocked(frame);
+  return true;
+}
+
+void AudioClip::tryDecodeUntil(uint64_t frame) const {
+  if (_state.load(std::memory_order_acquire) >= READY || available() >= frame) return;
+  std::unique_lock lock(_decodeMutex, std::try_to_lock);
+  if (!lock.owns_lock()) return;   // the decoder thread is at it, and ahead of the mixer
+  if (openLocked()) decodeLocked(frame);
+}
+
+bool AudioClip::ensureDecoded() const { return decodeUntil(std::numeric_limits<uint64_t>::max()); }
 
 uint64_t AudioClip::frames() const {
-  ensureDecoded();
-  return _samples.size() / 2;
+  if (_state.load(std::memory_order_acquire) == PENDING) {
+    std::lock_guard lock(_decodeMutex);
+    openLocked();
+  }
+  return _frames;
 }
 
-const float* AudioClip::data() const {
-  ensureDecoded();
-  return _samples.data();
+int AudioClip::channels() const {
+  frames();
+  return _channels;
 }
 
 }  // namespace rt

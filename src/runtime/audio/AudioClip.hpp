@@ -1,19 +1,24 @@
-// AudioClip: a decoded sound, immutable once decoded and shared by every channel that plays it.
+// AudioClip: a sound's samples, shared by every channel that plays it.
 //
-// Clips hold interleaved stereo 32-bit float frames at 44,100 frames a second. Files are OGG
-// Vorbis; mono files are doubled to both sides and other rates are resampled when decoded.
-// Load clips through AudioEngine::loadClip(path): it checks the file's headers at once and
-// decodes the samples on the engine's decoder thread, so registering many clips at start-up
-// does not hold up the first frame. Anything that needs the samples (play, frames()) waits for
-// that one clip's decoding, or decodes it right there if the decoder has not reached it yet.
+// Clips hold 16-bit samples at 44,100 frames a second in the file's own channel count (mono or
+// stereo: a mono clip takes a quarter of what float stereo would); the mixer converts them to
+// its float stereo as it mixes. Files are OGG Vorbis; files at other rates are resampled when
+// decoded, files of more than two channels keep the first two.
+//
+// Decoding is incremental: the clip is opened (its length and channels read, the sample buffer
+// reserved at its full size) and then decoded front to back, the frames decoded so far
+// published through an atomic count that the mixer reads. So a channel can start as soon as
+// the first block is there, and the rest follows ahead of the mixer (AudioEngine decodes ahead
+// of every playing channel; the decoder thread, where there is one, finishes the clip).
+// Load clips through AudioEngine::loadClip(path): it checks the file's signature at once and,
+// unless the clip is to be decoded only when first played, queues it for the decoder thread.
 //
 //   ClipRef boing = Runtime::get().audio().loadClip("build/assets/sounds/sfx_boing.ogg");
 //   if (boing) Runtime::get().audio().play(boing, 1.0f);
 //
-// AudioClip::fromFrames builds a clip from samples already in memory (tests, generated clips).
+// AudioClip::fromFrames builds a clip from float samples already in memory (tests, generated clips).
 #pragma once
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -30,41 +35,58 @@ class AudioClip {
  public:
   static constexpr uint32_t RATE = 44100;
 
-  // A clip of interleaved stereo frames at 44,100 (size must be even).
-  static ClipRef fromFrames(std::vector<float> interleavedStereo, std::string name = "memory");
+  // A clip of interleaved stereo float frames at 44,100 (a trailing half frame is dropped).
+  static ClipRef fromFrames(const std::vector<float>& interleavedStereo, std::string name = "memory");
   // Decodes a whole OGG Vorbis file now, on the calling thread. nullptr (and *error) on failure.
   static ClipRef decodeFile(const std::filesystem::path& path, std::string* error = nullptr);
 
-  // Waits for the samples (decoding them here if nobody has started). True if they are good.
+  // Decodes what is left here (or waits for whoever decodes it). True if the samples are good.
   bool ensureDecoded() const;
-  bool isDecoded() const { return _state.load(std::memory_order_acquire) >= READY; }
+  // Decodes until at least `frame` frames (or all of them) are there. False if the file failed.
+  bool decodeUntil(uint64_t frame) const;
+  // Like decodeUntil, but gives up at once when another thread holds the decoder.
+  void tryDecodeUntil(uint64_t frame) const;
+  bool isDecoded() const { return _state.load(std::memory_order_acquire) == READY; }
   bool failed() const { return _state.load(std::memory_order_acquire) == FAILED; }
 
-  uint64_t frames() const;                               // number of stereo frames (waits for decoding)
+  uint64_t frames() const;                               // length in frames (opens the file if needed)
+  int channels() const;                                  // 1 or 2 (opens the file if needed)
   double durationMs() const { return static_cast<double>(frames()) * 1000.0 / RATE; }
-  const float* data() const;                             // interleaved L R L R ... (waits for decoding)
+  // Frames decoded so far: data() is good up to here. Safe to read from any thread.
+  uint64_t available() const { return _available.load(std::memory_order_acquire); }
+  const std::atomic<uint64_t>& availableCounter() const { return _available; }
+  const int16_t* data() const { return _samples.data(); }   // interleaved at channels()
+  size_t bytes() const { return _samples.size() * sizeof(int16_t); }
   const std::string& name() const { return _name; }      // the file path or the given name
 
   // ---- internals shared with the engine's decoder; not for app code
-  enum State : int { PENDING = 0, DECODING = 1, READY = 2, FAILED = 3 };
+  enum State : int { PENDING = 0, OPEN = 1, READY = 2, FAILED = 3 };
   explicit AudioClip(std::filesystem::path path);   // a clip whose file is decoded later
-  bool tryDecodeNow() const;                        // decodes if still pending; false if someone else has it
+  ~AudioClip();
+  AudioClip(const AudioClip&) = delete;
+  AudioClip& operator=(const AudioClip&) = delete;
 
  private:
   AudioClip() = default;
-  void decodeInto() const;
+  bool openLocked() const;                 // PENDING -> OPEN (or READY / FAILED); _decodeMutex held
+  void decodeLocked(uint64_t frame) const; // OPEN: decode blocks until `frame`; _decodeMutex held
+  void failLocked(const std::string& why) const;
 
   std::string _name;
   std::filesystem::path _path;
-  mutable std::vector<float> _samples;   // written once while DECODING, read-only after READY
+  mutable std::mutex _decodeMutex;          // one decoder at a time; guards the stream and the writes
+  mutable void* _stream = nullptr;          // the open stb_vorbis stream while OPEN
+  mutable std::vector<int16_t> _samples;    // sized once when opened; written front to back
+  mutable uint64_t _frames = 0;
+  mutable int _channels = 2;
+  mutable std::atomic<uint64_t> _available{0};
   mutable std::atomic<int> _state{PENDING};
-  mutable std::mutex _mutex;
-  mutable std::condition_variable _done;
 };
 
-// Decodes OGG Vorbis bytes into interleaved stereo 44,100 floats. False (and *error) on failure.
-bool decodeVorbis(const std::filesystem::path& path, std::vector<float>& out, std::string* error);
 // Converts interleaved frames of `channels` channels at `rate` into stereo at 44,100.
 std::vector<float> toStereo44100(const float* samples, size_t frames, int channels, uint32_t rate);
+// Resamples interleaved frames of `channels` channels at `rate` to 44,100, keeping at most
+// `keep` of the channels (the first ones).
+std::vector<float> resampleTo44100(const float* samples, size_t frames, int channels, int keep, uint32_t rate);
 
 }  // namespace rt

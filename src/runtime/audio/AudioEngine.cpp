@@ -69,7 +69,7 @@ uint64_t AudioEngine::msCovering(uint64_t frame) {
 
 // ================================================================== clips
 
-ClipRef AudioEngine::loadClip(const std::filesystem::path& path) {
+ClipRef AudioEngine::loadClip(const std::filesystem::path& path, ClipDecode when) {
   // Only the file's signature is checked now (a missing or foreign file is found at once);
   // opening the stream costs about a millisecond a file, so that and the samples wait for the
   // decoder thread, and a stream broken past its signature is logged when it is decoded.
@@ -82,8 +82,23 @@ ClipRef AudioEngine::loadClip(const std::filesystem::path& path) {
     return nullptr;
   }
   auto clip = std::make_shared<AudioClip>(path);
-  _decoder->enqueue(clip);
+  if (when == ClipDecode::Ahead) _decoder->enqueue(clip);
   return clip;
+}
+
+uint64_t AudioEngine::clipStalls() const { return _mixer->clipStalls(); }
+
+// Decodes each half-decoded playing clip `frames` past its channel's position. `wait`: block on
+// a clip the decoder thread holds (clock mode, where the mixer must find every frame decoded);
+// otherwise skip it (the device's mixer runs ahead of the app thread, the decoder thread too).
+void AudioEngine::decodeAhead(uint64_t frames, bool wait) {
+  for (int i = 0; i < CLIP_VOICES; ++i) {
+    const Slot& s = _slots[i];
+    if (s.state != Slot::PLAYING || !s.clip || s.clip->isDecoded()) continue;
+    const uint64_t until = _mixer->position(i) + frames;
+    if (wait) s.clip->decodeUntil(until);
+    else s.clip->tryDecodeUntil(until);
+  }
 }
 
 void AudioEngine::waitForDecoding() { _decoder->waitIdle(); }
@@ -148,7 +163,12 @@ const AudioEngine::Slot* AudioEngine::slotFor(ChannelId id) const {
 // ================================================================== channels
 
 std::optional<ChannelId> AudioEngine::play(const ClipRef& clip, float gain, float pan, double startMs, uint32_t loops) {
-  if (!clip || !clip->ensureDecoded() || clip->frames() == 0) return std::nullopt;
+  if (!clip || clip->frames() == 0) return std::nullopt;
+  const double startFrame = std::isfinite(startMs) ? std::llround(std::max(0.0, startMs) * SAMPLE_RATE / 1000.0) : 0;
+  const uint64_t first = std::min<uint64_t>(static_cast<uint64_t>(startFrame), clip->frames());
+  // The first block is decoded here, so the sound starts on this very turn; the rest follows.
+  // A looping clip needs its beginning too, which is decoded first anyway.
+  if (!clip->decodeUntil(first + DECODE_AHEAD_FRAMES)) return std::nullopt;
   int voice = -1;
   for (int i = 0; i < CLIP_VOICES; ++i)
     if (_slots[i].state == Slot::FREE) {
@@ -171,13 +191,15 @@ std::optional<ChannelId> AudioEngine::play(const ClipRef& clip, float gain, floa
   c.voice = static_cast<uint8_t>(voice);
   c.generation = generation;
   c.data = clip->data();
+  c.channels = static_cast<uint8_t>(clip->channels());
+  c.available = clip->isDecoded() ? nullptr : &clip->availableCounter();
   c.frames = s.frames;
-  const double start = std::isfinite(startMs) ? std::llround(std::max(0.0, startMs) * SAMPLE_RATE / 1000.0) : 0;
-  c.start = std::min<uint64_t>(static_cast<uint64_t>(start), s.frames);
+  c.start = first;
   c.loops = loops;
   c.gain = s.gain;
   c.pan = s.pan;
   const ChannelId id = s.id;
+  if (!clip->isDecoded()) _decoder->prioritise(clip);
   send(c);
   return id;
 }
@@ -345,11 +367,16 @@ uint64_t AudioEngine::framesRendered() const { return _mixer->framesRendered(); 
 float AudioEngine::outputLevel() const { return _mixer->outputLevel(); }
 
 void AudioEngine::renderTo(uint64_t nowMs) {
-  if (_device) return;
+  if (_device) {
+    // The device thread mixes; this thread keeps the half-decoded clips ahead of it.
+    decodeAhead(DECODE_AHEAD_FRAMES, false);
+    return;
+  }
   flushPending();
   const uint64_t target = framesAt(nowMs);
   while (_mixer->framesRendered() < target) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(target - _mixer->framesRendered(), RENDER_CHUNK));
+    decodeAhead(n, true);
     _mixer->render(_scratch.data(), n);
     if (_sink) _sink(_scratch.data(), n);
   }

@@ -52,6 +52,9 @@ class ClipDecoder;
 using ChannelId = uint32_t;
 
 enum class PlaybackMode { Media, Ambient };
+// When a loaded clip is decoded: on the decoder thread right away (Ahead), or only when it is
+// first played, then ahead of its channel (OnFirstPlay: long music that may never be asked for).
+enum class ClipDecode { Ahead, OnFirstPlay };
 enum class SoundOp { Play, Stop, Update };
 
 class AudioEngine {
@@ -74,9 +77,14 @@ class AudioEngine {
   AudioEngine& operator=(const AudioEngine&) = delete;
 
   // ---- clips
-  // Checks the file now and decodes it on the decoder thread; nullptr (logged) if unreadable.
-  ClipRef loadClip(const std::filesystem::path& path);
-  void waitForDecoding();                            // until every loaded clip is decoded
+  // Checks the file's signature now; nullptr (logged) if it is no OGG file. Ahead clips are
+  // queued for the decoder thread (where there is none they decode when first played).
+  ClipRef loadClip(const std::filesystem::path& path, ClipDecode when = ClipDecode::Ahead);
+  void waitForDecoding();                            // until every queued clip is decoded
+  // Frames decoded in front of a playing channel: its first block is decoded when it starts,
+  // the rest is kept this far ahead of the mixer by the app thread and the decoder thread.
+  static constexpr uint64_t DECODE_AHEAD_FRAMES = 16384;
+  uint64_t clipStalls() const;                       // clip frames the mixer found not yet decoded
 
   // ---- channels
   // Starts a clip at `startMs` into it; `loops` repeats follow the first pass without a gap.
@@ -143,6 +151,7 @@ class AudioEngine {
   void applyInline();
   void drainEvents();
   void release(Slot& slot);
+  void decodeAhead(uint64_t frames, bool wait);
 
   std::unique_ptr<Mixer> _mixer;
   std::unique_ptr<ClipDecoder> _decoder;

@@ -35,6 +35,8 @@ void Mixer::apply(const MixCommand& c) {
       v.active = true;
       v.generation = c.generation;
       v.data = c.data;
+      v.available = c.available;
+      v.channels = c.channels;
       v.frames = c.frames;
       v.pos = c.start;
       v.loopsLeft = c.loops;
@@ -81,6 +83,12 @@ void Mixer::end(Voice& v, int index, uint64_t frame) {
 }
 
 void Mixer::mixClip(Voice& v, int index, float* out, size_t frames) {
+  constexpr float SCALE = 1.0f / 32768.0f;
+  // The clip may still be decoding: only what is decoded can be played. The engine decodes ahead
+  // of every channel, so a voice waits here only if that fell behind (counted, never skipped).
+  const uint64_t ready = v.available ? std::min(v.frames, v.available->load(std::memory_order_acquire)) : v.frames;
+  const int ch = v.channels;
+  const int right = ch >= 2 ? 1 : 0;
   size_t i = 0;
   while (i < frames) {
     if (v.pos >= v.frames) {
@@ -92,24 +100,36 @@ void Mixer::mixClip(Voice& v, int index, float* out, size_t frames) {
         return;
       }
     }
-    const size_t run = static_cast<size_t>(std::min<uint64_t>(frames - i, v.frames - v.pos));
-    const float* src = v.data + 2 * v.pos;
+    if (v.pos >= ready) {
+      _clipStalls.fetch_add(frames - i, std::memory_order_relaxed);
+      return;
+    }
+    const size_t run = static_cast<size_t>(std::min<uint64_t>(frames - i, ready - v.pos));
+    const int16_t* src = v.data + static_cast<size_t>(ch) * v.pos;
     float* dst = out + 2 * i;
     size_t k = 0;
     for (; k < run && v.rampLeft > 0; ++k, --v.rampLeft) {
       v.curL += v.stepL;
       v.curR += v.stepR;
-      dst[2 * k] += src[2 * k] * v.curL;
-      dst[2 * k + 1] += src[2 * k + 1] * v.curR;
+      dst[2 * k] += static_cast<float>(src[ch * k]) * SCALE * v.curL;
+      dst[2 * k + 1] += static_cast<float>(src[ch * k + right]) * SCALE * v.curR;
     }
     if (v.rampLeft == 0) {
       v.curL = v.gainL;
       v.curR = v.gainR;
     }
-    const float gl = v.curL, gr = v.curR;
-    for (; k < run; ++k) {
-      dst[2 * k] += src[2 * k] * gl;
-      dst[2 * k + 1] += src[2 * k + 1] * gr;
+    const float gl = v.curL * SCALE, gr = v.curR * SCALE;
+    if (ch == 1) {
+      for (; k < run; ++k) {
+        const float x = static_cast<float>(src[k]);
+        dst[2 * k] += x * gl;
+        dst[2 * k + 1] += x * gr;
+      }
+    } else {
+      for (; k < run; ++k) {
+        dst[2 * k] += static_cast<float>(src[2 * k]) * gl;
+        dst[2 * k + 1] += static_cast<float>(src[2 * k + 1]) * gr;
+      }
     }
     v.pos += run;
     i += run;

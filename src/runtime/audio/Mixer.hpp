@@ -24,7 +24,9 @@ struct MixCommand {
   Type type = PLAY;
   uint8_t voice = 0;
   uint32_t generation = 0;
-  const float* data = nullptr;           // PLAY: the clip's frames (kept alive by the app side)
+  const int16_t* data = nullptr;         // PLAY: the clip's samples (kept alive by the app side)
+  const std::atomic<uint64_t>* available = nullptr;   // PLAY: frames decoded so far (grows)
+  uint8_t channels = 2;                  // PLAY: 1 (played on both sides) or 2
   uint64_t frames = 0;
   uint64_t start = 0;                    // PLAY: first frame
   uint32_t loops = 0;
@@ -61,7 +63,8 @@ class Mixer {
   uint64_t framesRendered() const { return _rendered.load(std::memory_order_acquire); }
   uint64_t position(int voice) const { return _positions[voice].load(std::memory_order_acquire); }
   float outputLevel() const { return _level.load(std::memory_order_relaxed); }
-  uint64_t underruns() const { return _underruns.load(std::memory_order_relaxed); }
+  uint64_t underruns() const { return _underruns.load(std::memory_order_relaxed); }   // generated sound
+  uint64_t clipStalls() const { return _clipStalls.load(std::memory_order_relaxed); }  // clip frames not decoded in time
   // Clock mode only (same thread as render): the frame count at which the next voice ends.
   uint64_t nextEndFrame() const;
   bool silent() const;             // nothing plays and the limiter has settled
@@ -70,7 +73,9 @@ class Mixer {
   struct Voice {
     bool active = false;
     uint32_t generation = 0;
-    const float* data = nullptr;
+    const int16_t* data = nullptr;
+    const std::atomic<uint64_t>* available = nullptr;
+    uint8_t channels = 2;
     uint64_t frames = 0, pos = 0;
     uint32_t loopsLeft = 0;
     float gainL = 1, gainR = 1;          // targets from gain and pan
@@ -96,6 +101,7 @@ class Mixer {
   std::atomic<uint64_t> _rendered{0};
   std::atomic<float> _level{0};
   std::atomic<uint64_t> _underruns{0};
+  std::atomic<uint64_t> _clipStalls{0};
   float _envelope = 0;
   float _releaseCoef;
   std::vector<float> _genScratch, _loopScratch;

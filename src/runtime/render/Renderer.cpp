@@ -54,8 +54,10 @@ void Renderer::syncPages(AssetLibrary& assets) {
   if (_assets == &assets && _pagesGeneration == assets.generation()) return;
   for (SDL_Texture* t : _pages) SDL_DestroyTexture(t);
   _pages.clear();
-  for (const Image& img : assets.pages()) {
-    SDL_Texture* t = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
+  for (size_t i = 0; i < assets.pages().size(); ++i) {
+    const Image& img = assets.pagePixels(i);
+    SDL_Texture* t = nullptr;
+    if (!img.rgba.empty()) t = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
     if (!t) {
       log("Renderer: cannot create an atlas texture: %s", SDL_GetError());
     } else {
@@ -64,6 +66,8 @@ void Renderer::syncPages(AssetLibrary& assets) {
     }
     _pages.push_back(t);
   }
+  // The textures hold the pixels now: the library's copy would only take memory.
+  assets.releasePixels();
   _assets = &assets;
   _pagesGeneration = assets.generation();
 }

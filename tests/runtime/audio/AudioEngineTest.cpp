@@ -95,15 +95,17 @@ TEST_F(AudioEngineTest, GainsAddUpAndPanIsAConstantPowerBalance) {
   ASSERT_TRUE(a && b);
   runtime.advance(10);
   const float side = std::cos(0.5f * 1.5707963f);
-  EXPECT_NEAR(left(100), 0.2f + 0.1f * side, 1e-6);
-  EXPECT_NEAR(right(100), 0.4f + 0.1f, 1e-6);
+  // Clips hold 16-bit samples: each is within half a step (2^-16) of its float source.
+  const float q = 3.0f / 65536;
+  EXPECT_NEAR(left(100), 0.2f + 0.1f * side, q);
+  EXPECT_NEAR(right(100), 0.4f + 0.1f, q);
 
   // A change glides over a few frames and then holds exactly.
   audio().setPan(*b, -1.0f);
   audio().setGain(*a, 0.0f);
   runtime.advance(10);
   const size_t later = out.size() / 2 - 1;
-  EXPECT_NEAR(left(later), 0.1f, 1e-6);
+  EXPECT_NEAR(left(later), 0.1f, q);
   EXPECT_NEAR(right(later), 0.0f, 1e-6);
   EXPECT_FLOAT_EQ(audio().gain(*a), 0.0f);
   EXPECT_FLOAT_EQ(audio().pan(*b), -1.0f);

@@ -1,0 +1,78 @@
+// The atlas pages' pixels: decoded alike with and without worker threads, dropped once the
+// renderer holds them as textures, and read again for a second renderer, which then draws the
+// same picture. Hit testing keeps working on the coverage masks after the pixels are gone.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/art/AssetLibrary.hpp"
+#include "runtime/backend/VideoContext.hpp"
+#include "runtime/core/Log.hpp"
+#include "runtime/core/Paths.hpp"
+#include "runtime/core/Runtime.hpp"
+#include "runtime/core/Threads.hpp"
+#include "runtime/display/Bitmap.hpp"
+#include "runtime/display/Stage.hpp"
+
+namespace {
+
+TEST(AtlasPages, DecodeAlikeWithAndWithoutThreads) {
+  rt::setLogQuiet(true);
+  rt::AssetLibrary threaded, single;
+  std::string error;
+  ASSERT_TRUE(threaded.load(rt::assetDirectory() / "art", 2, &error)) << error;
+  rt::setWorkerThreads(false);
+  const bool ok = single.load(rt::assetDirectory() / "art", 2, &error);
+  rt::setWorkerThreads(true);
+  ASSERT_TRUE(ok) << error;
+  ASSERT_GT(threaded.pages().size(), 1u);
+  ASSERT_EQ(threaded.pages().size(), single.pages().size());
+  for (size_t i = 0; i < threaded.pages().size(); ++i) {
+    EXPECT_EQ(threaded.pages()[i].width, single.pages()[i].width) << "page " << i;
+    EXPECT_FALSE(threaded.pages()[i].rgba.empty()) << "page " << i;
+    EXPECT_TRUE(threaded.pages()[i].rgba == single.pages()[i].rgba) << "page " << i;
+  }
+}
+
+TEST(AtlasPages, AreDroppedAfterUploadAndReadAgainForASecondRenderer) {
+  rt::setLogQuiet(true);
+  rt::Runtime runtime;
+  std::string error;
+  ASSERT_TRUE(runtime.assets().load(rt::assetDirectory() / "art", 1, &error)) << error;
+  auto piece = runtime.assets().piece("intro_flower_coral");
+  ASSERT_TRUE(piece);
+  auto flower = std::make_shared<rt::Bitmap>(piece);
+  flower->name = "flower";   // an unnamed piece on the stage itself is never a target
+  flower->x = 60;
+  flower->y = 60;
+  runtime.stage().addChild(flower);
+
+  auto drawn = [&](std::vector<uint8_t>& px) {
+    rt::VideoContext video(120, 120, true, "test");
+    ASSERT_TRUE(video.ok()) << video.error();
+    video.renderer().draw(runtime.stage(), runtime.assets());
+    ASSERT_TRUE(video.renderer().readPixels(px));
+    for (const rt::Image& page : runtime.assets().pages()) {
+      EXPECT_TRUE(page.rgba.empty()) << "pixels kept after upload";
+      EXPECT_GT(page.width, 0);   // the sizes stay for texture coordinates
+    }
+  };
+  std::vector<uint8_t> first, second;
+  drawn(first);
+  drawn(second);
+  ASSERT_EQ(first.size(), second.size());
+  EXPECT_TRUE(first == second);
+  size_t lit = 0;
+  for (size_t i = 0; i < first.size(); i += 4) lit += first[i] + first[i + 1] + first[i + 2] > 0;
+  EXPECT_GT(lit, 100u) << "the flower was not drawn";
+  // The masks, not the pixels, answer hit tests: the flower is still hit where it is drawn.
+  size_t hits = 0;
+  for (int y = 0; y < 120; y += 3)
+    for (int x = 0; x < 120; x += 3) hits += runtime.stage().hitTarget(x, y) == flower.get();
+  EXPECT_GT(hits, 10u);
+  runtime.stage().removeChildren();
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "runtime/services/RatePrompt.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 #include <nlohmann/json.hpp>
@@ -20,6 +21,7 @@ namespace {
 
 // The dialog's look, in design units (scaled to the screen like the app's own views).
 constexpr double PANEL_W = 600, PANEL_H = 560, PANEL_RADIUS = 40, OUTLINE = 4;
+constexpr double SCREEN_MARGIN = 12;   // at least this much of the backdrop shows beside the panel
 constexpr double BUTTON_W = 460, BUTTON_H = 76, BUTTON_RADIUS = 38;
 constexpr uint32_t NAVY = 0x2D3047, PANEL_FILL = 0xFFF8E7, BACKDROP = 0x1B2A4A;
 constexpr double BACKDROP_ALPHA = 0.6;
@@ -124,7 +126,10 @@ void RatePrompt::show(const std::string& title, const std::string& message, bool
   _shownMessage = message;
   Runtime& runtime = Runtime::get();
   Stage& stage = runtime.stage();
-  const double unit = runtime.input().unitScale();
+  // The app's design scale, made smaller where the screen is narrower (or lower) than the panel at that scale
+  // (a tall phone shows only about 524 design units across): the whole panel, its edges and texts stay on screen.
+  const double fullW = PANEL_W + 2 * (OUTLINE + SCREEN_MARGIN), fullH = PANEL_H + 2 * (OUTLINE + SCREEN_MARGIN);
+  const double unit = std::min({runtime.input().unitScale(), stage.screenWidth / fullW, stage.screenHeight / fullH});
 
   auto dialog = std::make_shared<Container>();
   dialog->name = DIALOG_NAME;

@@ -10,6 +10,7 @@
 #include "BuildSettings.hpp"
 #include "runtime/core/Runtime.hpp"
 #include "runtime/display/Container.hpp"
+#include "runtime/display/DisplayQuery.hpp"
 #include "runtime/display/Stage.hpp"
 #include "runtime/display/TextField.hpp"
 #include "runtime/input/InputRouter.hpp"
@@ -222,6 +223,35 @@ TEST_F(RatePromptTest, OperationsBeforeCreationDoNothingAndTheDialogSwallowsStra
   run.runtime.input().pointerUp(2, 2);
   EXPECT_TRUE(run.prompt().isShowing());
   EXPECT_EQ(beneath, 0);
+}
+
+TEST_F(RatePromptTest, TheWholeDialogShowsOnEveryScreenShapeAndItsButtonsWork) {
+  // The app scales design units by the screen's height; on a tall phone the panel at that scale would be
+  // wider than the screen.
+  struct Shape {
+    int w, h;
+  };
+  for (const Shape shape : {Shape{540, 960}, Shape{384, 512}, Shape{1080, 2340}, Shape{1536, 2048}, Shape{960, 540}}) {
+    SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Run run(dir, T0);
+    run.runtime.stage().screenWidth = shape.w;
+    run.runtime.stage().screenHeight = shape.h;
+    run.runtime.input().setUnitScale(shape.h / 1136.0);
+    run.createAndLaunch();
+    run.prompt().showRatingPrompt("Rate Dirovid GADGEL", "Please rate Dirovid GADGEL!");
+    auto dialog = run.prompt().dialog();
+    ASSERT_TRUE(dialog);
+    const rt::Rect panel = rt::drawnBounds(*dialog->getChildByName("panel"));
+    EXPECT_GT(panel.width, 0);
+    EXPECT_GE(panel.x, 0);
+    EXPECT_LE(panel.x + panel.width, shape.w);
+    EXPECT_GE(panel.y, 0);
+    EXPECT_LE(panel.y + panel.height, shape.h);
+    run.tap(rt::RatePrompt::LATER_BUTTON);
+    EXPECT_EQ(run.outcomes.back(), Outcome::LATER);
+  }
 }
 
 TEST_F(RatePromptTest, ABrokenCountsFileStartsFromZero) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include <stb_image_write.h>
 #include <stb_truetype.h>
@@ -72,16 +74,180 @@ void Renderer::syncPages(AssetLibrary& assets) {
   _pagesGeneration = assets.generation();
 }
 
-void Renderer::draw(Stage& stage, AssetLibrary& assets) {
-  if (!_target) return;
+bool Renderer::draw(Stage& stage, AssetLibrary& assets) {
+  if (!_target) return false;
+  const uint64_t generation = _pagesGeneration;
+  const AssetLibrary* before = _assets;
   syncPages(assets);
-  SDL_SetRenderTarget(_sdl, _target);
-  SDL_SetRenderDrawColor(_sdl, 0, 0, 0, 255);
-  SDL_RenderClear(_sdl);
-  setClip(std::nullopt);
+  if (before != _assets || generation != _pagesGeneration) _valid = false;   // new textures: nothing matches
+  _frame.clear();
+  _clip.reset();
   drawObject(stage, Matrix{}, 1.0);
-  flush();
+
+  std::vector<SDL_Rect> boxes;
+  const SDL_Rect whole{0, 0, _width, _height};
+  if (!_valid || !_incremental) {
+    boxes.push_back(whole);
+  } else {
+    changedBoxes(boxes);
+    if (boxes.empty()) {
+      std::swap(_frame, _shown);
+      return false;
+    }
+  }
+  SDL_SetRenderTarget(_sdl, _target);
+  _lastDrawnPixels = 0;
+  for (const SDL_Rect& b : boxes) {
+    redraw(b);
+    _lastDrawnPixels += static_cast<uint64_t>(b.w) * static_cast<uint64_t>(b.h);
+  }
+  SDL_RenderSetClipRect(_sdl, nullptr);
   SDL_SetRenderTarget(_sdl, nullptr);
+  std::swap(_frame, _shown);
+  _valid = true;
+  return true;
+}
+
+namespace {
+
+bool meets(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+SDL_Rect cut(const SDL_Rect& a, const SDL_Rect& b) {
+  SDL_Rect r{};
+  if (!SDL_IntersectRect(&a, &b, &r)) return SDL_Rect{0, 0, 0, 0};
+  return r;
+}
+SDL_Rect joined(const SDL_Rect& a, const SDL_Rect& b) {
+  SDL_Rect r{};
+  SDL_UnionRect(&a, &b, &r);
+  return r;
+}
+int64_t area(const SDL_Rect& r) { return static_cast<int64_t>(r.w) * r.h; }
+
+// At most this many boxes are redrawn one by one; more are merged first.
+constexpr size_t MAX_BOXES = 16;
+// How far ahead a piece that went missing is looked for in the other frame.
+constexpr size_t LOOK_AHEAD = 48;
+
+}  // namespace
+
+bool Renderer::samePiece(const Piece& a, const Frame& fa, const Piece& b, const Frame& fb) const {
+  if (a.hash != b.hash || a.tex != b.tex || a.nv != b.nv || a.ni != b.ni || !SDL_RectEquals(&a.clip, &b.clip)) return false;
+  return std::memcmp(&fa.verts[a.v0], &fb.verts[b.v0], a.nv * sizeof(SDL_Vertex)) == 0 &&
+         std::memcmp(&fa.indices[a.i0], &fb.indices[b.i0], a.ni * sizeof(int)) == 0;
+}
+
+// Walks the shown frame and the new one side by side. Pieces alike in both, in the same order,
+// keep their pixels; each piece skipped on either side marks its box as changed. A pixel that no
+// changed box covers is covered by the same pieces in the same order in both frames, so it keeps
+// its colour.
+void Renderer::changedBoxes(std::vector<SDL_Rect>& boxes) const {
+  const std::vector<Piece>& olds = _shown.pieces;
+  const std::vector<Piece>& news = _frame.pieces;
+  auto mark = [&](const Piece& p) { boxes.push_back(p.box); };
+  size_t i = 0, j = 0;
+  while (i < olds.size() || j < news.size()) {
+    if (i < olds.size() && j < news.size() && samePiece(olds[i], _shown, news[j], _frame)) {
+      ++i;
+      ++j;
+      continue;
+    }
+    size_t k = j + 1, l = i + 1;
+    bool foundK = false, foundL = false;
+    if (i < olds.size())
+      for (; k < news.size() && k <= j + LOOK_AHEAD; ++k)
+        if (samePiece(olds[i], _shown, news[k], _frame)) {
+          foundK = true;
+          break;
+        }
+    if (j < news.size())
+      for (; l < olds.size() && l <= i + LOOK_AHEAD; ++l)
+        if (samePiece(olds[l], _shown, news[j], _frame)) {
+          foundL = true;
+          break;
+        }
+    if (foundK && (!foundL || k - j <= l - i)) {
+      for (; j < k; ++j) mark(news[j]);   // new pieces before the old one comes again
+    } else if (foundL) {
+      for (; i < l; ++i) mark(olds[i]);   // old pieces that are gone
+    } else {
+      if (i < olds.size()) mark(olds[i++]);
+      if (j < news.size()) mark(news[j++]);
+    }
+  }
+  if (boxes.empty()) return;
+  // Overlapping or nearby boxes become one; a handful is redrawn, or the whole screen when the
+  // boxes cover most of it anyway.
+  std::vector<SDL_Rect> merged;
+  for (const SDL_Rect& b : boxes)
+    if (b.w > 0 && b.h > 0) merged.push_back(b);
+  // Boxes that overlap, or whose union costs little more than both, become one; beyond
+  // MAX_BOXES the pair whose union adds the least area is merged.
+  for (;;) {
+    size_t bestA = 0, bestB = 0;
+    int64_t bestExtra = INT64_MAX;
+    for (size_t a = 0; a < merged.size(); ++a)
+      for (size_t b = a + 1; b < merged.size(); ++b) {
+        const int64_t extra = area(joined(merged[a], merged[b])) - area(merged[a]) - area(merged[b]);
+        if (meets(merged[a], merged[b]) && extra < 0) {   // overlapping: always one
+          bestExtra = INT64_MIN;
+          bestA = a;
+          bestB = b;
+          break;
+        }
+        if (extra < bestExtra) {
+          bestExtra = extra;
+          bestA = a;
+          bestB = b;
+        }
+      }
+    if (merged.size() < 2) break;
+    if (bestExtra > 32 * 32 && merged.size() <= MAX_BOXES) break;
+    merged[bestA] = joined(merged[bestA], merged[bestB]);
+    merged.erase(merged.begin() + static_cast<long>(bestB));
+  }
+  int64_t total = 0;
+  for (const SDL_Rect& b : merged) total += area(b);
+  boxes = merged;
+  if (total * 4 > static_cast<int64_t>(_width) * _height * 3) boxes.assign(1, SDL_Rect{0, 0, _width, _height});
+}
+
+// Clears `area` of the target and draws every recorded piece that reaches into it, clipped to it.
+// Runs of pieces with one texture and one clip go to SDL in one call.
+void Renderer::redraw(const SDL_Rect& area) {
+  SDL_RenderSetClipRect(_sdl, &area);
+  // Untextured triangles blend by the draw blend mode: keep the one they have always had.
+  SDL_BlendMode shapes = SDL_BLENDMODE_NONE;
+  SDL_GetRenderDrawBlendMode(_sdl, &shapes);
+  SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(_sdl, 0, 0, 0, 255);
+  SDL_RenderFillRect(_sdl, &area);
+  SDL_SetRenderDrawBlendMode(_sdl, shapes);
+  SDL_Texture* batchTex = nullptr;
+  SDL_Rect batchClip{0, 0, 0, 0};
+  auto flushBatch = [&] {
+    if (_batchVerts.empty()) return;
+    SDL_RenderSetClipRect(_sdl, &batchClip);
+    SDL_RenderGeometry(_sdl, batchTex, _batchVerts.data(), static_cast<int>(_batchVerts.size()), _batchIndices.data(),
+                       static_cast<int>(_batchIndices.size()));
+    _batchVerts.clear();
+    _batchIndices.clear();
+  };
+  for (const Piece& p : _frame.pieces) {
+    if (!meets(p.box, area)) continue;
+    const SDL_Rect clip = cut(p.clip, area);
+    if (clip.w <= 0 || clip.h <= 0) continue;
+    if (p.tex != batchTex || !SDL_RectEquals(&clip, &batchClip)) {
+      flushBatch();
+      batchTex = p.tex;
+      batchClip = clip;
+    }
+    const int base = static_cast<int>(_batchVerts.size());
+    _batchVerts.insert(_batchVerts.end(), _frame.verts.begin() + p.v0, _frame.verts.begin() + p.v0 + p.nv);
+    for (uint32_t k = 0; k < p.ni; ++k) _batchIndices.push_back(base + _frame.indices[p.i0 + k]);
+  }
+  flushBatch();
 }
 
 void Renderer::drawObject(DisplayObject& o, const Matrix& parent, double parentAlpha) {
@@ -113,33 +279,59 @@ void Renderer::drawObject(DisplayObject& o, const Matrix& parent, double parentA
   }
 }
 
-void Renderer::setClip(const std::optional<Rect>& clip) {
-  flush();   // what is batched so far was meant for the clip that held when it was queued
-  _clip = clip;
-  if (!clip) {
-    SDL_RenderSetClipRect(_sdl, nullptr);
-    return;
-  }
-  const SDL_Rect rect{static_cast<int>(clip->x), static_cast<int>(clip->y), static_cast<int>(clip->width),
-                      static_cast<int>(clip->height)};
-  SDL_RenderSetClipRect(_sdl, &rect);
-}
+void Renderer::setClip(const std::optional<Rect>& clip) { _clip = clip; }
 
+// Records one piece. Its box is the pixels its triangles can touch (one pixel of margin for the
+// edges' smoothing), cut to its clip and the screen; a piece with nothing left is not recorded.
 void Renderer::push(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni) {
-  if (tex != _batchTex) flush();
-  _batchTex = tex;
-  const int base = static_cast<int>(_verts.size());
-  _verts.insert(_verts.end(), v, v + nv);
-  for (int i = 0; i < ni; ++i) _indices.push_back(base + idx[i]);
-}
-
-void Renderer::flush() {
-  if (!_verts.empty())
-    SDL_RenderGeometry(_sdl, _batchTex, _verts.data(), static_cast<int>(_verts.size()), _indices.data(),
-                       static_cast<int>(_indices.size()));
-  _verts.clear();
-  _indices.clear();
-  _batchTex = nullptr;
+  if (nv <= 0 || ni <= 0) return;
+  float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+  for (int i = 1; i < nv; ++i) {
+    x0 = std::min(x0, v[i].position.x);
+    x1 = std::max(x1, v[i].position.x);
+    y0 = std::min(y0, v[i].position.y);
+    y1 = std::max(y1, v[i].position.y);
+  }
+  if (!(x0 <= x1 && y0 <= y1)) return;   // not a number somewhere: nothing sensible to draw
+  const SDL_Rect screen{0, 0, _width, _height};
+  const SDL_Rect clip = _clip ? cut(SDL_Rect{static_cast<int>(_clip->x), static_cast<int>(_clip->y),
+                                             static_cast<int>(_clip->width), static_cast<int>(_clip->height)},
+                                    screen)
+                              : screen;
+  const double bx0 = std::floor(x0) - 1, by0 = std::floor(y0) - 1, bx1 = std::ceil(x1) + 1, by1 = std::ceil(y1) + 1;
+  if (bx1 <= clip.x || by1 <= clip.y || bx0 >= clip.x + clip.w || by0 >= clip.y + clip.h) return;   // off screen or clipped away
+  const SDL_Rect bounds{static_cast<int>(std::max<double>(bx0, clip.x)), static_cast<int>(std::max<double>(by0, clip.y)), 0, 0};
+  Piece p;
+  p.tex = tex;
+  p.clip = clip;
+  p.box = bounds;
+  p.box.w = static_cast<int>(std::min<double>(bx1, clip.x + clip.w)) - bounds.x;
+  p.box.h = static_cast<int>(std::min<double>(by1, clip.y + clip.h)) - bounds.y;
+  if (p.box.w <= 0 || p.box.h <= 0) return;
+  p.v0 = static_cast<uint32_t>(_frame.verts.size());
+  p.nv = static_cast<uint32_t>(nv);
+  p.i0 = static_cast<uint32_t>(_frame.indices.size());
+  p.ni = static_cast<uint32_t>(ni);
+  _frame.verts.insert(_frame.verts.end(), v, v + nv);
+  _frame.indices.insert(_frame.indices.end(), idx, idx + ni);
+  // An FNV-style hash over what decides the pixels, to tell pieces apart quickly.
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* data, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w = 0;
+      std::memcpy(&w, b + i, 8);
+      h = (h ^ w) * 1099511628211ull;
+    }
+    for (; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  mix(&tex, sizeof tex);
+  mix(&clip, sizeof clip);
+  mix(v, static_cast<size_t>(nv) * sizeof(SDL_Vertex));
+  mix(idx, static_cast<size_t>(ni) * sizeof(int));
+  p.hash = h;
+  _frame.pieces.push_back(p);
 }
 
 void Renderer::drawBitmap(const Bitmap& b, const Matrix& m, double alpha) {

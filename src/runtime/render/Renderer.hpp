@@ -5,6 +5,15 @@
 // SDL_RenderGeometry, batched while the texture stays the same, so rotation and scale compose
 // exactly through each object's affine matrix. A container's clip rectangle becomes SDL's clip
 // rectangle (in whole screen pixels, nested clips intersected) while its children draw.
+//
+// Drawing only what changed: a frame is first recorded as a list of pieces (texture, clip,
+// triangles, the screen box they can touch); pieces wholly off the screen or outside their clip
+// are left out. The list is matched against the previous frame's, in order: pieces alike in both
+// and in the same order draw the same pixels, so only the boxes of the pieces that appeared,
+// vanished or changed are redrawn, each box cleared and every piece over it drawn again, clipped
+// to it, into the target, which keeps the previous picture. A frame where nothing changed draws
+// nothing at all (draw returns false). The result is the picture a full redraw would give, pixel
+// for pixel: the GPU rasterises a pixel the same whatever the clip (tests/runtime/render).
 #pragma once
 #include <SDL.h>
 
@@ -39,7 +48,13 @@ class Renderer {
   SDL_Texture* target() const { return _target; }
   SDL_Renderer* sdl() const { return _sdl; }
 
-  void draw(Stage& stage, AssetLibrary& assets);      // the whole tree into the target
+  // Brings the target up to the tree's picture; false when it already showed it (nothing drawn).
+  bool draw(Stage& stage, AssetLibrary& assets);
+  // Off: every frame is drawn whole (the reference the incremental drawing is compared with).
+  void setIncremental(bool on) { _incremental = on; }
+  void invalidate() { _valid = false; }   // the next draw redraws everything
+  // Screen pixels redrawn by the last draw that changed something (its boxes' total area).
+  uint64_t lastDrawnPixels() const { return _lastDrawnPixels; }
   // Reads the target back as RGBA rows (for snapshots). Returns false on failure.
   bool readPixels(std::vector<uint8_t>& rgba);
   bool savePng(const std::string& path);
@@ -55,9 +70,29 @@ class Renderer {
   void drawBitmap(const Bitmap& b, const Matrix& m, double alpha);
   void drawShape(const Shape& s, const Matrix& m, double alpha);
   void drawText(const TextField& t, const Matrix& m, double alpha);
+  // One recorded piece: a run of triangles with one texture and one clip.
+  struct Piece {
+    SDL_Texture* tex = nullptr;
+    SDL_Rect clip{};     // in target pixels (the whole target when nothing clips)
+    SDL_Rect box{};      // the target pixels it can touch: its bounds, cut to the clip
+    uint32_t v0 = 0, nv = 0, i0 = 0, ni = 0;
+    uint64_t hash = 0;
+  };
+  struct Frame {
+    std::vector<SDL_Vertex> verts;
+    std::vector<int> indices;   // relative to the piece's first vertex
+    std::vector<Piece> pieces;
+    void clear() {
+      verts.clear();
+      indices.clear();
+      pieces.clear();
+    }
+  };
   void push(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni);
-  void flush();
   void setClip(const std::optional<Rect>& clip);   // screen pixels; none: the whole target
+  bool samePiece(const Piece& a, const Frame& fa, const Piece& b, const Frame& fb) const;
+  void changedBoxes(std::vector<SDL_Rect>& boxes) const;
+  void redraw(const SDL_Rect& area);
   void syncPages(AssetLibrary& assets);
   GlyphAtlas* glyphs(int pixelSize);
 
@@ -68,9 +103,12 @@ class Renderer {
   uint64_t _pagesGeneration = 0;
   AssetLibrary* _assets = nullptr;
   std::map<int, std::unique_ptr<GlyphAtlas>> _glyphs;
-  SDL_Texture* _batchTex = nullptr;
-  std::vector<SDL_Vertex> _verts;
-  std::vector<int> _indices;
+  Frame _frame, _shown;            // being recorded; shown in the target now
+  bool _valid = false;             // the target holds _shown's picture
+  bool _incremental = true;
+  uint64_t _lastDrawnPixels = 0;
+  std::vector<SDL_Vertex> _batchVerts;
+  std::vector<int> _batchIndices;
   std::optional<Rect> _clip;
 };
 

@@ -64,9 +64,9 @@ int runWindow(const WindowOptions& options, const std::function<bool(std::string
   log("Window: %dx%d points, screen %dx%d pixels, SDL's %s renderer, storage %s", options.width, options.height,
       screenW, screenH, video.rendererName().c_str(), runtime.storageDir().string().c_str());
   bool drawn = false;
+  // A frame that changes nothing on the screen is neither drawn nor shown.
   runtime.setDrawHook([&] {
-    video.renderer().draw(runtime.stage(), runtime.assets());
-    drawn = true;
+    if (video.renderer().draw(runtime.stage(), runtime.assets())) drawn = true;
   });
   runtime.setKeepAwakeHook([](bool on) {
     if (on)
@@ -142,6 +142,13 @@ int runWindow(const WindowOptions& options, const std::function<bool(std::string
             case SDL_WINDOWEVENT_FOCUS_GAINED:
             case SDL_WINDOWEVENT_RESTORED:
               runtime.notifyActive(true);
+              drawn = true;
+              break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+              // The window lost its picture or changed size: show the target again, letterboxed
+              // anew, even when no frame has changed it.
+              drawn = true;
               break;
             default:
               break;

@@ -1,0 +1,166 @@
+// Drawing only what changed gives the picture a full redraw gives, pixel for pixel: the garden
+// as it plays, and a small scene put through moves, clips, order changes, fades and removals.
+// A frame that changes nothing draws nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Main.hpp"
+#include "lib/display/view/ViewManager.hpp"
+#include "runtime/art/AssetLibrary.hpp"
+#include "runtime/backend/VideoContext.hpp"
+#include "runtime/core/Log.hpp"
+#include "runtime/core/Paths.hpp"
+#include "runtime/core/Runtime.hpp"
+#include "runtime/display/Bitmap.hpp"
+#include "runtime/display/Container.hpp"
+#include "runtime/display/Shape.hpp"
+#include "runtime/display/Stage.hpp"
+#include "runtime/input/InputRouter.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The same stage drawn by two renderers: one draws only what changed, one always everything.
+struct TwoRenderers {
+  rt::VideoContext incremental, full;
+  TwoRenderers(int w, int h) : incremental(w, h, true, "test"), full(w, h, true, "test") {
+    full.renderer().setIncremental(false);
+  }
+  bool ok() const { return incremental.ok() && full.ok(); }
+  // Draws both and counts the pixels that differ; `changed` is what the incremental one said.
+  size_t drawAndCompare(rt::Runtime& runtime, bool* changed = nullptr) {
+    const bool c = incremental.renderer().draw(runtime.stage(), runtime.assets());
+    if (changed) *changed = c;
+    full.renderer().draw(runtime.stage(), runtime.assets());
+    std::vector<uint8_t> a, b;
+    EXPECT_TRUE(incremental.renderer().readPixels(a));
+    EXPECT_TRUE(full.renderer().readPixels(b));
+    if (a.size() != b.size()) return SIZE_MAX;
+    size_t differ = 0;
+    for (size_t i = 0; i < a.size(); i += 4)
+      differ += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2] || a[i + 3] != b[i + 3];
+    return differ;
+  }
+};
+
+TEST(IncrementalDraw, SceneChangesRedrawExactlyAndAStillFrameDrawsNothing) {
+  rt::setLogQuiet(true);
+  rt::Runtime runtime;
+  std::string error;
+  ASSERT_TRUE(runtime.assets().load(rt::assetDirectory() / "art", 1, &error)) << error;
+  TwoRenderers r(200, 160);
+  ASSERT_TRUE(r.ok());
+  auto piece = runtime.assets().piece("intro_flower_coral");
+  ASSERT_TRUE(piece);
+  auto back = std::make_shared<rt::Shape>();
+  back->fillRect(0, 0, 200, 160, 0x88CCEE);
+  auto a = std::make_shared<rt::Bitmap>(piece);
+  auto b = std::make_shared<rt::Bitmap>(piece);
+  auto panel = std::make_shared<rt::Container>();
+  auto inner = std::make_shared<rt::Bitmap>(piece);
+  a->x = 50;
+  a->y = 80;
+  b->x = 70;
+  b->y = 90;
+  panel->x = 100;
+  panel->y = 20;
+  panel->clipRect = rt::Rect{0, 0, 80, 60};
+  inner->x = 30;
+  inner->y = 50;
+  panel->addChild(inner);
+  runtime.stage().addChild(back);
+  runtime.stage().addChild(a);
+  runtime.stage().addChild(b);
+  runtime.stage().addChild(panel);
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool changes;   // whether the screen changes
+  };
+  const std::vector<Step> steps = {
+      {"first frame", [] {}, true},
+      {"nothing", [] {}, false},
+      {"a moves", [&] { a->x += 7; }, true},
+      {"a turns and shrinks", [&] { a->rotation = 30; a->scaleX = a->scaleY = 0.6; }, true},
+      {"b fades", [&] { b->alpha = 0.4; }, true},
+      {"a goes above b", [&] { runtime.stage().setChildIndex(a.get(), 2); }, true},
+      {"the clipped child scrolls", [&] { inner->y -= 25; }, true},
+      {"the clip rectangle grows", [&] { panel->clipRect = rt::Rect{0, 0, 95, 120}; }, true},
+      {"the panel moves partly off screen", [&] { panel->x = 150; }, true},
+      {"a piece wholly off screen", [&] { b->x = 400; }, true},
+      {"it moves again off screen", [&] { b->x = 500; }, false},
+      {"b hidden", [&] { b->visible = false; }, false},
+      {"the background's colour", [&] { back->clear(); back->fillRect(0, 0, 200, 160, 0xEECC88); }, true},
+      {"a removed", [&] { runtime.stage().removeChild(a.get()); }, true},
+      {"nothing again", [] {}, false},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    bool changed = false;
+    EXPECT_EQ(r.drawAndCompare(runtime, &changed), 0u) << s.what;
+    EXPECT_EQ(changed, s.changes) << s.what;
+  }
+  runtime.stage().removeChildren();
+}
+
+// A private storage folder for one run, removed when the run ends.
+struct TempDir {
+  fs::path dir;
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "gadgel-incremental-XXXXXX").string();
+    if (mkdtemp(tmpl.data())) dir = tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!dir.empty()) fs::remove_all(dir, ec);
+  }
+};
+
+TEST(IncrementalDraw, TheGardenAsItPlaysIsThePictureOfAFullRedraw) {
+  rt::setLogQuiet(true);
+  TempDir storage;
+  TwoRenderers r(540, 960);
+  ASSERT_TRUE(r.ok());
+  size_t partial = 0, frames = 0;
+  {
+    rt::Runtime runtime;
+    runtime.random().seed(5);
+    runtime.setStorageDir(storage.dir);
+    runtime.stage().screenWidth = 540;
+    runtime.stage().screenHeight = 960;
+    auto app = std::make_shared<Main>();
+    runtime.stage().addChild(app);
+    std::string error;
+    ASSERT_TRUE(app->start(&error)) << error;
+    // The intro's end, the entrance, then the idle garden with its clouds and smoke; a tap
+    // on the robot on the way.
+    for (uint32_t t = 0; t < 9000; t += 100) {
+      runtime.advance(100);
+      if (t == 7000) {
+        runtime.input().pointerDown(270, 500);
+        runtime.input().pointerUp(270, 500);
+      }
+      ASSERT_EQ(r.drawAndCompare(runtime), 0u) << "at " << runtime.now() << " ms";
+    }
+    // Frame by frame, as the window draws: the drifting clouds and the smoke change only parts.
+    for (int f = 0; f < 60; ++f) {
+      runtime.advanceFrames(1);
+      bool changed = false;
+      ASSERT_EQ(r.drawAndCompare(runtime, &changed), 0u) << "at " << runtime.now() << " ms";
+      ++frames;
+      if (changed && r.incremental.renderer().lastDrawnPixels() < 540u * 960u) ++partial;
+    }
+    runtime.stage().removeChildren();
+    ViewManager::clear();
+  }
+  EXPECT_GT(partial, frames / 2) << "the garden was redrawn whole nearly every frame";
+}
+
+}  // namespace

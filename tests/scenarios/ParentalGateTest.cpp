@@ -393,6 +393,43 @@ TEST(ParentalGateSafeForms, ThePromptsOwnRateChoiceOpensTheStoreOnlyThroughTheGa
   EXPECT_FALSE(s.voice().isMicMuted());
 }
 
+TEST(ParentalGateSafeForms, AGateAskedForDuringTheIntroShowsAboveItAndTakesTheHold) {
+  // Counts reached on an earlier run: the prompt comes up at launch, over the intro.
+  const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
+  const auto storage = std::filesystem::temp_directory_path() / ("gadgel-gate-intro-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(storage);
+  std::filesystem::create_directories(storage);
+  std::ofstream(storage / rt::RatePrompt::FILE_NAME)
+      << nlohmann::json{{"firstLaunchMs", now - 3 * 86400000LL}, {"launches", 3}, {"significantEvents", 40}};
+  struct Cleanup {
+    std::filesystem::path p;
+    ~Cleanup() {
+      std::error_code ec;
+      std::filesystem::remove_all(p, ec);
+    }
+  } cleanup{storage};
+  InfoScene s(540, 960, 1, storage);
+  auto& prompt = rt::RatePrompt::get();
+  ASSERT_TRUE(s.advanceUntil([&] { return prompt.isShowing(); }, 1000));
+  s.tapName(rt::RatePrompt::RATE_BUTTON);
+  s.runtime.advance(InfoScene::SETTLE_MS);
+  ASSERT_TRUE(ViewManager::getView(ViewTypes::INTRO)->visible) << "still in the intro";
+  ASSERT_EQ(s.gate().phase(), Phase::WAITING);
+  // What a finger on the gate's button touches is the gate, not the intro drawn over it.
+  const rt::Point p = s.centreOf("continue_btn", ViewTypes::PARENTAL_GATE);
+  bool onGate = false;
+  for (rt::DisplayObject* o = s.runtime.stage().hitTarget(p.x, p.y); o; o = o->parent())
+    if (o == &s.gate()) onGate = true;
+  EXPECT_TRUE(onGate);
+  s.runtime.input().pointerDown(p.x, p.y);
+  s.runtime.advance(3100);
+  s.runtime.input().pointerUp(p.x, p.y);
+  const auto out = s.outbound();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0]["url"], prompt.storeAddress());
+}
+
 TEST(ParentalGateSafeForms, APromptShownAfterTheGateOpensTheStoreAtOnce) {
   InfoScene s(540, 960);
   ASSERT_TRUE(s.playable());

@@ -125,6 +125,9 @@ void ParentalGateView::transitionIn() {
   if (isLeaving()) tearDownArtwork();
   const bool fresh = !isBuilt();
   if (!buildArtwork()) return;
+  // Above every other view: the rating prompt can ask for the gate over the intro or the game, which are drawn
+  // above the info views.
+  if (rt::Container* p = parent()) p->setChildIndex(this, p->numChildren() - 1);
   GoogleAnalytics::getInstance().trackScreenView(SCREEN_NAME);
   rt::log("ParentalGate: in; the %s action waits for a hold of more than %u ms", actionName(pendingAction()), HOLD_MS);
   View::transitionIn();

@@ -131,6 +131,11 @@ void PitchDetector::analyse() {
   Estimate e;
   e.centre = _pushed - _lookBehind;
   e.levelDb = 10.0 * std::log10(energy / w + 1e-20);
+  if (e.levelDb <= SILENCE_DB) {   // too quiet to be voiced: no search (pauses cost next to nothing)
+    _lastVoiced = false;
+    record(e);
+    return;
+  }
 
   // Autocorrelation r(tau) of the stretch through its power spectrum (zero-padded, so no wrap-around).
   _fft->forward(frame, _re.data(), _im.data());

@@ -28,8 +28,10 @@ int convertRobotVoiceFile(const std::filesystem::path& in, const std::filesystem
     if (error) *error = why;
     return 1;
   }
-  std::vector<float> mono = rt::toMono44100(wav);
-  wav = rt::WavData();   // its samples are not needed any more
+  // A mono recording at 44,100 is already what the tuner takes: its samples are handed over, not copied.
+  std::vector<float> mono =
+      (wav.channels == 1 && wav.rate == Tuner::CAPTURE_RATE) ? std::move(wav.samples) : rt::toMono44100(wav);
+  wav = rt::WavData();   // whatever is left of the file is not needed any more
   const std::vector<float> voice = robotVoice(std::move(mono));
   rt::WavWriter writer;
   const bool opened = writer.open(out, 44100, 1);

@@ -82,6 +82,7 @@ class Tuner {
   static constexpr uint32_t BLOCK_SAMPLES = 2048;                 // module samples per block
   static constexpr uint32_t INPUT_FLOATS_PER_BLOCK = 2 * BLOCK_SAMPLES;
   static constexpr uint32_t TICK_MS = 1000 / 60;                  // 16 ms
+  static constexpr uint32_t CAPTURE_RATE = 44100;                 // the rate of the recordings it converts
   static constexpr uint32_t MAX_LATENCY = 8 * BLOCK_SAMPLES;      // a longer claimed lag is cut to this
 
   using ModuleFactory = std::function<std::unique_ptr<TunerModule>()>;

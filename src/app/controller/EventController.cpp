@@ -1,17 +1,8 @@
 #include "app/controller/EventController.hpp"
 
-#include "lib/utils/RunEpoch.hpp"
+#include "runtime/core/PerRun.hpp"
 
-EventController& EventController::getInstance() {
-  static EventController instance;
-  // Listeners belong to the run that added them: their objects are gone once its runtime is.
-  const uint64_t epoch = RunEpoch::current();
-  if (instance._epoch != epoch) {
-    instance.removeAllListeners();
-    instance._epoch = epoch;
-  }
-  return instance;
-}
+EventController& EventController::getInstance() { return rt::perRun<EventController>(); }
 
 void EventController::removeAllListeners() {
   playGADGELAnimation.removeAll();

@@ -33,6 +33,10 @@ class FrameSignal : public Signal<uint32_t> {
   void dispatch() { Signal<uint32_t>::dispatch(NO_FRAME); }
 };
 
+namespace rt {
+struct PerRunAccess;
+}
+
 class EventController {
  public:
   static constexpr uint32_t NO_FRAME = FrameSignal::NO_FRAME;
@@ -53,7 +57,7 @@ class EventController {
   Signal<> highFiveSignal;
 
  private:
+  friend struct rt::PerRunAccess;   // one per run: rt::perRun
   EventController() = default;
   void removeAllListeners();
-  uint64_t _epoch = 0;
 };

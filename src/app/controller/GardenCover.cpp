@@ -6,7 +6,7 @@
 #include "app/model/ViewTypes.hpp"
 #include "app/view/HUDView.hpp"
 #include "lib/display/view/ViewManager.hpp"
-#include "lib/utils/RunEpoch.hpp"
+#include "runtime/core/PerRun.hpp"
 #include "runtime/core/Runtime.hpp"
 #include "runtime/services/RatePrompt.hpp"
 
@@ -24,16 +24,7 @@ bool micMuted() {
 
 }  // namespace
 
-GardenCover& GardenCover::getInstance() {
-  static GardenCover instance;
-  const uint64_t epoch = RunEpoch::current();
-  if (instance._epoch != epoch) {
-    instance._mutedByCover = false;
-    instance._listener = 0;
-    instance._epoch = epoch;
-  }
-  return instance;
-}
+GardenCover& GardenCover::getInstance() { return rt::perRun<GardenCover>(); }
 
 void GardenCover::watch() {
   if (_listener) return;

@@ -15,6 +15,10 @@
 #pragma once
 #include <cstdint>
 
+namespace rt {
+struct PerRunAccess;
+}
+
 class GardenCover {
  public:
   static GardenCover& getInstance();
@@ -27,8 +31,8 @@ class GardenCover {
   void check();                  // the per-frame step (also right after a dialog came up)
 
  private:
+  friend struct rt::PerRunAccess;   // one per run: rt::perRun
   GardenCover() = default;
   bool _mutedByCover = false;
   uint64_t _listener = 0;
-  uint64_t _epoch = 0;
 };

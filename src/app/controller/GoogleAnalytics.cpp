@@ -1,20 +1,10 @@
 #include "app/controller/GoogleAnalytics.hpp"
 
-#include "lib/utils/RunEpoch.hpp"
+#include "runtime/core/PerRun.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/services/Analytics.hpp"
 
-GoogleAnalytics& GoogleAnalytics::getInstance() {
-  static GoogleAnalytics instance;
-  // A new run starts without a tracker: the previous run's analytics object is gone.
-  const uint64_t epoch = RunEpoch::current();
-  if (instance._epoch != epoch) {
-    instance.tracker = nullptr;
-    instance._analytics = nullptr;
-    instance._epoch = epoch;
-  }
-  return instance;
-}
+GoogleAnalytics& GoogleAnalytics::getInstance() { return rt::perRun<GoogleAnalytics>(); }
 
 void GoogleAnalytics::setup(const std::string& propertyId) {
   if (!rt::Analytics::isSupported()) return;

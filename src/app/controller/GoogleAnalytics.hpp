@@ -16,6 +16,10 @@ class Analytics;
 class Tracker;
 }  // namespace rt
 
+namespace rt {
+struct PerRunAccess;
+}
+
 class GoogleAnalytics {
  public:
   static GoogleAnalytics& getInstance();
@@ -34,7 +38,7 @@ class GoogleAnalytics {
   void trackSocial(const std::string& network, const std::string& action);
 
  private:
+  friend struct rt::PerRunAccess;   // one per run: rt::perRun
   GoogleAnalytics() = default;
   rt::Analytics* _analytics = nullptr;
-  uint64_t _epoch = 0;
 };

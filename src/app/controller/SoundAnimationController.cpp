@@ -3,21 +3,9 @@
 #include "app/controller/StateController.hpp"
 #include "app/controller/VoiceEngine.hpp"
 #include "lib/sound/SoundManager.hpp"
-#include "lib/utils/RunEpoch.hpp"
+#include "runtime/core/PerRun.hpp"
 
-SoundAnimationController& SoundAnimationController::getInstance() {
-  static SoundAnimationController instance;
-  // A new run starts idle: the frame subscription of an earlier runtime is gone with it.
-  const uint64_t epoch = RunEpoch::current();
-  if (instance._epoch != epoch) {
-    instance.isSoundsPlaying = false;
-    instance._keys.clear();
-    instance._unmuteCount = 0;
-    instance._frameListener = 0;
-    instance._epoch = epoch;
-  }
-  return instance;
-}
+SoundAnimationController& SoundAnimationController::getInstance() { return rt::perRun<SoundAnimationController>(); }
 
 void SoundAnimationController::playSoundMuteRecord(const std::string& key) {
   isSoundsPlaying = true;

@@ -16,6 +16,10 @@
 
 #include "runtime/core/Runtime.hpp"
 
+namespace rt {
+struct PerRunAccess;
+}
+
 class SoundAnimationController {
  public:
   static constexpr uint32_t UNMUTE_AFTER_FRAMES = 60;   // the microphone opens when the count exceeds this
@@ -34,11 +38,11 @@ class SoundAnimationController {
   bool watching() const { return _frameListener != 0; }
 
  private:
+  friend struct rt::PerRunAccess;   // one per run: rt::perRun
   SoundAnimationController() = default;
   void frameStep();
 
   std::vector<std::string> _keys;
   uint32_t _unmuteCount = 0;
   rt::ListenerId _frameListener = 0;
-  uint64_t _epoch = 0;
 };

@@ -1,14 +1,5 @@
 #include "app/controller/StateController.hpp"
 
-#include "lib/utils/RunEpoch.hpp"
+#include "runtime/core/PerRun.hpp"
 
-StateController& StateController::getInstance() {
-  static StateController instance;
-  // Every run begins from the start value: nothing of an earlier runtime's run carries over.
-  const uint64_t epoch = RunEpoch::current();
-  if (instance._epoch != epoch) {
-    instance.currentState = STATE_READY;
-    instance._epoch = epoch;
-  }
-  return instance;
-}
+StateController& StateController::getInstance() { return rt::perRun<StateController>(); }

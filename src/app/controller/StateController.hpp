@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <string>
 
+namespace rt {
+struct PerRunAccess;
+}
+
 class StateController {
  public:
   static constexpr const char* STATE_READY = "state_ready";
@@ -27,6 +31,6 @@ class StateController {
   std::string currentState = STATE_READY;
 
  private:
+  friend struct rt::PerRunAccess;   // one per run: rt::perRun
   StateController() = default;
-  uint64_t _epoch = 0;
 };

@@ -1,13 +1,5 @@
 #include "app/model/AppSettings.hpp"
 
-#include "lib/utils/RunEpoch.hpp"
+#include "runtime/core/PerRun.hpp"
 
-AppSettings& AppSettings::getInstance() {
-  static AppSettings instance;
-  const uint64_t epoch = RunEpoch::current();
-  if (instance._epoch != epoch) {
-    instance.isPoweredDown = false;
-    instance._epoch = epoch;
-  }
-  return instance;
-}
+AppSettings& AppSettings::getInstance() { return rt::perRun<AppSettings>(); }

@@ -7,6 +7,10 @@
 #pragma once
 #include <cstdint>
 
+namespace rt {
+struct PerRunAccess;
+}
+
 class AppSettings {
  public:
   static AppSettings& getInstance();
@@ -17,6 +21,6 @@ class AppSettings {
   bool isPoweredDown = false;
 
  private:
+  friend struct rt::PerRunAccess;   // one per run: rt::perRun
   AppSettings() = default;
-  uint64_t _epoch = 0;
 };

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "lib/sound/SoundObject.hpp"
-#include "lib/utils/RunEpoch.hpp"
+#include "runtime/core/PerRun.hpp"
 #include "runtime/audio/AudioEngine.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
@@ -16,19 +16,10 @@ constexpr const char* VERSION_TEXT = "SoundManager 1.0.0";
 struct Registry {
   std::map<std::string, std::unique_ptr<SoundObject>> sounds;
   bool mute = false;
-  uint64_t epoch = 0;
 };
 
-Registry& registry() {
-  static Registry r;
-  const uint64_t now = RunEpoch::current();
-  if (r.epoch != now) {
-    r.sounds.clear();
-    r.mute = false;
-    r.epoch = now;
-  }
-  return r;
-}
+// The sounds registered in this run; a new run starts with none.
+Registry& registry() { return rt::perRun<Registry>(); }
 
 SoundObject* find(const std::string& key) {
   auto& sounds = registry().sounds;

@@ -13,7 +13,7 @@
 #include <map>
 #include <memory>
 
-#include "lib/utils/RunEpoch.hpp"
+#include "runtime/core/PerRun.hpp"
 
 template <class Timer>
 class CallRegistry {
@@ -23,17 +23,8 @@ class CallRegistry {
     std::shared_ptr<std::function<void()>> call;   // emptied once a one-shot call has run
   };
 
-  // The table of the current run; never destroyed, as no timer outlives the process's last runtime.
-  static CallRegistry& current() {
-    static CallRegistry* const reg = new CallRegistry();
-    const uint64_t epoch = RunEpoch::current();
-    if (reg->_epoch != epoch) {
-      reg->entries.clear();
-      reg->_counter = 0;
-      reg->_epoch = epoch;
-    }
-    return *reg;
-  }
+  // The table of the current run (a new run starts an empty one).
+  static CallRegistry& current() { return rt::perRun<CallRegistry>(); }
 
   uint32_t nextId() { return ++_counter; }
   Timer& insert(uint32_t id, std::unique_ptr<Timer> timer, std::function<void()> call) {
@@ -63,7 +54,7 @@ class CallRegistry {
   std::map<uint32_t, Entry> entries;
 
  private:
+  friend struct rt::PerRunAccess;   // one per run: rt::perRun
   CallRegistry() = default;
-  uint64_t _epoch = 0;
   uint32_t _counter = 0;
 };

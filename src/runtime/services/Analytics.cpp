@@ -2,7 +2,7 @@
 
 #include "runtime/core/AppIdentity.hpp"
 #include "runtime/core/Log.hpp"
-#include "runtime/services/PerRun.hpp"
+#include "runtime/core/PerRun.hpp"
 #include "runtime/services/UrlCoding.hpp"
 
 namespace rt {
@@ -35,7 +35,7 @@ Analytics::~Analytics() {
   if (_sessionLog) std::fclose(_sessionLog);
 }
 
-Analytics& Analytics::getInstance() { return perRunInstance<Analytics>(); }
+Analytics& Analytics::getInstance() { return perRun<Analytics>(); }
 
 bool Analytics::isSupported() {
   const Analytics& a = getInstance();

@@ -86,6 +86,7 @@ class Tracker {
 
 class Analytics {
  public:
+  static constexpr bool ENDS_WITH_RUNTIME = true;   // rt::perRun: destroyed with its runtime
   // The measurement id and API secret a session's loopback collector gets.
   static constexpr const char* TEST_MEASUREMENT_ID = "G-LOOPBACK00";
   static constexpr const char* TEST_API_SECRET = "loopback-test-secret";

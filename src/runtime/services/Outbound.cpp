@@ -4,13 +4,14 @@
 
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
-#include "runtime/services/PerRun.hpp"
+#include "runtime/core/PerRun.hpp"
 
 namespace rt {
 
 namespace {
 
 struct OutboundLog {
+  static constexpr bool ENDS_WITH_RUNTIME = true;   // rt::perRun: destroyed with its runtime
   std::FILE* file = nullptr;
   OutboundLog() = default;
   OutboundLog(const OutboundLog&) = delete;
@@ -24,7 +25,7 @@ struct OutboundLog {
 }  // namespace
 
 bool Outbound::setSessionLog(const std::filesystem::path& path, std::string* error) {
-  OutboundLog& l = perRunInstance<OutboundLog>();
+  OutboundLog& l = perRun<OutboundLog>();
   if (l.file) std::fclose(l.file);
   l.file = std::fopen(path.string().c_str(), "w");
   if (!l.file) {
@@ -34,10 +35,10 @@ bool Outbound::setSessionLog(const std::filesystem::path& path, std::string* err
   return true;
 }
 
-bool Outbound::hasSessionLog() { return perRunInstance<OutboundLog>().file != nullptr; }
+bool Outbound::hasSessionLog() { return perRun<OutboundLog>().file != nullptr; }
 
 void Outbound::record(const nlohmann::ordered_json& fields) {
-  OutboundLog& l = perRunInstance<OutboundLog>();
+  OutboundLog& l = perRun<OutboundLog>();
   if (!l.file) return;
   nlohmann::ordered_json line;
   line["t"] = Runtime::get().now();

@@ -11,7 +11,7 @@
 #include "runtime/display/Stage.hpp"
 #include "runtime/display/TextField.hpp"
 #include "runtime/input/InputRouter.hpp"
-#include "runtime/services/PerRun.hpp"
+#include "runtime/core/PerRun.hpp"
 #include "runtime/services/SystemBrowser.hpp"
 #include "runtime/storage/FileStore.hpp"
 
@@ -51,7 +51,7 @@ std::shared_ptr<Container> makeButton(const char* name, const std::string& label
 
 }  // namespace
 
-RatePrompt& RatePrompt::get() { return perRunInstance<RatePrompt>(); }
+RatePrompt& RatePrompt::get() { return perRun<RatePrompt>(); }
 
 int64_t RatePrompt::nowMs() const {
   if (_clock) return _clock();

@@ -39,6 +39,7 @@ class TextField;
 
 class RatePrompt {
  public:
+  static constexpr bool ENDS_WITH_RUNTIME = true;   // rt::perRun: destroyed with its runtime
   enum class Outcome { DISPLAYED, RATE, LATER, NEVER };
 
   static constexpr const char* FILE_NAME = "rate-prompt.json";

@@ -2,7 +2,7 @@
 
 #include "runtime/core/Log.hpp"
 #include "runtime/services/Outbound.hpp"
-#include "runtime/services/PerRun.hpp"
+#include "runtime/core/PerRun.hpp"
 #include "runtime/services/SystemBrowser.hpp"
 #include "runtime/services/UrlCoding.hpp"
 
@@ -11,14 +11,14 @@ namespace rt {
 bool ShareExtension::isSupported() { return true; }
 
 ShareExtension& ShareExtension::create() {
-  ShareExtension& s = perRunInstance<ShareExtension>();
+  ShareExtension& s = perRun<ShareExtension>();
   if (!s._created) log("Share: e-mail and the share sheet go through mailto:; no Facebook composer, no tweet sheet");
   s._created = true;
   return s;
 }
 
 ShareExtension* ShareExtension::instance() {
-  ShareExtension& s = perRunInstance<ShareExtension>();
+  ShareExtension& s = perRun<ShareExtension>();
   return s._created ? &s : nullptr;
 }
 

@@ -21,6 +21,7 @@ namespace rt {
 
 class ShareExtension {
  public:
+  static constexpr bool ENDS_WITH_RUNTIME = true;   // rt::perRun: destroyed with its runtime
   static bool isSupported();              // true on the desktop: e-mail and the share sheet work
   static ShareExtension& create();        // makes the run's extension (a second call returns it)
   static ShareExtension* instance();      // the run's extension, or null before create()

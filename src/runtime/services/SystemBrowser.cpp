@@ -6,7 +6,7 @@
 
 #include "runtime/core/Log.hpp"
 #include "runtime/services/Outbound.hpp"
-#include "runtime/services/PerRun.hpp"
+#include "runtime/core/PerRun.hpp"
 #include "runtime/services/UrlCoding.hpp"
 
 namespace rt {
@@ -14,6 +14,7 @@ namespace rt {
 namespace {
 
 struct BrowserState {
+  static constexpr bool ENDS_WITH_RUNTIME = true;   // rt::perRun: destroyed with its runtime
   SystemBrowser::Handler handler;
   void onTurn() {}
 };
@@ -38,7 +39,7 @@ bool SystemBrowser::isAllowedAddress(const std::string& url) {
   return (p.scheme == "http" || p.scheme == "https") && !p.host.empty();
 }
 
-void SystemBrowser::setHandler(Handler handler) { perRunInstance<BrowserState>().handler = std::move(handler); }
+void SystemBrowser::setHandler(Handler handler) { perRun<BrowserState>().handler = std::move(handler); }
 
 bool SystemBrowser::open(const std::string& url, const std::string& window) {
   const bool ok = hand(url, window);
@@ -52,7 +53,7 @@ bool SystemBrowser::hand(const std::string& url, const std::string& window) {
     return false;
   }
   log("Browser: open %s (window %s)", url.c_str(), window.c_str());
-  BrowserState& state = perRunInstance<BrowserState>();
+  BrowserState& state = perRun<BrowserState>();
   if (state.handler) return state.handler(url, window);
   if (!haveRealDesktop()) return true;   // headless: the log line is the record
   if (SDL_OpenURL(url.c_str()) != 0) {

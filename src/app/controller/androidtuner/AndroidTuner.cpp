@@ -4,7 +4,7 @@
 #include <cassert>
 
 #include "app/model/datastore/LocalStorage.hpp"
-#include "lib/utils/RunEpoch.hpp"
+#include "runtime/core/PerRun.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/audio/AudioEngine.hpp"
 #include "runtime/core/Runtime.hpp"
@@ -23,17 +23,7 @@ struct AndroidTuner::Replay {
 
 // ---- the one engine
 
-AndroidTuner& AndroidTuner::getInstance() {
-  static AndroidTuner* engine = nullptr;
-  const uint64_t epoch = RunEpoch::current();
-  if (engine == nullptr || engine->_epoch != epoch) {
-    // A new run starts with a fresh engine; the previous run's one goes with its runtime.
-    delete engine;
-    engine = new AndroidTuner();
-    engine->_epoch = epoch;
-  }
-  return *engine;
-}
+AndroidTuner& AndroidTuner::getInstance() { return rt::perRun<AndroidTuner>(); }
 
 AndroidTuner::AndroidTuner() {
   _mic = std::make_unique<Mic>();

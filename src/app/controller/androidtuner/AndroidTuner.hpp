@@ -34,6 +34,10 @@
 #include "app/controller/androidtuner/Tuner.hpp"
 #include "runtime/core/RepeatingTimer.hpp"
 
+namespace rt {
+struct PerRunAccess;
+}
+
 class AndroidTuner {
  public:
   static constexpr uint32_t SOUNDBOARD_START_DELAY = 500;   // ms from beginSoundboardRecord to the recording
@@ -87,6 +91,7 @@ class AndroidTuner {
   size_t fillReplayBatch(float* frames, size_t capacity);
 
  private:
+  friend struct rt::PerRunAccess;   // one per run: rt::perRun
   AndroidTuner();
   struct Replay;
 
@@ -123,5 +128,4 @@ class AndroidTuner {
   bool _conversionIsSoundboard = false;   // the conversion under way is of a soundboard recording
   rt::RepeatingTimer _soundboardStartTimer{SOUNDBOARD_START_DELAY, 1};
   rt::RepeatingTimer _tailTimer{PLAYBACK_TAIL, 1};
-  uint64_t _epoch = 0;
 };

@@ -9,6 +9,10 @@
 #pragma once
 #include <cstdint>
 
+namespace rt {
+struct PerRunAccess;
+}
+
 class AndroidSettings {
  public:
   static AndroidSettings& getInstance();
@@ -21,6 +25,6 @@ class AndroidSettings {
   bool isRatePromptInitiated = false;
 
  private:
+  friend struct rt::PerRunAccess;   // one per run: rt::perRun
   AndroidSettings() = default;
-  uint64_t _epoch = 0;
 };

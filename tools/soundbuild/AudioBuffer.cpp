@@ -3,27 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <fstream>
+#include <vector>
+
+#include "runtime/audio/WavFile.hpp"
 
 namespace soundbuild {
 
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
-
-uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-void put32(std::ofstream& out, uint32_t v) {
-    unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                          static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-    out.write(reinterpret_cast<char*>(b), 4);
-}
-void put16(std::ofstream& out, uint16_t v) {
-    unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
-    out.write(reinterpret_cast<char*>(b), 2);
-}
 
 double toDb(double amplitude) { return amplitude > 0 ? 20.0 * std::log10(amplitude) : -200.0; }
 
@@ -33,94 +21,37 @@ double rampUp(double x) { return 0.5 - 0.5 * std::cos(PI * std::clamp(x, 0.0, 1.
 }  // namespace
 
 bool readWav(const std::filesystem::path& file, AudioBuffer& out, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 || std::memcmp(data.data() + 8, "WAVE", 4) != 0) {
-        error = "not a WAV file: " + file.string();
+    rt::WavData wav;
+    rt::WavLimits limits;
+    limits.clamp = false;               // normalising comes later and needs the true peaks
+    limits.maxSeconds = 20 * 60;        // a dance track is long, but never this long
+    limits.maxBytes = 1ull << 30;
+    if (!rt::readWav(file, wav, &error, limits)) return false;
+    if (wav.rate != SAMPLE_RATE) {
+        error = "unexpected rate " + std::to_string(wav.rate) + " in " + file.string();
         return false;
     }
-    uint16_t format = 0, channels = 0, bits = 0;
-    uint32_t rate = 0;
-    const unsigned char* pcm = nullptr;
-    size_t pcmBytes = 0;
-    size_t pos = 12;
-    while (pos + 8 <= data.size()) {
-        uint32_t size = le32(&data[pos + 4]);
-        const unsigned char* body = &data[pos + 8];
-        size_t avail = data.size() - pos - 8;
-        if (std::memcmp(&data[pos], "fmt ", 4) == 0 && size >= 16 && avail >= 16) {
-            format = le16(body);
-            channels = le16(body + 2);
-            rate = le32(body + 4);
-            bits = le16(body + 14);
-            if (format == 0xFFFE && size >= 26 && avail >= 26) format = le16(body + 24);
-        } else if (std::memcmp(&data[pos], "data", 4) == 0) {
-            pcm = body;
-            // Streamed writers leave the size unset (0 or all ones): take what is there.
-            pcmBytes = (size == 0 || size > avail) ? avail : size;
-            break;
-        }
-        pos += 8 + size + (size & 1);
-    }
-    if (!pcm || channels == 0) {
-        error = "no audio data in " + file.string();
-        return false;
-    }
-    if (rate != SAMPLE_RATE) {
-        error = "unexpected rate " + std::to_string(rate) + " in " + file.string();
-        return false;
-    }
-    out.channels = channels;
-    out.samples.clear();
-    if (format == 1 && bits == 16) {
-        size_t n = pcmBytes / 2;
-        out.samples.resize(n);
-        for (size_t i = 0; i < n; ++i) out.samples[i] = static_cast<int16_t>(le16(pcm + 2 * i)) / 32768.0f;
-    } else if (format == 3 && bits == 32) {
-        size_t n = pcmBytes / 4;
-        out.samples.resize(n);
-        for (size_t i = 0; i < n; ++i) {
-            uint32_t u = le32(pcm + 4 * i);
-            float f;
-            std::memcpy(&f, &u, 4);
-            out.samples[i] = std::isfinite(f) ? f : 0.0f;
-        }
-    } else {
-        error = "unsupported WAV encoding in " + file.string();
-        return false;
-    }
-    out.samples.resize(out.frames() * static_cast<size_t>(channels));
+    out.channels = wav.channels;
+    out.samples = std::move(wav.samples);
     return true;
 }
 
 bool writeWav16(const std::filesystem::path& file, const AudioBuffer& buffer) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    uint32_t dataBytes = static_cast<uint32_t>(buffer.samples.size() * 2);
-    uint16_t ch = static_cast<uint16_t>(buffer.channels);
-    out.write("RIFF", 4);
-    put32(out, 36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    put32(out, 16);
-    put16(out, 1);
-    put16(out, ch);
-    put32(out, SAMPLE_RATE);
-    put32(out, SAMPLE_RATE * ch * 2);
-    put16(out, static_cast<uint16_t>(ch * 2));
-    put16(out, 16);
-    out.write("data", 4);
-    put32(out, dataBytes);
+    std::vector<int16_t> pcm(buffer.samples.size());
     uint32_t seed = 0x12345678u;
     auto next = [&seed]() {
         seed = seed * 1664525u + 1013904223u;
         return static_cast<double>(seed >> 8) / 16777216.0;
     };
-    for (float s : buffer.samples) {
+    for (size_t i = 0; i < pcm.size(); ++i) {
         double dither = next() - next();   // triangular, one LSB wide each side
-        long v = std::lround(static_cast<double>(s) * 32767.0 + dither);
-        put16(out, static_cast<uint16_t>(static_cast<int16_t>(std::clamp(v, -32768L, 32767L))));
+        long v = std::lround(static_cast<double>(buffer.samples[i]) * 32767.0 + dither);
+        pcm[i] = static_cast<int16_t>(std::clamp(v, -32768L, 32767L));
     }
-    return static_cast<bool>(out);
+    rt::WavWriter out;
+    const bool ok = out.open(file, SAMPLE_RATE, buffer.channels) &&
+                    out.writePcm16(pcm.data(), buffer.frames());
+    return out.close() && ok;
 }
 
 void trimSilence(AudioBuffer& buffer, double thresholdDb, double margin) {

@@ -24,9 +24,9 @@ struct AudioBuffer {
     double seconds() const { return static_cast<double>(frames()) / SAMPLE_RATE; }
 };
 
-// Reads 16-bit PCM or 32-bit float WAV at 44,100 frames a second; false with a reason otherwise.
+// Reads a WAV at 44,100 frames a second (the app's reader, peaks kept); false with a reason otherwise.
 bool readWav(const std::filesystem::path& file, AudioBuffer& out, std::string& error);
-// Writes 16-bit PCM with a little triangular dither (deterministic).
+// Writes 16-bit PCM with a little triangular dither (deterministic), through the app's writer.
 bool writeWav16(const std::filesystem::path& file, const AudioBuffer& buffer);
 
 // Cuts leading and trailing audio below `thresholdDb` (sample peak), keeping `margin` seconds.

@@ -1,7 +1,5 @@
-// WavFile: reading and writing the WAV files voicetool works on.
-//
-// Reads RIFF/WAVE with 8, 16, 24 or 32-bit integer PCM or 32/64-bit float samples (plain or extensible
-// header), any channel count (mixed down to mono); writes mono 32-bit float WAV.
+// WavFile: the WAV files voicetool works on, read and written by the app's own WAV code
+// (runtime/audio/WavFile): any format it reads, mixed down to mono; written as mono 32-bit float.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -61,7 +61,10 @@ bool readWav(const std::filesystem::path& path, WavData& out, std::string* error
       if (format == 0xFFFE && avail >= 26) format = le16(&d[body + 24]);   // WAVE_FORMAT_EXTENSIBLE
     } else if (std::memcmp(&d[p], "data", 4) == 0) {
       data = &d[body];
-      dataSize = avail;   // a truncated file keeps what it has
+      // A truncated file keeps what it has; a streamed writer may leave the size unset (0 or
+      // all ones): then the rest of the file is the data.
+      dataSize = (size == 0 || size == 0xFFFFFFFFu) ? d.size() - body : avail;
+      if (size == 0 || size == 0xFFFFFFFFu) break;
     }
     p = body + size + (size & 1);
   }
@@ -105,7 +108,7 @@ bool readWav(const std::filesystem::path& path, WavData& out, std::string* error
     } else {
       v = static_cast<float>(static_cast<int32_t>(le32(s)) / 2147483648.0);
     }
-    out.samples[i] = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+    out.samples[i] = !std::isfinite(v) ? 0.0f : limits.clamp ? std::clamp(v, -1.0f, 1.0f) : v;
   }
   return true;
 }
@@ -126,7 +129,7 @@ std::vector<float> toMono44100(const WavData& wav) {
   return out;
 }
 
-bool WavWriter::open(const std::filesystem::path& path, uint32_t rate, int channels) {
+bool WavWriter::open(const std::filesystem::path& path, uint32_t rate, int channels, WavFormat format) {
   close();
   _failed = false;
   _file = std::fopen(path.string().c_str(), "wb");
@@ -135,17 +138,19 @@ bool WavWriter::open(const std::filesystem::path& path, uint32_t rate, int chann
     return false;
   }
   _channels = channels;
+  _format = format;
   _frames = 0;
+  const uint16_t bytes = format == WavFormat::FLOAT32 ? 4 : 2;
   bool ok = std::fwrite("RIFF", 1, 4, _file) == 4;
   ok = put32(_file, 36) && ok;
   ok = std::fwrite("WAVEfmt ", 1, 8, _file) == 8 && ok;
   ok = put32(_file, 16) && ok;
-  ok = put16(_file, 1) && ok;   // PCM
+  ok = put16(_file, format == WavFormat::FLOAT32 ? 3 : 1) && ok;   // IEEE float or PCM
   ok = put16(_file, static_cast<uint16_t>(channels)) && ok;
   ok = put32(_file, rate) && ok;
-  ok = put32(_file, rate * channels * 2) && ok;
-  ok = put16(_file, static_cast<uint16_t>(channels * 2)) && ok;
-  ok = put16(_file, 16) && ok;
+  ok = put32(_file, rate * static_cast<uint32_t>(channels) * bytes) && ok;
+  ok = put16(_file, static_cast<uint16_t>(channels * bytes)) && ok;
+  ok = put16(_file, static_cast<uint16_t>(bytes * 8)) && ok;
   ok = std::fwrite("data", 1, 4, _file) == 4 && ok;
   ok = put32(_file, 0) && ok;
   if (!ok) _failed = true;
@@ -156,6 +161,14 @@ bool WavWriter::write(const float* interleaved, size_t frames) {
   if (!_file) return false;
   if (frames == 0) return !_failed;
   const size_t n = frames * _channels;
+  if (_format == WavFormat::FLOAT32) {
+    _floats.assign(interleaved, interleaved + n);
+    for (float& v : _floats)
+      if (!std::isfinite(v)) v = 0.0f;
+    if (std::fwrite(_floats.data(), sizeof(float), n, _file) != n) _failed = true;   // little-endian, like the rest
+    _frames += frames;
+    return !_failed;
+  }
   _buf.resize(n);
   for (size_t i = 0; i < n; ++i) {
     const float v = std::clamp(interleaved[i], -1.0f, 1.0f);
@@ -167,9 +180,17 @@ bool WavWriter::write(const float* interleaved, size_t frames) {
   return !_failed;
 }
 
+bool WavWriter::writePcm16(const int16_t* interleaved, size_t frames) {
+  if (!_file || _format != WavFormat::PCM16) return false;
+  const size_t n = frames * _channels;
+  if (n > 0 && std::fwrite(interleaved, sizeof(int16_t), n, _file) != n) _failed = true;
+  _frames += frames;
+  return !_failed;
+}
+
 bool WavWriter::close() {
   if (!_file) return !_failed;
-  const uint64_t dataBytes = _frames * _channels * 2;
+  const uint64_t dataBytes = _frames * _channels * (_format == WavFormat::FLOAT32 ? 4 : 2);
   const uint32_t data32 = static_cast<uint32_t>(std::min<uint64_t>(dataBytes, 0xFFFFFFFFull - 36));
   bool ok = std::fseek(_file, 4, SEEK_SET) == 0 && put32(_file, 36 + data32);
   ok = ok && std::fseek(_file, 40, SEEK_SET) == 0 && put32(_file, data32);

@@ -1,5 +1,7 @@
-// WavFile: reading WAV files (PCM 8, 16, 24 and 32 bit, float 32 and 64) and writing 16-bit PCM
-// as it is produced (the session's stereo output, the robot voice's mono file).
+// WavFile: the one WAV reader and writer of the app and its tools. Reads PCM 8, 16, 24 and 32 bit
+// and float 32 and 64 (plain or extensible header, a streamed file's unset data size too);
+// writes 16-bit PCM or 32-bit float as it is produced (the session's stereo output, the robot
+// voice's mono file, the sound build's clips, the voice tool's output).
 //
 // Reading is bounded: the file must be a regular file of at most WavLimits::maxBytes, its rate
 // within minRate..maxRate, its length at most maxSeconds; anything else is refused with a
@@ -29,6 +31,7 @@ struct WavLimits {
   uint32_t maxRate = 192000;
   double maxSeconds = 300;       // five minutes; the app records ten seconds at most
   int maxChannels = 8;
+  bool clamp = true;             // samples clamped to -1 .. 1; a tool that normalises later keeps its peaks
 };
 
 // On failure returns false and sets *error to "cannot read PATH" (no such file) or "PATH: why".
@@ -36,7 +39,9 @@ bool readWav(const std::filesystem::path& path, WavData& out, std::string* error
 // Averages the channels and converts to 44,100 samples a second.
 std::vector<float> toMono44100(const WavData& wav);
 
-// Streams 16-bit PCM to a file; the header's sizes are filled in by close().
+enum class WavFormat { PCM16, FLOAT32 };
+
+// Streams samples to a file; the header's sizes are filled in by close().
 class WavWriter {
  public:
   WavWriter() = default;
@@ -45,8 +50,9 @@ class WavWriter {
   WavWriter& operator=(const WavWriter&) = delete;
 
   // Each returns false once any write of this file has failed.
-  bool open(const std::filesystem::path& path, uint32_t rate, int channels);
-  bool write(const float* interleaved, size_t frames);   // samples clamped to -1 .. 1
+  bool open(const std::filesystem::path& path, uint32_t rate, int channels, WavFormat format = WavFormat::PCM16);
+  bool write(const float* interleaved, size_t frames);   // PCM16: clamped to -1 .. 1 and rounded
+  bool writePcm16(const int16_t* interleaved, size_t frames);   // samples already quantised (PCM16 only)
   bool close();                                          // fills in the sizes, flushes, closes
   uint64_t framesWritten() const { return _frames; }
   bool failed() const { return _failed; }
@@ -54,9 +60,11 @@ class WavWriter {
  private:
   std::FILE* _file = nullptr;
   int _channels = 2;
+  WavFormat _format = WavFormat::PCM16;
   uint64_t _frames = 0;
   bool _failed = false;
   std::vector<int16_t> _buf;
+  std::vector<float> _floats;
 };
 
 }  // namespace rt

@@ -1,6 +1,5 @@
 #include "runtime/services/AnalyticsClient.hpp"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,10 +18,6 @@ namespace rt {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-
-std::once_flag g_curlInit;
-
-size_t discardBody(char*, size_t size, size_t n, void*) { return size * n; }
 
 // Writes a whole file atomically without logging (this runs on the sending thread, and the log
 // belongs to the app thread): temporary file, fsync, rename. Returns the reason on failure.
@@ -63,11 +58,11 @@ std::string readOwnFile(const std::filesystem::path& path, uint64_t maxBytes, bo
 
 bool retryable(long status) { return status == 408 || status == 429 || status >= 500; }
 
+
 }  // namespace
 
 AnalyticsClient::AnalyticsClient(AnalyticsClientConfig config)
     : _config(std::move(config)), _queue(_config.maxQueuedHits), _backoffMs(_config.retryInitialMs) {
-  std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   if (_config.maxBatch == 0 || _config.maxBatch > 25) _config.maxBatch = 25;
   _sessionId = wallNow() / 1000;
   loadClientId();
@@ -88,20 +83,10 @@ AnalyticsClient::AnalyticsClient(AnalyticsClientConfig config)
   }
   _pendingSince = SteadyClock::now();
   _retryAt = SteadyClock::now();
-  _multi = curl_multi_init();
-  _thread = std::thread([this] { run(); });
+  startTransport();
 }
 
-AnalyticsClient::~AnalyticsClient() {
-  {
-    std::lock_guard<std::mutex> lock(_mutex);
-    _stop = true;
-  }
-  _wake.notify_all();
-  curl_multi_wakeup(static_cast<CURLM*>(_multi));
-  _thread.join();
-  curl_multi_cleanup(static_cast<CURLM*>(_multi));
-}
+AnalyticsClient::~AnalyticsClient() { stopTransport(); }
 
 int64_t AnalyticsClient::wallNow() const {
   if (_config.wallClock) return _config.wallClock();
@@ -134,7 +119,10 @@ void AnalyticsClient::loadClientId() {
   if (exists) note("Analytics: the client id file is unreadable; a new id is made");
   _clientId = makeId();
   const std::string err = writeFileAtomically(_config.storageDir / CLIENT_ID_FILE, _clientId + "\n");
-  if (!err.empty()) note("Analytics: cannot keep the client id (" + err + ")");
+  if (!err.empty())
+    note("Analytics: cannot keep the client id (" + err + ")");
+  else
+    notifyFileWritten(_config.storageDir / CLIENT_ID_FILE);
 }
 
 void AnalyticsClient::note(std::string line) { _messages.push_back(std::move(line)); }
@@ -177,16 +165,6 @@ AnalyticsClient::Stats AnalyticsClient::stats() const {
   return _stats;
 }
 
-bool AnalyticsClient::flush(uint32_t timeoutMs) {
-  std::unique_lock<std::mutex> lock(_mutex);
-  _flushing = true;
-  _wake.notify_all();
-  const bool done = _drained.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                      [this] { return (_queue.empty() && !_sending) || _stop; });
-  _flushing = false;
-  return done && _queue.empty();
-}
-
 void AnalyticsClient::persistLocked(std::unique_lock<std::mutex>& lock) {
   _dirty = false;
   if (_config.storageDir.empty()) return;
@@ -194,7 +172,10 @@ void AnalyticsClient::persistLocked(std::unique_lock<std::mutex>& lock) {
   lock.unlock();
   const std::string err = writeFileAtomically(_config.storageDir / QUEUE_FILE, text);
   lock.lock();
-  if (!err.empty()) note("Analytics: cannot keep the queue (" + err + ")");
+  if (!err.empty())
+    note("Analytics: cannot keep the queue (" + err + ")");
+  else
+    notifyFileWritten(_config.storageDir / QUEUE_FILE);
 }
 
 std::string AnalyticsClient::requestBody(const std::vector<AnalyticsHit>& batch) const {
@@ -207,130 +188,57 @@ std::string AnalyticsClient::requestBody(const std::vector<AnalyticsHit>& batch)
   return body.dump();
 }
 
-AnalyticsClient::PostResult AnalyticsClient::post(const std::string& body) {
-  PostResult r;
-  CURL* h = curl_easy_init();
-  if (!h) {
-    r.error = "no curl handle";
-    return r;
-  }
-  const std::string url = _config.endpoint + (_config.endpoint.find('?') == std::string::npos ? "?" : "&") +
-                          buildQuery({{"measurement_id", _config.measurementId}, {"api_secret", _config.apiSecret}});
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_POST, 1L);
-  curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
-  curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(_config.connectTimeoutMs));
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(_config.requestTimeoutMs));
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, discardBody);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(h, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
-
-  CURLM* multi = static_cast<CURLM*>(_multi);
-  curl_multi_add_handle(multi, h);
-  int running = 1;
-  CURLcode code = CURLE_OK;
-  bool finished = false;
-  while (!finished) {
-    curl_multi_perform(multi, &running);
-    int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-      if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) {
-        code = msg->data.result;
-        finished = true;
-      }
-    }
-    if (finished || running == 0) break;
-    {
-      std::lock_guard<std::mutex> lock(_mutex);
-      if (_stop) {
-        r.aborted = true;
-        break;
-      }
-    }
-    curl_multi_poll(multi, nullptr, 0, 200, nullptr);
-  }
-  if (!r.aborted) {
-    if (code == CURLE_OK) {
-      r.answered = true;
-      curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.status);
-    } else {
-      r.error = curl_easy_strerror(code);
-    }
-  }
-  curl_multi_remove_handle(multi, h);
-  curl_easy_cleanup(h);
-  curl_slist_free_all(headers);
-  return r;
+std::string AnalyticsClient::requestUrl() const {
+  // Without a secret (the browser's relay adds it) the parameter is left out altogether.
+  std::vector<std::pair<std::string, std::string>> params = {{"measurement_id", _config.measurementId}};
+  if (!_config.apiSecret.empty()) params.emplace_back("api_secret", _config.apiSecret);
+  return _config.endpoint + (_config.endpoint.find('?') == std::string::npos ? "?" : "&") + buildQuery(params);
 }
 
-void AnalyticsClient::run() {
-  std::mt19937 jitter{std::random_device{}()};
-  std::unique_lock<std::mutex> lock(_mutex);
-  for (;;) {
-    if (_dirty) {
-      persistLocked(lock);
-      continue;
-    }
-    if (_stop) break;
-    if (_queue.empty()) {
-      _drained.notify_all();
-      _wake.wait(lock);
-      continue;
-    }
-    const auto now = SteadyClock::now();
-    auto due = _retryAt;
-    if (!_flushing) due = std::max(due, _pendingSince + std::chrono::milliseconds(_config.dispatchDelayMs));
-    if (now < due) {
-      _wake.wait_until(lock, due);
-      continue;
-    }
-    const size_t old = _queue.dropOlderThan(wallNow() - _config.maxAgeMs);
-    if (old > 0) {
-      _stats.droppedOld += old;
-      note("Analytics: dropped " + std::to_string(old) + " hits older than the collector accepts; " +
-           std::to_string(_stats.droppedOld) + " so far");
-      _dirty = true;
-      continue;
-    }
-    const std::vector<AnalyticsHit> batch = _queue.front(_config.maxBatch);
-    const std::string body = requestBody(batch);
-    _sending = true;
-    ++_stats.requests;
-    lock.unlock();
-    const PostResult r = post(body);
-    lock.lock();
-    _sending = false;
-    if (r.aborted) break;
-    if (r.answered && r.status >= 200 && r.status < 300) {
-      _queue.removeThrough(batch.back().seq);
-      _stats.delivered += batch.size();
-      _backoffMs = _config.retryInitialMs;
-      _retryAt = SteadyClock::now();
-      _dirty = true;
-    } else if (r.answered && !retryable(r.status)) {
-      _queue.removeThrough(batch.back().seq);
-      _stats.droppedRefused += batch.size();
-      note("Analytics: the collector refused a batch (HTTP " + std::to_string(r.status) + "): dropped " +
-           std::to_string(batch.size()) + " hits; " + std::to_string(_stats.droppedRefused) + " so far");
-      _dirty = true;
-    } else {
-      ++_stats.failures;
-      const uint32_t wait = static_cast<uint32_t>(
-          _backoffMs * std::uniform_real_distribution<double>(0.8, 1.2)(jitter));
-      _retryAt = SteadyClock::now() + std::chrono::milliseconds(wait);
-      note("Analytics: sending failed (" + (r.answered ? "HTTP " + std::to_string(r.status) : r.error) + "); " +
-           std::to_string(_queue.size()) + " hits wait, next try in " + std::to_string(wait) + " ms");
-      _backoffMs = std::min<uint64_t>(static_cast<uint64_t>(_backoffMs) * 2, _config.retryMaxMs);
-    }
+AnalyticsClient::Step AnalyticsClient::nextStep(SteadyClock::time_point* due, std::vector<AnalyticsHit>* batch,
+                                                std::string* body) {
+  if (_dirty) return Step::PERSIST;
+  if (_stop) return Step::STOP;
+  if (_queue.empty()) return Step::IDLE;
+  const auto now = SteadyClock::now();
+  *due = _retryAt;
+  if (!_flushing) *due = std::max(*due, _pendingSince + std::chrono::milliseconds(_config.dispatchDelayMs));
+  if (now < *due) return Step::WAIT;
+  const size_t old = _queue.dropOlderThan(wallNow() - _config.maxAgeMs);
+  if (old > 0) {
+    _stats.droppedOld += old;
+    note("Analytics: dropped " + std::to_string(old) + " hits older than the collector accepts; " +
+         std::to_string(_stats.droppedOld) + " so far");
+    _dirty = true;
+    return Step::PERSIST;
   }
-  // Whatever is left is kept for the next run.
-  if (_dirty) persistLocked(lock);
-  _drained.notify_all();
+  *batch = _queue.front(_config.maxBatch);
+  *body = requestBody(*batch);
+  return Step::SEND;
+}
+
+void AnalyticsClient::finishSend(const std::vector<AnalyticsHit>& batch, const PostResult& r) {
+  if (r.answered && r.status >= 200 && r.status < 300) {
+    _queue.removeThrough(batch.back().seq);
+    _stats.delivered += batch.size();
+    _backoffMs = _config.retryInitialMs;
+    _retryAt = SteadyClock::now();
+    _dirty = true;
+  } else if (r.answered && !retryable(r.status)) {
+    _queue.removeThrough(batch.back().seq);
+    _stats.droppedRefused += batch.size();
+    note("Analytics: the collector refused a batch (HTTP " + std::to_string(r.status) + "): dropped " +
+         std::to_string(batch.size()) + " hits; " + std::to_string(_stats.droppedRefused) + " so far");
+    _dirty = true;
+  } else {
+    ++_stats.failures;
+    const uint32_t wait =
+        static_cast<uint32_t>(_backoffMs * std::uniform_real_distribution<double>(0.8, 1.2)(_jitter));
+    _retryAt = SteadyClock::now() + std::chrono::milliseconds(wait);
+    note("Analytics: sending failed (" + (r.answered ? "HTTP " + std::to_string(r.status) : r.error) + "); " +
+         std::to_string(_queue.size()) + " hits wait, next try in " + std::to_string(wait) + " ms");
+    _backoffMs = std::min<uint64_t>(static_cast<uint64_t>(_backoffMs) * 2, _config.retryMaxMs);
+  }
 }
 
 }  // namespace rt

@@ -20,13 +20,20 @@
 // The log lines of the sending thread are handed to the app thread through takeMessages().
 // Destroying the client stops the thread at once (a request in flight is abandoned, its hits
 // stay queued) and writes the queue.
+//
+// The rules above are shared by both transports: libcurl on a thread of the client's own
+// (AnalyticsTransportCurl.cpp), and in the browser the page's fetch, started and answered on
+// the app thread at each turn of the loop (AnalyticsTransportWeb.cpp). The web build has no
+// secret: it sends to a relay of the maker's that adds it, and leaves api_secret out.
 #pragma once
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,6 +100,14 @@ class AnalyticsClient {
     std::string error;       // why there was no answer
   };
 
+  // What the sender does next, decided under the lock by the queue's rules.
+  enum class Step { PERSIST, STOP, IDLE, WAIT, SEND };
+  Step nextStep(std::chrono::steady_clock::time_point* due, std::vector<AnalyticsHit>* batch, std::string* body);
+  void finishSend(const std::vector<AnalyticsHit>& batch, const PostResult& r);   // under the lock
+  std::string requestUrl() const;
+  void startTransport();   // the constructor's last step
+  void stopTransport();    // the destructor's first step
+
   void run();
   PostResult post(const std::string& body);
   std::string requestBody(const std::vector<AnalyticsHit>& batch) const;
@@ -121,6 +136,9 @@ class AnalyticsClient {
   std::vector<std::string> _messages;
   void* _multi = nullptr;              // the curl multi handle (woken to stop)
   std::thread _thread;
+  uint64_t _turnHook = 0;              // in the browser: the loop hook that drives the sender
+  std::shared_ptr<bool> _alive;        // in the browser: false once destroyed (answers still coming)
+  std::mt19937 _jitter{std::random_device{}()};
 };
 
 }  // namespace rt

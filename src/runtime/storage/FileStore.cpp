@@ -157,11 +157,13 @@ bool FileStore::writeAtomic(const std::string& name, std::span<const uint8_t> by
   const int dfd = _ops->open(dirPath.c_str(), O_RDONLY | O_DIRECTORY, 0);
   if (dfd < 0) {
     log("FileStore: wrote %s but could not open its directory to flush it: %s", path.c_str(), std::strerror(errno));
+    notifyFileWritten(path);
     return true;
   }
   if (_ops->fsync(dfd) != 0)
     log("FileStore: wrote %s but flushing its directory failed: %s", path.c_str(), std::strerror(errno));
   _ops->close(dfd);
+  notifyFileWritten(path);
   return true;
 }
 
@@ -172,7 +174,23 @@ bool FileStore::rename(const std::string& from, const std::string& to) {
     log("FileStore: renaming %s to %s failed: %s", a.c_str(), b.c_str(), std::strerror(errno));
     return false;
   }
+  notifyFileWritten(b);
   return true;
+}
+
+namespace {
+std::function<void(const std::filesystem::path&)>& fileWrittenListener() {
+  static std::function<void(const std::filesystem::path&)> listener;
+  return listener;
+}
+}  // namespace
+
+void setFileWrittenListener(std::function<void(const std::filesystem::path&)> listener) {
+  fileWrittenListener() = std::move(listener);
+}
+
+void notifyFileWritten(const std::filesystem::path& path) {
+  if (auto& listener = fileWrittenListener()) listener(path);
 }
 
 }  // namespace rt

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -77,5 +78,11 @@ class FileStore {
   std::filesystem::path _dir;
   FileOps* _ops;
 };
+
+// Hears every file a FileStore (or the analytics queue) has replaced or renamed, after the change
+// is in place, on the thread that wrote it. A backend whose private folder lives in memory (the web page's) copies it to lasting storage
+// there. One listener; an empty function removes it.
+void setFileWrittenListener(std::function<void(const std::filesystem::path&)> listener);
+void notifyFileWritten(const std::filesystem::path& path);
 
 }  // namespace rt

@@ -1,0 +1,114 @@
+# The browser build, configured by scripts/build-web with emcmake:
+#
+#   GADGEL_WEB_SDL2    the prefix of SDL2 built for WebAssembly (scripts/web-sdl2 keeps it in a cache)
+#   GADGEL_WEB_ASSETS  the assets folder of a native build (art atlases and sound clips)
+#
+# The result is build-web/site: our own page, gadgel.js and gadgel.wasm, and one data package per
+# art density (gadgel-d1, gadgel-d2: the atlas of that density, the sounds and the font), of which
+# the page loads only the one its screen needs.
+set(GADGEL_WEB_SDL2 "" CACHE PATH "SDL2 built for WebAssembly (install prefix)")
+set(GADGEL_WEB_ASSETS "" CACHE PATH "The assets folder of a native build")
+set(GADGEL_WEB_FONT "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf" CACHE FILEPATH "The app's text font")
+if(NOT EXISTS "${GADGEL_WEB_SDL2}/lib/libSDL2.a")
+  message(FATAL_ERROR "GADGEL_WEB_SDL2 must name SDL2 built for WebAssembly (scripts/web-sdl2 prints it)")
+endif()
+if(NOT EXISTS "${GADGEL_WEB_ASSETS}/art/atlas.json")
+  message(FATAL_ERROR "GADGEL_WEB_ASSETS must name a native build's assets folder (build the target gadgel_assets)")
+endif()
+# Analytics in the browser: the page can keep no secret, so it never gets one. It sends through a
+# relay of the maker's (which adds the secret and forwards to the endpoint); without a relay the
+# web build has no analytics at all.
+set(GADGEL_WEB_ANALYTICS_RELAY "" CACHE STRING "Address the web build sends analytics to (empty: analytics off)")
+if(GADGEL_GA_API_SECRET)
+  message(WARNING "GADGEL_GA_API_SECRET is left out of the web build: a page cannot keep a secret")
+endif()
+set(GADGEL_GA_API_SECRET "")
+if(GADGEL_WEB_ANALYTICS_RELAY)
+  set(GADGEL_GA_ENDPOINT "${GADGEL_WEB_ANALYTICS_RELAY}")
+else()
+  set(GADGEL_GA_MEASUREMENT_ID "")
+endif()
+
+set(GADGEL_BUILD_TESTS OFF CACHE BOOL "" FORCE)
+# No threads in the page (a threaded page needs cross-origin isolation headers on every server):
+# clips and atlas pages take the runtime's single-thread paths.
+set(GADGEL_THREADS OFF CACHE BOOL "" FORCE)
+set(GADGEL_BUILD_BENCH OFF CACHE BOOL "" FORCE)
+
+# Header-only libraries are copied out of the host's include folder: pointing the compiler at
+# /usr/include would mix the host's C library headers into the WebAssembly build.
+set(_third_party ${CMAKE_BINARY_DIR}/third-party/include)
+file(COPY /usr/include/nlohmann DESTINATION ${_third_party})
+foreach(h stb_image.h stb_image_write.h stb_rect_pack.h stb_truetype.h stb_vorbis.h stb_vorbis.c)
+  if(EXISTS /usr/include/stb/${h})
+    file(COPY /usr/include/stb/${h} DESTINATION ${_third_party})
+  endif()
+endforeach()
+set(STB_INCLUDE_DIR ${_third_party})
+
+# Exceptions stay on (the JSON reader reports errors by throwing). emscripten's inline JavaScript
+# (EM_ASM) names its arguments $0, $1, ...; pragmas for GCC's own warnings mean nothing to clang.
+add_compile_options(-fexceptions)
+list(APPEND GADGEL_WARNINGS -Wno-dollar-in-identifier-extension -Wno-unknown-warning-option)
+add_link_options(-fexceptions)
+
+add_library(gadgel_web_deps INTERFACE)
+target_include_directories(gadgel_web_deps SYSTEM INTERFACE ${GADGEL_WEB_SDL2}/include/SDL2 ${_third_party})
+target_link_libraries(gadgel_web_deps INTERFACE ${GADGEL_WEB_SDL2}/lib/libSDL2.a)
+
+set(GADGEL_WEB_SITE ${CMAKE_BINARY_DIR}/site)
+
+function(gadgel_web_page)
+  add_executable(gadgel src/main_web.cpp)
+  target_compile_options(gadgel PRIVATE ${GADGEL_WARNINGS})
+  target_link_libraries(gadgel PRIVATE gadgel_app)
+  set_target_properties(gadgel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${GADGEL_WEB_SITE} SUFFIX ".js")
+  set(_web ${CMAKE_SOURCE_DIR}/web)
+  target_link_options(gadgel PRIVATE
+    -sENVIRONMENT=web
+    -sALLOW_MEMORY_GROWTH=1
+    -sINITIAL_MEMORY=134217728
+    -sFORCE_FILESYSTEM=1
+    -lidbfs.js
+    -sFETCH=1
+    # the page starts the app after its "tap to play" screen
+    -sINVOKE_RUN=0
+    "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','IDBFS','UTF8ToString','addRunDependency','removeRunDependency']"
+    "-sEXPORTED_FUNCTIONS=['_main','_gadgel_advance','_gadgel_dump']"
+    # SDL2's WebAudio driver resumes its audio context and calls back through these library
+    # functions (a file, since their names start with a dollar sign)
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${_web}/library-functions.json
+    --pre-js ${_web}/storage.js)
+  set_property(TARGET gadgel APPEND PROPERTY LINK_DEPENDS ${_web}/storage.js)
+
+  # One data package per density: the atlas of that density, every sound, the font.
+  file(GLOB _sounds ${GADGEL_WEB_ASSETS}/sounds/*.ogg)
+  set(_packages)
+  foreach(d 1 2)
+    file(GLOB _pages ${GADGEL_WEB_ASSETS}/art/atlas@${d}x_*)
+    set(_args)
+    foreach(f ${GADGEL_WEB_ASSETS}/art/atlas.json ${_pages})
+      get_filename_component(n ${f} NAME)
+      # The packager splits source and place at "@"; an "@" of a name is written "@@".
+      string(REPLACE "@" "@@" src "${f}")
+      string(REPLACE "@" "@@" n "${n}")
+      list(APPEND _args ${src}@/assets/art/${n})
+    endforeach()
+    list(APPEND _args ${GADGEL_WEB_ASSETS}/sounds@/assets/sounds ${GADGEL_WEB_FONT}@${GADGEL_WEB_FONT})
+    add_custom_command(
+      OUTPUT ${GADGEL_WEB_SITE}/gadgel-d${d}.data ${GADGEL_WEB_SITE}/gadgel-d${d}.js
+      COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+              python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py ${GADGEL_WEB_SITE}/gadgel-d${d}.data
+              --preload ${_args} --js-output=${GADGEL_WEB_SITE}/gadgel-d${d}.js --no-node
+      DEPENDS ${GADGEL_WEB_ASSETS}/art/atlas.json ${_pages} ${_sounds}
+      COMMENT "Packing the data for density ${d}"
+      VERBATIM)
+    list(APPEND _packages ${GADGEL_WEB_SITE}/gadgel-d${d}.data)
+  endforeach()
+  add_custom_command(
+    OUTPUT ${GADGEL_WEB_SITE}/index.html
+    COMMAND ${CMAKE_COMMAND} -E copy ${_web}/index.html ${GADGEL_WEB_SITE}/index.html
+    DEPENDS ${_web}/index.html
+    VERBATIM)
+  add_custom_target(gadgel_site ALL DEPENDS ${_packages} ${GADGEL_WEB_SITE}/index.html)
+endfunction()

@@ -1,0 +1,260 @@
+#include "runtime/backend/web/WebBackend.hpp"
+
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/backend/VideoContext.hpp"
+#include "runtime/backend/sdl/SdlAudio.hpp"
+#include "runtime/core/Log.hpp"
+#include "runtime/core/Runtime.hpp"
+#include "runtime/display/Stage.hpp"
+#include "runtime/input/InputRouter.hpp"
+#include "runtime/input/KeyMap.hpp"
+#include "runtime/services/SystemBrowser.hpp"
+#include "runtime/session/SessionApp.hpp"
+#include "runtime/storage/FileStore.hpp"
+
+namespace rt {
+
+namespace {
+
+// After a stall (a tab in the background, a slow device) the app clock skips ahead at most this
+// much at once, as in the window.
+constexpr uint64_t MAX_CATCH_UP_MS = 100;
+
+// Everything the loop touches. The browser calls the loop long after the function that started
+// it has returned, so none of this may live on that function's stack; it lives as long as the page.
+struct WebApp {
+  WebOptions options;
+  std::unique_ptr<VideoContext> video;
+  std::unique_ptr<Runtime> runtime;
+  std::unique_ptr<SdlAudioOutput> audioOut;
+  std::unique_ptr<SessionApp> app;
+  int screenW = 0, screenH = 0;
+  double t0 = 0;           // wall time of the start, ms
+  uint64_t skipped = 0;    // wall time the app clock left out after stalls
+  bool drawn = false;      // a frame was drawn since the last present
+  bool resized = false;    // the canvas changed: present again even without a new frame
+  bool firstPresented = false;
+  std::string dumpText;    // kept so the page can read it after gadgel_dump returns
+};
+
+WebApp* g_web = nullptr;
+
+// Canvas points -> output pixels -> the app's screen pixels, through the letterbox of the
+// present. The canvas may have been resized or turned since start; the fit stays as it was.
+void toScreen(WebApp& a, int wx, int wy, double& sx, double& sy) {
+  SDL_Window* window = a.video->window();
+  int ww = 1, wh = 1, ow = 1, oh = 1;
+  SDL_GetWindowSize(window, &ww, &wh);
+  if (SDL_GetRendererOutputSize(a.video->renderer().sdl(), &ow, &oh) != 0) {
+    ow = ww;
+    oh = wh;
+  }
+  const double px = wx * static_cast<double>(ow) / std::max(1, ww);
+  const double py = wy * static_cast<double>(oh) / std::max(1, wh);
+  const SDL_Rect box = a.video->renderer().letterbox(ow, oh);
+  sx = (px - box.x) * static_cast<double>(a.screenW) / std::max(1, box.w);
+  sy = (py - box.y) * static_cast<double>(a.screenH) / std::max(1, box.h);
+}
+
+void pollEvents(WebApp& a) {
+  Runtime& runtime = *a.runtime;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    double sx = 0, sy = 0;
+    switch (e.type) {
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button != SDL_BUTTON_LEFT) break;
+        toScreen(a, e.button.x, e.button.y, sx, sy);
+        runtime.input().pointerDown(sx, sy);
+        break;
+      case SDL_MOUSEMOTION:
+        toScreen(a, e.motion.x, e.motion.y, sx, sy);
+        runtime.input().pointerMove(sx, sy);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button != SDL_BUTTON_LEFT) break;
+        toScreen(a, e.button.x, e.button.y, sx, sy);
+        runtime.input().pointerUp(sx, sy);
+        break;
+      case SDL_KEYUP:
+        if (uint32_t code = appKeyCode(e.key.keysym.sym)) runtime.input().keyUp(code);
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_HIDDEN:        // the tab went to the background
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            runtime.notifyActive(false);
+            break;
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            runtime.notifyActive(true);
+            break;
+          case SDL_WINDOWEVENT_RESIZED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            a.resized = true;
+            break;
+          default:
+            break;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void presentIfNeeded(WebApp& a) {
+  if (!a.drawn && !a.resized) return;
+  int ow = 0, oh = 0;
+  if (SDL_GetRendererOutputSize(a.video->renderer().sdl(), &ow, &oh) != 0)
+    SDL_GetWindowSize(a.video->window(), &ow, &oh);
+  a.video->renderer().present(ow, oh);
+  a.drawn = a.resized = false;
+  if (!a.firstPresented) {
+    a.firstPresented = true;
+    log("Web: first frame shown");
+    EM_ASM({ if (Module.gadgelFirstFrame) Module.gadgelFirstFrame(); });
+  }
+}
+
+void tick(void* self) {
+  WebApp& a = *static_cast<WebApp*>(self);
+  pollEvents(a);
+  if (!a.options.manualClock) {
+    Runtime& runtime = *a.runtime;
+    uint64_t wall = static_cast<uint64_t>(std::max(0.0, emscripten_get_now() - a.t0)) - a.skipped;
+    if (wall > runtime.now64() + MAX_CATCH_UP_MS) {
+      a.skipped += wall - (runtime.now64() + MAX_CATCH_UP_MS);
+      wall = runtime.now64() + MAX_CATCH_UP_MS;
+    }
+    runtime.runUntil(wall);
+  }
+  presentIfNeeded(a);
+}
+
+// Asks the page to copy the private folder to IndexedDB (the page coalesces overlapping requests).
+void syncStorage() {
+  EM_ASM({ if (Module.gadgelSyncStorage) Module.gadgelSyncStorage(); });
+}
+
+}  // namespace
+
+bool parseWebArguments(int argc, char** argv, WebOptions* options, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--manual-clock") {
+      options->manualClock = true;
+    } else if (a == "--seed" && i + 1 < argc) {
+      char* end = nullptr;
+      const unsigned long long n = std::strtoull(argv[++i], &end, 10);
+      if (!end || *end != 0 || argv[i][0] == 0 || argv[i][0] == '-') {
+        *error = std::string("--seed needs a whole number (got ") + argv[i] + ")";
+        return false;
+      }
+      options->seed = n;
+    } else {
+      *error = "unknown argument " + a;
+      return false;
+    }
+  }
+  return true;
+}
+
+int runWeb(const WebOptions& options, std::unique_ptr<SessionApp> app) {
+  if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    std::fprintf(stderr, "gadgel: cannot start SDL: %s\n", SDL_GetError());
+    return 3;
+  }
+  auto* a = new WebApp();   // lives as long as the page
+  g_web = a;
+  a->options = options;
+  a->app = std::move(app);
+
+  double cssW = 0, cssH = 0;
+  if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS || cssW < 16 ||
+      cssH < 16) {
+    log("Web: the canvas has no size (%.0fx%.0f); using 540x960", cssW, cssH);
+    cssW = 540;
+    cssH = 960;
+  }
+  const int w = static_cast<int>(cssW), h = static_cast<int>(cssH);
+  a->video = std::make_unique<VideoContext>(w, h, false, "GADGEL");
+  if (!a->video->ok()) {
+    std::fprintf(stderr, "gadgel: %s\n", a->video->error().c_str());
+    return 3;
+  }
+  a->runtime = std::make_unique<Runtime>();
+  Runtime& runtime = *a->runtime;
+  if (options.seed) runtime.random().seed(*options.seed);
+  a->audioOut = std::make_unique<SdlAudioOutput>(runtime.audio());
+  attachSdlMicrophone(runtime.microphone());
+  a->screenW = a->video->renderer().width();
+  a->screenH = a->video->renderer().height();
+  runtime.stage().screenWidth = a->screenW;
+  runtime.stage().screenHeight = a->screenH;
+  runtime.setStorageDir(options.storageDir);
+  setFileWrittenListener([](const std::filesystem::path&) { syncStorage(); });
+  log("Web: canvas %dx%d, screen %dx%d pixels, SDL's %s renderer, storage %s%s", w, h, a->screenW, a->screenH,
+      a->video->rendererName().c_str(), options.storageDir.c_str(), options.manualClock ? ", clock stepped by the page" : "");
+
+  runtime.setDrawHook([a] {
+    a->video->renderer().draw(a->runtime->stage(), a->runtime->assets());
+    a->drawn = true;
+  });
+  runtime.setKeepAwakeHook([](bool on) {
+    EM_ASM({ if (Module.gadgelKeepAwake) Module.gadgelKeepAwake(!!$0); }, on ? 1 : 0);
+  });
+  SystemBrowser::setHandler([](const std::string& url, const std::string& window) {
+    const int opened = EM_ASM_INT({ return window.open(UTF8ToString($0), UTF8ToString($1), 'noopener') ? 1 : 0; },
+                                  url.c_str(), window.c_str());
+    // With noopener the browser hands back no window even when it opened one: only a throw fails.
+    (void)opened;
+    return true;
+  });
+
+  std::string why;
+  if (!a->app->start(&why)) {
+    std::fprintf(stderr, "gadgel: the app cannot start: %s\n", why.c_str());
+    EM_ASM({ if (Module.gadgelFailed) Module.gadgelFailed(UTF8ToString($0)); }, why.c_str());
+    return 4;
+  }
+  a->t0 = emscripten_get_now();
+  // One loop turn per animation frame of the page; the call returns and the page goes on.
+  emscripten_set_main_loop_arg(&tick, a, 0, 0);
+  return 0;
+}
+
+}  // namespace rt
+
+// ---- the page's hooks (the browser check uses them; the app does not need them to play)
+
+extern "C" {
+
+// Moves the app's clock by ms (with --manual-clock), after the input the page has delivered.
+EMSCRIPTEN_KEEPALIVE void gadgel_advance(int ms) {
+  rt::WebApp* a = rt::g_web;
+  if (!a || !a->runtime || ms < 0) return;
+  rt::pollEvents(*a);
+  a->runtime->advance(static_cast<uint32_t>(ms));
+  rt::presentIfNeeded(*a);
+}
+
+// The app's state as a headless session's dump writes it (JSON), with the clock.
+EMSCRIPTEN_KEEPALIVE const char* gadgel_dump() {
+  rt::WebApp* a = rt::g_web;
+  if (!a || !a->runtime || !a->app) return "null";
+  nlohmann::json j = a->app->dump();
+  j["clock"] = a->runtime->now64();
+  a->dumpText = j.dump();
+  return a->dumpText.c_str();
+}
+
+}

@@ -1,16 +1,17 @@
 # The browser build, configured by scripts/build-web with emcmake:
 #
-#   GADGEL_WEB_SDL2    the prefix of SDL2 built for WebAssembly (scripts/web-sdl2 keeps it in a cache)
+#   GADGEL_WEB_DEPS    the prefix of SDL2 and libsoxr built for WebAssembly (scripts/web-deps keeps it
+#                      in a cache)
 #   GADGEL_WEB_ASSETS  the assets folder of a native build (art atlases and sound clips)
 #
 # The result is build-web/site: our own page, gadgel.js and gadgel.wasm, and one data package per
 # art density (gadgel-d1, gadgel-d2: the atlas of that density, the sounds and the font), of which
 # the page loads only the one its screen needs.
-set(GADGEL_WEB_SDL2 "" CACHE PATH "SDL2 built for WebAssembly (install prefix)")
+set(GADGEL_WEB_DEPS "" CACHE PATH "SDL2 and libsoxr built for WebAssembly (install prefix)")
 set(GADGEL_WEB_ASSETS "" CACHE PATH "The assets folder of a native build")
 set(GADGEL_WEB_FONT "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf" CACHE FILEPATH "The app's text font")
-if(NOT EXISTS "${GADGEL_WEB_SDL2}/lib/libSDL2.a")
-  message(FATAL_ERROR "GADGEL_WEB_SDL2 must name SDL2 built for WebAssembly (scripts/web-sdl2 prints it)")
+if(NOT EXISTS "${GADGEL_WEB_DEPS}/lib/libSDL2.a" OR NOT EXISTS "${GADGEL_WEB_DEPS}/lib/libsoxr.a")
+  message(FATAL_ERROR "GADGEL_WEB_DEPS must name SDL2 and libsoxr built for WebAssembly (scripts/web-deps prints it)")
 endif()
 if(NOT EXISTS "${GADGEL_WEB_ASSETS}/art/atlas.json")
   message(FATAL_ERROR "GADGEL_WEB_ASSETS must name a native build's assets folder (build the target gadgel_assets)")
@@ -53,8 +54,9 @@ list(APPEND GADGEL_WARNINGS -Wno-dollar-in-identifier-extension -Wno-unknown-war
 add_link_options(-fexceptions)
 
 add_library(gadgel_web_deps INTERFACE)
-target_include_directories(gadgel_web_deps SYSTEM INTERFACE ${GADGEL_WEB_SDL2}/include/SDL2 ${_third_party})
-target_link_libraries(gadgel_web_deps INTERFACE ${GADGEL_WEB_SDL2}/lib/libSDL2.a)
+target_include_directories(gadgel_web_deps SYSTEM INTERFACE ${GADGEL_WEB_DEPS}/include/SDL2 ${GADGEL_WEB_DEPS}/include
+                           ${_third_party})
+target_link_libraries(gadgel_web_deps INTERFACE ${GADGEL_WEB_DEPS}/lib/libSDL2.a ${GADGEL_WEB_DEPS}/lib/libsoxr.a)
 
 set(GADGEL_WEB_SITE ${CMAKE_BINARY_DIR}/site)
 

@@ -10,7 +10,9 @@
 #include <cstring>
 
 #include "runtime/backend/VideoContext.hpp"
+#include "runtime/backend/WindowFit.hpp"
 #include "runtime/backend/sdl/SdlAudio.hpp"
+#include "runtime/backend/sim/SimMicSource.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
 #include "runtime/display/Stage.hpp"
@@ -36,7 +38,6 @@ struct WebApp {
   std::unique_ptr<Runtime> runtime;
   std::unique_ptr<SdlAudioOutput> audioOut;
   std::unique_ptr<SessionApp> app;
-  int screenW = 0, screenH = 0;
   double t0 = 0;           // wall time of the start, ms
   uint64_t skipped = 0;    // wall time the app clock left out after stalls
   bool drawn = false;      // a frame was drawn since the last present
@@ -49,20 +50,7 @@ WebApp* g_web = nullptr;
 
 // Canvas points -> output pixels -> the app's screen pixels, through the letterbox of the
 // present. The canvas may have been resized or turned since start; the fit stays as it was.
-void toScreen(WebApp& a, int wx, int wy, double& sx, double& sy) {
-  SDL_Window* window = a.video->window();
-  int ww = 1, wh = 1, ow = 1, oh = 1;
-  SDL_GetWindowSize(window, &ww, &wh);
-  if (SDL_GetRendererOutputSize(a.video->renderer().sdl(), &ow, &oh) != 0) {
-    ow = ww;
-    oh = wh;
-  }
-  const double px = wx * static_cast<double>(ow) / std::max(1, ww);
-  const double py = wy * static_cast<double>(oh) / std::max(1, wh);
-  const SDL_Rect box = a.video->renderer().letterbox(ow, oh);
-  sx = (px - box.x) * static_cast<double>(a.screenW) / std::max(1, box.w);
-  sy = (py - box.y) * static_cast<double>(a.screenH) / std::max(1, box.h);
-}
+void toScreen(WebApp& a, int wx, int wy, double& sx, double& sy) { windowToScreen(a.video->geometry(), wx, wy, sx, sy); }
 
 void pollEvents(WebApp& a) {
   Runtime& runtime = *a.runtime;
@@ -113,10 +101,8 @@ void pollEvents(WebApp& a) {
 
 void presentIfNeeded(WebApp& a) {
   if (!a.drawn && !a.resized) return;
-  int ow = 0, oh = 0;
-  if (SDL_GetRendererOutputSize(a.video->renderer().sdl(), &ow, &oh) != 0)
-    SDL_GetWindowSize(a.video->window(), &ow, &oh);
-  a.video->renderer().present(ow, oh);
+  const WindowGeometry g = a.video->geometry();
+  a.video->renderer().present(g.outputW, g.outputH);
   a.drawn = a.resized = false;
   if (!a.firstPresented) {
     a.firstPresented = true;
@@ -194,15 +180,21 @@ int runWeb(const WebOptions& options, std::unique_ptr<SessionApp> app) {
   a->runtime = std::make_unique<Runtime>();
   Runtime& runtime = *a->runtime;
   if (options.seed) runtime.random().seed(*options.seed);
-  a->audioOut = std::make_unique<SdlAudioOutput>(runtime.audio());
-  attachSdlMicrophone(runtime.microphone());
-  a->screenW = a->video->renderer().width();
-  a->screenH = a->video->renderer().height();
-  runtime.stage().screenWidth = a->screenW;
-  runtime.stage().screenHeight = a->screenH;
+  if (options.manualClock) {
+    // A stepped clock plays like a headless session: the mixer follows the app clock (nothing is
+    // heard) and the microphone hears silence, so the page draws what the session draws.
+    runtime.microphone().attachSource(std::make_unique<SimMicSource>());
+  } else {
+    a->audioOut = std::make_unique<SdlAudioOutput>(runtime.audio());
+    attachSdlMicrophone(runtime.microphone());
+  }
+  // The app's screen is the canvas in pixels at start: its CSS size times the device pixel ratio.
+  const int screenW = a->video->renderer().width(), screenH = a->video->renderer().height();
+  runtime.stage().screenWidth = screenW;
+  runtime.stage().screenHeight = screenH;
   runtime.setStorageDir(options.storageDir);
   setFileWrittenListener([](const std::filesystem::path&) { syncStorage(); });
-  log("Web: canvas %dx%d, screen %dx%d pixels, SDL's %s renderer, storage %s%s", w, h, a->screenW, a->screenH,
+  log("Web: canvas %dx%d, screen %dx%d pixels, SDL's %s renderer, storage %s%s", w, h, screenW, screenH,
       a->video->rendererName().c_str(), options.storageDir.c_str(), options.manualClock ? ", clock stepped by the page" : "");
 
   runtime.setDrawHook([a] {

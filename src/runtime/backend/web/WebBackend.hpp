@@ -10,8 +10,9 @@
 // keep-awake request goes to the page (Screen Wake Lock). No threads run in the page.
 //
 // For the browser check the page may pass --manual-clock: the app's clock then moves only when
-// the page calls gadgel_advance(ms), and --seed N seeds the random source, so that a page and a
-// headless session of the same steps draw the same frames.
+// the page calls gadgel_advance(ms), the mixer follows that clock without a sound device and the
+// microphone hears silence, as in a headless session; --seed N seeds the random source. A page
+// and a headless session of the same steps then draw the same frames.
 #pragma once
 #include <cstdint>
 #include <memory>

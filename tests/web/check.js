@@ -1,0 +1,328 @@
+// The browser check: plays the web build in headless Chromium and holds it against the native
+// headless session of the same steps.
+//
+//   node check.js --site DIR --native DIR --session FILE --speech FILE.wav --pngdiff PATH --out DIR
+//                 [--chromium PATH] [--break clock|input|storage]
+//
+// 1. Stepped clock, fixed seed, for each screen shape (phone 540 x 960 at device pixel ratio 1,
+//    and the same pixels at ratio 2): the page plays the session's steps (wait, tap, snapshot,
+//    dump) with its clock moved only by this script, taps through the browser's touch input,
+//    and every snapshot is compared with the native one (fails above 0.5 % differing pixels);
+//    dumps must agree on the app's state. Then the page is turned to landscape and tapped again:
+//    the picture is letterboxed and the tap still lands on the robot.
+// 2. The page is reloaded: the files the first run wrote are found again (IndexedDB).
+// 3. Real clock, Chromium's fake microphone playing a spoken phrase: the robot must record,
+//    convert and reply (the log tells), and sound must reach the page's audio output.
+//
+// --break makes one part fail on purpose (the clock steps half as far, taps never reach the page,
+// or nothing reaches IndexedDB), to show that the check catches it.
+'use strict';
+
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const { execFileSync } = require('child_process');
+const puppeteer = require('puppeteer-core');
+
+const MAX_DIFFERING = 0.005;   // share of pixels allowed to differ
+const CHANNEL_TOLERANCE = 24;  // a pixel differs when a channel is off by more than this
+
+function parseArgs(argv) {
+  const o = {};
+  for (let i = 2; i < argv.length; i += 2) {
+    if (!argv[i].startsWith('--') || i + 1 >= argv.length) throw new Error('bad argument ' + argv[i]);
+    o[argv[i].slice(2)] = argv[i + 1];
+  }
+  for (const k of ['site', 'native', 'session', 'speech', 'pngdiff', 'out'])
+    if (!o[k]) throw new Error('missing --' + k);
+  if (o.break && !['clock', 'input', 'storage'].includes(o.break)) throw new Error('--break clock|input|storage');
+  return o;
+}
+
+// The session's steps that the page can play (the check's session uses only these).
+function readSession(file) {
+  const steps = [];
+  let screen = [768, 1136], seed = null;
+  fs.readFileSync(file, 'utf8').split('\n').forEach((raw, n) => {
+    const line = raw.replace(/#.*/, '').trim();
+    if (!line) return;
+    const [cmd, ...a] = line.split(/\s+/);
+    if (cmd === 'screen') screen = a.map(Number);
+    else if (cmd === 'seed') seed = a[0];
+    else if (cmd === 'start') steps.push({ cmd });
+    else if (cmd === 'wait') steps.push({ cmd, ms: Number(a[0]) });
+    else if (cmd === 'tap') steps.push({ cmd, x: Number(a[0]), y: Number(a[1]) });
+    else if (cmd === 'snapshot' || cmd === 'dump') steps.push({ cmd, name: a[0] });
+    else throw new Error(`${file}:${n + 1}: the browser check cannot play "${cmd}"`);
+  });
+  return { screen, seed, steps };
+}
+
+// A static server on the loopback address for the site folder.
+function serve(dir) {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                  '.data': 'application/octet-stream' };
+  const server = http.createServer((req, res) => {
+    const rel = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+    const file = path.join(dir, rel);
+    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                         'Cache-Control': 'no-store' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+function chromiumPath(given) {
+  if (given) return given;
+  for (const dir of (process.env.PATH || '').split(':'))
+    for (const name of ['chromium', 'chromium-browser', 'google-chrome'])
+      if (fs.existsSync(path.join(dir, name))) return path.join(dir, name);
+  throw new Error('no chromium on PATH (give --chromium)');
+}
+
+async function launch(opts, profile, extraArgs) {
+  const args = ['--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                '--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream',
+                '--autoplay-policy=no-user-gesture-required', '--enable-unsafe-swiftshader',
+                `--user-data-dir=${profile}`, ...extraArgs];
+  // Chromium refuses to start as root without its sandbox off; the project's users are not root.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({ executablePath: chromiumPath(opts.chromium), headless: true, args,
+                            ignoreDefaultArgs: ['--headless'], protocolTimeout: 120000 });
+}
+
+// Fault injection for --break, installed before the page's own scripts run.
+function sabotage(kind) {
+  if (kind === 'clock') {
+    // the app's clock steps half as far as asked
+    const patch = () => {
+      const real = Module._gadgel_advance;
+      Module._gadgel_advance = (ms) => real(Math.floor(ms / 2));
+    };
+    return `Object.defineProperty(window, 'Module', { configurable: true,
+      set(v) { delete window.Module; window.Module = v; const init = v.onRuntimeInitialized;
+               v.onRuntimeInitialized = function () { init && init(); (${patch})(); }; } });`;
+  }
+  if (kind === 'input') {
+    // no touch or mouse event reaches the canvas after the start screen
+    return `['touchstart','touchend','touchmove','mousedown','mouseup','mousemove','pointerdown','pointerup']
+      .forEach(t => window.addEventListener(t, e => { if (e.target && e.target.id === 'canvas') e.stopImmediatePropagation(); }, true));`;
+  }
+  if (kind === 'storage') {
+    // IndexedDB refuses every write-back
+    return `Object.defineProperty(window, 'Module', { configurable: true,
+      set(v) { delete window.Module; window.Module = v;
+               const init = v.onRuntimeInitialized;
+               v.onRuntimeInitialized = function () { init && init(); Module.gadgelSyncStorage = () => {}; }; } });`;
+  }
+  return '';
+}
+
+// The page's audio output: every node connected to the speakers is also measured.
+const SOUND_METER = `(() => {
+  const meter = window.gadgelSound = { peakRms: 0 };
+  const connect = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function (dest, ...rest) {
+    const r = connect.call(this, dest, ...rest);
+    if (dest instanceof AudioDestinationNode) {
+      const an = this.context.createAnalyser();
+      an.fftSize = 2048;
+      connect.call(this, an);
+      const buf = new Float32Array(an.fftSize);
+      setInterval(() => {
+        an.getFloatTimeDomainData(buf);
+        let s = 0;
+        for (const v of buf) s += v * v;
+        meter.peakRms = Math.max(meter.peakRms, Math.sqrt(s / buf.length));
+      }, 40);
+    }
+    return r;
+  };
+})();`;
+
+class Failures {
+  constructor() { this.list = []; }
+  check(ok, what) {
+    console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+    if (!ok) this.list.push(what);
+  }
+}
+
+async function openPage(browser, url, viewport, extraScript) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  if (extraScript) await page.evaluateOnNewDocument(extraScript);
+  page.on('pageerror', (e) => console.log('page error:', e && e.message));
+  const t0 = Date.now();
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction('window.gadgelPage && window.gadgelPage.runtimeReady', { timeout: 60000 });
+  // The start screen: a tap anywhere.
+  await page.touchscreen.tap(Math.floor(viewport.width / 2), Math.floor(viewport.height / 3));
+  await page.waitForFunction('window.gadgelPage.started', { timeout: 10000 });
+  return { page, t0 };
+}
+
+const dumpOf = (page) => page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._gadgel_dump())));
+const advance = (page, ms) => page.evaluate((n) => { Module._gadgel_advance(n); }, ms);
+
+// The parts of a dump that must agree between the page and the native session.
+function stateOf(d) {
+  return JSON.stringify({ state: d.currentState, views: d.views, robot: d.robot && { anim: d.robot.activeAnim,
+    clip: d.robot.clip }, voice: d.voice, flags: d.flags });
+}
+
+function compare(opts, fails, nativePng, webPng, label) {
+  let out;
+  try {
+    out = execFileSync(opts.pngdiff, [nativePng, webPng, String(CHANNEL_TOLERANCE)], { encoding: 'utf8' });
+  } catch (e) {
+    if (e.status !== 1) { fails.check(false, `${label}: cannot compare (${(e.stderr || e.message).trim()})`); return; }
+    out = e.stdout;
+  }
+  const m = /(\d+) of (\d+) pixels over/.exec(out);
+  const share = m ? Number(m[1]) / Number(m[2]) : 1;
+  fails.check(share <= MAX_DIFFERING, `${label}: ${(share * 100).toFixed(3)} % of pixels differ (${out.trim()})`);
+}
+
+// Part 1 and 2 for one screen shape.
+async function steppedRun(opts, fails, session, shape, profile) {
+  const { screen, seed, steps } = session;
+  const dpr = shape.dpr;
+  const viewport = { width: screen[0] / dpr, height: screen[1] / dpr, deviceScaleFactor: dpr, hasTouch: true,
+                     isMobile: true };
+  const outDir = path.join(opts.out, shape.name);
+  fs.mkdirSync(outDir, { recursive: true });
+  const browser = await launch(opts, profile, []);
+  const url = `${opts.base}?clock=manual&seed=${seed}`;
+  try {
+    let { page } = await openPage(browser, url, viewport, sabotage(opts.break));
+    for (const step of steps) {
+      if (step.cmd === 'start') continue;   // the tap on the start screen started it
+      if (step.cmd === 'wait') {
+        // in steps of at most 100 ms, as a page's frames would come
+        for (let left = step.ms; left > 0; left -= 100) await advance(page, Math.min(100, left));
+      } else if (step.cmd === 'tap') {
+        await page.touchscreen.tap(step.x / dpr, step.y / dpr);
+      } else if (step.cmd === 'snapshot') {
+        const file = path.join(outDir, step.name + '.png');
+        await page.screenshot({ path: file, captureBeyondViewport: false });
+        compare(opts, fails, path.join(opts.native, step.name + '.png'), file, `${shape.name} ${step.name}`);
+      } else if (step.cmd === 'dump') {
+        const web = await dumpOf(page);
+        fs.writeFileSync(path.join(outDir, step.name + '.json'), JSON.stringify(web, null, 1));
+        const native = JSON.parse(fs.readFileSync(path.join(opts.native, step.name + '.json'), 'utf8'));
+        fails.check(stateOf(web) === stateOf(native) && web.clock === native.clock,
+                    `${shape.name} ${step.name}: the app's state matches the native session` +
+                    (stateOf(web) === stateOf(native) && web.clock === native.clock ? '' :
+                      `\n     page:   ${web.clock} ${stateOf(web)}\n     native: ${native.clock} ${stateOf(native)}`));
+      }
+    }
+
+    // Turned to landscape: the picture is letterboxed in the wider canvas, and a tap on the
+    // robot's head (through the new letterbox) still reaches the robot.
+    await page.setViewport({ ...viewport, width: viewport.height, height: viewport.width });
+    // back to ready (animation 2) first, so that only the tap can start the next animation
+    let before = await dumpOf(page);
+    for (let i = 0; i < 100 && !(before.robot && before.robot.activeAnim === 2 && before.currentState === 'state_ready'); i++) {
+      await advance(page, 100);
+      before = await dumpOf(page);
+    }
+    const scale = Math.min(viewport.height / screen[0], viewport.width / screen[1]);
+    const left = (viewport.height - screen[0] * scale) / 2;
+    await page.touchscreen.tap(left + 270 * scale, 266 * scale);
+    await advance(page, 600);
+    const after = await dumpOf(page);
+    await page.screenshot({ path: path.join(outDir, 'landscape.png') });
+    fails.check(before.robot && after.robot && before.robot.activeAnim === 2 && after.robot.activeAnim !== 2,
+                `${shape.name} landscape: a tap on the letterboxed robot reaches it ` +
+                `(animation ${before.robot && before.robot.activeAnim} -> ${after.robot && after.robot.activeAnim})`);
+
+    // Everything written reaches IndexedDB; then the page is loaded again.
+    await page.waitForFunction('Module.gadgelStorageSettled()', { timeout: 10000 });
+    const readRating = () => page.evaluate(() => {
+      try { return JSON.parse(new TextDecoder().decode(FS.readFile('/gadgel/rate-prompt.json'))); } catch (e) { return null; }
+    });
+    const first = await readRating();
+    await page.close();
+    ({ page } = await openPage(browser, url, viewport, sabotage(opts.break)));
+    await advance(page, 100);
+    const again = await readRating();
+    const saveFound = await page.evaluate(() => FS.analyzePath('/gadgel/TalkingGadgel.obj').exists);
+    fs.writeFileSync(path.join(outDir, 'rate-prompt.json'), JSON.stringify({ first, again }, null, 1));
+    fails.check(first && again && saveFound && again.launches === first.launches + 1 &&
+                again.significantEvents >= first.significantEvents && first.significantEvents > 0,
+                `${shape.name} reload: the save file and the rating counts are found again ` +
+                `(launches ${first && first.launches} -> ${again && again.launches}, significant events ` +
+                `${first && first.significantEvents} -> ${again && again.significantEvents})`);
+    await page.close();
+  } finally {
+    await browser.close();
+  }
+}
+
+// Part 3: the real clock, the fake microphone, the speakers.
+async function liveRun(opts, fails, profile) {
+  const browser = await launch(opts, profile, [`--use-file-for-fake-audio-capture=${opts.speech}`]);
+  try {
+    const viewport = { width: 540, height: 960, deviceScaleFactor: 1, hasTouch: true, isMobile: true };
+    const { page, t0 } = await openPage(browser, opts.base, viewport, SOUND_METER);
+    await page.waitForFunction('window.gadgelPage.firstFrameMs !== null', { timeout: 30000 });
+    const load = await page.evaluate(() => ({ first: gadgelPage.firstFrameMs, start: gadgelPage.startMs }));
+    console.log(`     page load to the start screen's tap ${load.start.toFixed(0)} ms, to the first frame ` +
+                `${load.first.toFixed(0)} ms (wall ${Date.now() - t0} ms)`);
+    const replied = await page.waitForFunction(
+      () => gadgelPage.log.some((l) => / AndroidTuner: replay ended/.test(l)), { timeout: 60000, polling: 250 })
+      .then(() => true, () => false);
+    const log = await page.evaluate(() => gadgelPage.log);
+    fs.writeFileSync(path.join(opts.out, 'live-log.txt'), log.join('\n') + '\n');
+    const said = (re) => log.some((l) => re.test(l));
+    fails.check(replied && said(/AndroidTuner: recording started/) && said(/AndroidTuner: replay started|AndroidTuner: replay/),
+                'live: the robot heard the fake microphone, recorded, converted and replied');
+    // Frame rate of the page's own loop over two seconds.
+    const fps = await page.evaluate(() => new Promise((resolve) => {
+      let n = 0;
+      const t = performance.now();
+      const step = () => { n++; if (performance.now() - t < 2000) requestAnimationFrame(step); else resolve(n / ((performance.now() - t) / 1000)); };
+      requestAnimationFrame(step);
+    }));
+    console.log(`     animation frames in the page: ${fps.toFixed(1)} a second`);
+    const peak = await page.evaluate(() => gadgelSound.peakRms);
+    const db = 20 * Math.log10(Math.max(peak, 1e-9));
+    fails.check(db > -45, `live: sound reaches the page's output (peak RMS ${db.toFixed(1)} dBFS)`);
+  } finally {
+    await browser.close();
+  }
+}
+
+(async () => {
+  const opts = parseArgs(process.argv);
+  opts.out = path.resolve(opts.out);
+  fs.mkdirSync(opts.out, { recursive: true });
+  const session = readSession(opts.session);
+  const server = await serve(path.resolve(opts.site));
+  opts.base = `http://127.0.0.1:${server.address().port}/`;
+  const fails = new Failures();
+  const started = Date.now();
+  const profiles = [];
+  const profile = () => { const p = fs.mkdtempSync(path.join(os.tmpdir(), 'gadgel-chromium-')); profiles.push(p); return p; };
+  try {
+    const shapes = [{ name: 'phone-dpr1', dpr: 1 }, { name: 'phone-dpr2', dpr: 2 }];
+    for (const shape of shapes) await steppedRun(opts, fails, session, shape, profile());
+    if (!opts.break || opts.break === 'clock') await liveRun(opts, fails, profile());
+  } catch (e) {
+    fails.check(false, 'the check ran to its end: ' + (e && e.stack || e));
+  } finally {
+    server.close();
+    for (const p of profiles) fs.rmSync(p, { recursive: true, force: true });
+  }
+  console.log(`web check: ${fails.list.length ? fails.list.length + ' failed' : 'all passed'} in ` +
+              `${((Date.now() - started) / 1000).toFixed(1)} s; pictures in ${opts.out}`);
+  process.exit(fails.list.length ? 1 : 0);
+})();

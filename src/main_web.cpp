@@ -4,9 +4,11 @@
 #include <memory>
 
 #include "app/GadgelSessionApp.hpp"
+#include "app/model/GadgelIdentity.hpp"
 #include "runtime/backend/web/WebBackend.hpp"
 
 int main(int argc, char** argv) {
+  handGadgelIdentity();   // the runtime learns who we are before it makes anything
   rt::WebOptions options;
   std::string error;
   if (!rt::parseWebArguments(argc, argv, &options, &error)) {

@@ -1,6 +1,5 @@
 #include "runtime/storage/amf3/Amf3Value.hpp"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -107,7 +106,8 @@ struct Comparer {
   std::set<std::pair<const void*, const void*>> seen;
 
   // Bit for bit, so NaNs with the same payload are equal and 0.0 and -0.0 are not.
-  static bool sameDouble(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+  // (memcmp rather than std::bit_cast, which the web build's C++ library lacks)
+  static bool sameDouble(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
   bool members(const std::vector<Member>& a, const std::vector<Member>& b) {
     if (a.size() != b.size()) return false;

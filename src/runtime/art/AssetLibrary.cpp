@@ -8,13 +8,11 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 #include <stb_image.h>
 
 #include "runtime/core/Log.hpp"
-#include "runtime/core/Threads.hpp"
 #include "runtime/display/Bitmap.hpp"
 #include "runtime/display/TextField.hpp"
 
@@ -322,23 +320,16 @@ bool AssetLibrary::load(const std::filesystem::path& dir, int density, std::stri
     return fail(error, std::string("malformed page list in the art index: ") + e.what());
   }
   index = json();
-  // The pages decode side by side where worker threads exist, one after another otherwise.
+  // Only the pages' sizes are read now; their pixels are decoded when the renderer first needs
+  // the page, so art that is never shown (screens not opened) costs neither time nor memory.
   _pages.resize(_pagePaths.size());
-  std::vector<char> ok(_pagePaths.size(), 0);
-  if (workerThreads() && _pagePaths.size() > 1) {
-    std::vector<std::thread> workers;
-    for (size_t i = 1; i < _pagePaths.size(); ++i)
-      workers.emplace_back([&, i] { ok[i] = decodePage(_pagePaths[i], _pages[i]); });
-    ok[0] = decodePage(_pagePaths[0], _pages[0]);
-    for (std::thread& t : workers) t.join();
-  } else {
-    for (size_t i = 0; i < _pagePaths.size(); ++i) ok[i] = decodePage(_pagePaths[i], _pages[i]);
-  }
-  for (size_t i = 0; i < _pagePaths.size(); ++i)
-    if (!ok[i]) {
+  for (size_t i = 0; i < _pagePaths.size(); ++i) {
+    int comp = 0;
+    if (!stbi_info(_pagePaths[i].string().c_str(), &_pages[i].width, &_pages[i].height, &comp)) {
       _pages.clear();
       return fail(error, "missing or unreadable atlas page " + _pagePaths[i].string());
     }
+  }
   for (const auto& [name, p] : _pieces) {
     if (p->page < 0 || static_cast<size_t>(p->page) >= _pages.size()) return fail(error, "piece " + name + " lies on a missing page");
     const Image& page = _pages[static_cast<size_t>(p->page)];
@@ -359,6 +350,10 @@ const Image& AssetLibrary::pagePixels(size_t i) {
 
 void AssetLibrary::releasePixels() {
   for (Image& img : _pages) std::vector<uint8_t>().swap(img.rgba);
+}
+
+void AssetLibrary::releasePixels(size_t i) {
+  if (i < _pages.size()) std::vector<uint8_t>().swap(_pages[i].rgba);
 }
 
 ClipPtr AssetLibrary::createSymbol(const std::string& name) {

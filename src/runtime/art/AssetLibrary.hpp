@@ -48,14 +48,16 @@ class AssetLibrary {
   std::shared_ptr<const PieceDef> piece(const std::string& name) const;
   DisplayObjectPtr createChild(const ChildDef& def);     // used by clips for timeline children
 
-  // The pages' sizes, and their pixels until releasePixels.
+  // The pages' sizes; their pixels only while pagePixels has them decoded.
   const std::vector<Image>& pages() const { return _pages; }
   uint64_t generation() const { return _generation; }   // changes when pages are (re)loaded
-  // Page i with its pixels, read from its file again if they were released (a second renderer).
+  // Page i with its pixels, decoded from its file when they are not there (first use, or a
+  // second renderer after the first released them).
   const Image& pagePixels(size_t i);
   // Drops the pages' pixels once the renderer holds them as textures (sizes stay; the pieces'
   // coverage masks, which hit testing reads, are kept apart and stay too).
   void releasePixels();
+  void releasePixels(size_t page);
 
  private:
   bool fail(std::string* error, const std::string& message);

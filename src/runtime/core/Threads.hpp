@@ -1,11 +1,9 @@
-// Threads: whether the runtime may start worker threads of its own (the clip decoder, the
-// parallel decoding of atlas pages).
+// Threads: whether the runtime may start worker threads of its own (the clip decoder).
 //
 // Builds with -DGADGEL_THREADS=OFF (targets without threads, such as the web build) never start
 // one; otherwise they are on unless switched off at run time with setWorkerThreads(false) (tests
 // of the single-thread paths). Every piece of work they do has a single-thread path that gives
-// the same result: clips decode on the app thread when first played and ahead of their channel,
-// atlas pages decode one after another.
+// the same result: clips decode on the app thread when first played and ahead of their channel.
 #pragma once
 
 namespace rt {

@@ -55,23 +55,30 @@ Renderer::~Renderer() {
 void Renderer::syncPages(AssetLibrary& assets) {
   if (_assets == &assets && _pagesGeneration == assets.generation()) return;
   for (SDL_Texture* t : _pages) SDL_DestroyTexture(t);
-  _pages.clear();
-  for (size_t i = 0; i < assets.pages().size(); ++i) {
-    const Image& img = assets.pagePixels(i);
-    SDL_Texture* t = nullptr;
-    if (!img.rgba.empty()) t = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
-    if (!t) {
-      log("Renderer: cannot create an atlas texture: %s", SDL_GetError());
-    } else {
-      SDL_UpdateTexture(t, nullptr, img.rgba.data(), img.width * 4);
-      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    }
-    _pages.push_back(t);
-  }
-  // The textures hold the pixels now: the library's copy would only take memory.
-  assets.releasePixels();
+  // Each page becomes a texture when a piece on it is first drawn (pageTexture).
+  _pages.assign(assets.pages().size(), nullptr);
+  _pageFailed.assign(assets.pages().size(), false);
   _assets = &assets;
   _pagesGeneration = assets.generation();
+}
+
+SDL_Texture* Renderer::pageTexture(size_t page) {
+  if (page >= _pages.size()) return nullptr;
+  if (_pages[page] || _pageFailed[page]) return _pages[page];
+  const Image& img = _assets->pagePixels(page);
+  SDL_Texture* t = nullptr;
+  if (!img.rgba.empty()) t = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
+  if (!t) {
+    log("Renderer: cannot create the texture of atlas page %zu: %s", page, SDL_GetError());
+    _pageFailed[page] = true;
+  } else {
+    SDL_UpdateTexture(t, nullptr, img.rgba.data(), img.width * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  }
+  // The texture holds the pixels now: the library's copy would only take memory.
+  _assets->releasePixels(page);
+  _pages[page] = t;
+  return t;
 }
 
 bool Renderer::draw(Stage& stage, AssetLibrary& assets) {
@@ -336,7 +343,9 @@ void Renderer::push(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* id
 
 void Renderer::drawBitmap(const Bitmap& b, const Matrix& m, double alpha) {
   const PieceDef& p = b.piece();
-  if (p.page < 0 || static_cast<size_t>(p.page) >= _pages.size() || !_pages[static_cast<size_t>(p.page)]) return;
+  if (p.page < 0) return;
+  SDL_Texture* tex = pageTexture(static_cast<size_t>(p.page));
+  if (!tex) return;
   const Image& img = _assets->pages()[static_cast<size_t>(p.page)];
   const float u0 = static_cast<float>(p.px) / img.width, v0 = static_cast<float>(p.py) / img.height;
   const float u1 = static_cast<float>(p.px + p.pw) / img.width, v1 = static_cast<float>(p.py + p.ph) / img.height;
@@ -347,7 +356,7 @@ void Renderer::drawBitmap(const Bitmap& b, const Matrix& m, double alpha) {
   const SDL_Vertex v[4] = {vert(m.apply(p.ox, p.oy), c, u0, v0), vert(m.apply(p.ox + w, p.oy), c, u1, v0),
                            vert(m.apply(p.ox + w, p.oy + h), c, u1, v1), vert(m.apply(p.ox, p.oy + h), c, u0, v1)};
   static const int idx[6] = {0, 1, 2, 0, 2, 3};
-  push(_pages[static_cast<size_t>(p.page)], v, 4, idx, 6);
+  push(tex, v, 4, idx, 6);
 }
 
 void Renderer::drawShape(const Shape& s, const Matrix& m, double alpha) {

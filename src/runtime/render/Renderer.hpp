@@ -94,12 +94,14 @@ class Renderer {
   void changedBoxes(std::vector<SDL_Rect>& boxes) const;
   void redraw(const SDL_Rect& area);
   void syncPages(AssetLibrary& assets);
+  SDL_Texture* pageTexture(size_t page);
   GlyphAtlas* glyphs(int pixelSize);
 
   SDL_Renderer* _sdl;
   int _width, _height;
   SDL_Texture* _target = nullptr;
-  std::vector<SDL_Texture*> _pages;
+  std::vector<SDL_Texture*> _pages;   // null until first used
+  std::vector<bool> _pageFailed;
   uint64_t _pagesGeneration = 0;
   AssetLibrary* _assets = nullptr;
   std::map<int, std::unique_ptr<GlyphAtlas>> _glyphs;

@@ -191,7 +191,7 @@ TEST_F(AssetLibraryTest, LoadsAFolderWithItsPages) {
   EXPECT_TRUE(library().loaded());
   ASSERT_EQ(library().pages().size(), 1u);
   EXPECT_EQ(library().pages()[0].width, 10);
-  EXPECT_EQ(library().pages()[0].rgba[7], 128);   // straight alpha kept
+  EXPECT_EQ(library().pagePixels(0).rgba[7], 128);   // straight alpha kept
   EXPECT_NE(library().generation(), before);
   EXPECT_TRUE(library().createSymbol("Known"));
 }

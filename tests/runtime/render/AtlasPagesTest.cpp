@@ -30,9 +30,11 @@ TEST(AtlasPages, DecodeAlikeWithAndWithoutThreads) {
   ASSERT_GT(threaded.pages().size(), 1u);
   ASSERT_EQ(threaded.pages().size(), single.pages().size());
   for (size_t i = 0; i < threaded.pages().size(); ++i) {
+    EXPECT_TRUE(threaded.pages()[i].rgba.empty()) << "page " << i << " decoded before it is needed";
     EXPECT_EQ(threaded.pages()[i].width, single.pages()[i].width) << "page " << i;
-    EXPECT_FALSE(threaded.pages()[i].rgba.empty()) << "page " << i;
-    EXPECT_TRUE(threaded.pages()[i].rgba == single.pages()[i].rgba) << "page " << i;
+    EXPECT_GT(threaded.pages()[i].width, 0) << "page " << i;
+    EXPECT_TRUE(threaded.pagePixels(i).rgba == single.pagePixels(i).rgba) << "page " << i;
+    EXPECT_EQ(threaded.pages()[i].rgba.size(), static_cast<size_t>(threaded.pages()[i].width) * threaded.pages()[i].height * 4);
   }
 }
 

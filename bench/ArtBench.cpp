@@ -25,4 +25,4 @@ void BM_ArtLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_ArtLoad)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace

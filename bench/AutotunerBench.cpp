@@ -97,4 +97,4 @@ void BM_AutotunerRecording(benchmark::State& state) {
 }
 BENCHMARK(BM_AutotunerRecording)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace

@@ -99,4 +99,4 @@ BENCHMARK(BM_StartupToFirstFrame)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
-}  // namespace
+}   // namespace

@@ -75,4 +75,4 @@ void BM_DecodeClips(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeClips)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace

@@ -84,4 +84,4 @@ void BM_SaveFileEncode(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveFileEncode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-}  // namespace
+}   // namespace

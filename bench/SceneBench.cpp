@@ -203,4 +203,4 @@ void BM_SceneFrameIdle(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneFrameIdle)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-}  // namespace
+}   // namespace

@@ -57,4 +57,4 @@ void BM_SoundRegistrationDecoded(benchmark::State& state) {
 }
 BENCHMARK(BM_SoundRegistrationDecoded)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace

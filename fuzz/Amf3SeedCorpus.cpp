@@ -53,9 +53,7 @@ amf3::Value everyType() {
   typed->dynamic = false;
   typed->sealedMembers = {{"x", amf3::Value::number(-2.5)}};
   auto root = std::make_shared<amf3::Object>();
-  root->dynamicMembers = {{"a", amf3::Value(array)}, {"d", amf3::Value(dict)}, {"i", amf3::Value(ints)},
-                          {"u", amf3::Value(uints)}, {"f", amf3::Value(doubles)}, {"o", amf3::Value(objects)},
-                          {"p", amf3::Value(typed)}, {"q", amf3::Value(typed)}, {"s", amf3::Value::string("k")}};
+  root->dynamicMembers = {{"a", amf3::Value(array)}, {"d", amf3::Value(dict)}, {"i", amf3::Value(ints)}, {"u", amf3::Value(uints)}, {"f", amf3::Value(doubles)}, {"o", amf3::Value(objects)}, {"p", amf3::Value(typed)}, {"q", amf3::Value(typed)}, {"s", amf3::Value::string("k")}};
   return amf3::Value(root);
 }
 
@@ -98,7 +96,7 @@ std::vector<uint8_t> hugeCopies(uint32_t count, uint32_t length) {
   return b;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -124,8 +122,7 @@ int main(int argc, char** argv) {
   save(dir, "save-unknown-members", amf3::write(extra.toAmf()));
 
   save(dir, "every-type", amf3::write(everyType()));
-  save(dir, "sealed-save", {0x0A, 0x23, 0x01, 0x19, 'r', 'e', 'c', 'o', 'r', 'd', 'e', 'd', 'T', 'i', 'm', 'e',
-                            0x17, 'h', 'i', 'd', 'e', 'R', 'o', 's', 'e', 't', 't', 'e', 0x04, 0x05, 0x02});
+  save(dir, "sealed-save", {0x0A, 0x23, 0x01, 0x19, 'r', 'e', 'c', 'o', 'r', 'd', 'e', 'd', 'T', 'i', 'm', 'e', 0x17, 'h', 'i', 'd', 'e', 'R', 'o', 's', 'e', 't', 't', 'e', 0x04, 0x05, 0x02});
   save(dir, "hostile-many-names", amf3::write(manyNames(6000)));
   save(dir, "hostile-deep-references", amf3::write(deepReferences(150)));
   save(dir, "hostile-huge-copies", hugeCopies(30000, 2000));

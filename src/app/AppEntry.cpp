@@ -29,7 +29,7 @@ const char* const HELP =
     "In the window the mouse is the finger: a click is a tap, a quick drag is a swipe.\n"
     "Session scripts and their outputs are described in docs/headless.md.\n";
 
-}  // namespace
+}   // namespace
 
 int gadgelMain(int argc, char** argv) {
   handGadgelIdentity();   // the runtime learns who we are before it makes anything

@@ -37,7 +37,7 @@ nlohmann::json openViews() {
   return open;
 }
 
-}  // namespace
+}   // namespace
 
 nlohmann::json sessionDump() {
   nlohmann::json j;

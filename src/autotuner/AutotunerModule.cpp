@@ -42,7 +42,7 @@ double clampedOr(double value, double low, double high, double fallback) {
   return std::clamp(finiteOr(value, fallback), low, high);
 }
 
-}  // namespace
+}   // namespace
 
 AutotunerModule::AutotunerModule()
     : _memory(BLOCK_OFFSET + MAX_BLOCK_SAMPLES * sizeof(float), 0),

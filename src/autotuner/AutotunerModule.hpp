@@ -77,10 +77,10 @@ class VoiceProcessor;
 
 class AutotunerModule {
  public:
-  static constexpr uint32_t MAX_BLOCK_SAMPLES = 8192;     // largest block initByteArray reserves
+  static constexpr uint32_t MAX_BLOCK_SAMPLES = 8192;   // largest block initByteArray reserves
   static constexpr uint32_t DEFAULT_SAMPLE_RATE = 44100;
 
-  AutotunerModule();                                      // makes the module and its memory
+  AutotunerModule();   // makes the module and its memory
   ~AutotunerModule();
   AutotunerModule(const AutotunerModule&) = delete;
   AutotunerModule& operator=(const AutotunerModule&) = delete;
@@ -110,11 +110,11 @@ class AutotunerModule {
   uint32_t blockOffset() const { return _blockOffset; }
   uint32_t blockSamples() const { return _blockSamples; }   // 0 while no block is reserved
   uint32_t sampleRate() const { return _sampleRate; }
-  uint32_t latencySamples() const;                        // how far the output lags the input
-  bool unknownKey() const { return _unknownKey; }         // the last key text was not understood
-  double lastPitchHz() const;                             // pitch of the latest analysis; 0 when unvoiced
-  bool lastVoiced() const;                                // voicing decision of the latest analysis
-  double lastTargetHz() const;                            // pitch the shifter aims at now; 0 when unvoiced
+  uint32_t latencySamples() const;                  // how far the output lags the input
+  bool unknownKey() const { return _unknownKey; }   // the last key text was not understood
+  double lastPitchHz() const;                       // pitch of the latest analysis; 0 when unvoiced
+  bool lastVoiced() const;                          // voicing decision of the latest analysis
+  double lastTargetHz() const;                      // pitch the shifter aims at now; 0 when unvoiced
 
  private:
   std::vector<uint8_t> _memory;

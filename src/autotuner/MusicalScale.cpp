@@ -24,7 +24,7 @@ int floorDiv(int a, int b) {
 
 int floorMod(int a, int b) { return a - floorDiv(a, b) * b; }
 
-}  // namespace
+}   // namespace
 
 MusicalScale MusicalScale::fromPattern(int tonic, const int* intervals, int count) {
   assert(count >= 1 && count <= 12);
@@ -125,4 +125,4 @@ int MusicalScale::nearestDegree(double midi) const {
   return best;
 }
 
-}  // namespace autotuner
+}   // namespace autotuner

@@ -30,9 +30,9 @@ class MusicalScale {
   int size() const { return _count; }
   int interval(int i) const { return _intervals[size_t(i)]; }
 
-  double note(int degree) const;           // MIDI pitch of a degree
-  double noteAt(double degree) const;      // a fractional degree lands between its two neighbours, linearly
-  int nearestDegree(double midi) const;    // the degree whose note is nearest to midi (the lower one on a tie)
+  double note(int degree) const;          // MIDI pitch of a degree
+  double noteAt(double degree) const;     // a fractional degree lands between its two neighbours, linearly
+  int nearestDegree(double midi) const;   // the degree whose note is nearest to midi (the lower one on a tie)
 
  private:
   int _tonic = 0;
@@ -40,4 +40,4 @@ class MusicalScale {
   std::array<int, 12> _intervals{0, 2, 4, 5, 7, 9, 11};
 };
 
-}  // namespace autotuner
+}   // namespace autotuner

@@ -22,7 +22,7 @@ double parabolicOffset(double a, double b, double c) {
   return std::clamp(0.5 * (a - c) / den, -0.5, 0.5);
 }
 
-}  // namespace
+}   // namespace
 
 PitchDetector::PitchDetector() = default;
 PitchDetector::~PitchDetector() = default;
@@ -344,4 +344,4 @@ double PitchDetector::periodAt(int64_t time) const {
   return t >= 0.5 ? later.period : earlier.period;
 }
 
-}  // namespace autotuner
+}   // namespace autotuner

@@ -18,7 +18,7 @@ struct Float4 {
   friend Float4 operator-(Float4 a, Float4 b) { return {a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2], a.v[3] - b.v[3]}; }
 };
 #endif
-}  // namespace
+}   // namespace
 
 RealFft::RealFft(size_t size) : _size(size), _half(size / 2) {
   assert(size >= 4 && (size & (size - 1)) == 0);
@@ -160,4 +160,4 @@ void RealFft::inverse(const float* re, const float* im, float* output) {
   }
 }
 
-}  // namespace autotuner
+}   // namespace autotuner

@@ -27,11 +27,11 @@ class RealFft {
   void complexTransform(float* re, float* im, bool inverseDirection) const;
 
   size_t _size;
-  size_t _half;                        // length of the complex transform inside
-  std::vector<unsigned> _bitReverse;   // permutation of the half-length transform
+  size_t _half;                                            // length of the complex transform inside
+  std::vector<unsigned> _bitReverse;                       // permutation of the half-length transform
   std::vector<float> _stageCos, _stageSin, _stageSinNeg;   // twiddles of every stage, one after another
-  std::vector<float> _splitCos, _splitSin;   // e^(-2 pi i k / size) for k <= half
+  std::vector<float> _splitCos, _splitSin;                 // e^(-2 pi i k / size) for k <= half
   std::vector<float> _workRe, _workIm;
 };
 
-}  // namespace autotuner
+}   // namespace autotuner

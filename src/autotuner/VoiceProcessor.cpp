@@ -18,7 +18,7 @@ size_t nextPowerOfTwo(size_t n) {
   return p;
 }
 
-}  // namespace
+}   // namespace
 
 void VoiceProcessor::configure(uint32_t sampleRate) {
   assert(sampleRate > 0);
@@ -199,4 +199,4 @@ void VoiceProcessor::addGrain(double centreOut, double centreIn, double halfOut,
   }
 }
 
-}  // namespace autotuner
+}   // namespace autotuner

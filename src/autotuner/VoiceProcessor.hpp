@@ -22,23 +22,23 @@ namespace autotuner {
 
 // The processing settings in their working units (AutotunerModule.hpp explains each one).
 struct Settings {
-  double pitchShift = 1.0;     // scale steps
-  double pitchPull = 0.1;      // 0..1
-  double strength = 1.0;       // 0..1
-  double smoothMs = 0.0;       // ms
-  double mix = 1.0;            // 0..1
-  double lfoDepth = 0.1;       // scale steps, peak
-  double lfoRate = 1.0;        // Hz
+  double pitchShift = 1.0;   // scale steps
+  double pitchPull = 0.1;    // 0..1
+  double strength = 1.0;     // 0..1
+  double smoothMs = 0.0;     // ms
+  double mix = 1.0;          // 0..1
+  double lfoDepth = 0.1;     // scale steps, peak
+  double lfoRate = 1.0;      // Hz
   bool lfoQuant = true;
-  double formCorr = 0.0;       // 0..1
-  double formantWarp = 0.0;    // semitones
-  double fixedPitch = 1.0;     // semitones from concert_a
-  double lfoShape = 0.0;       // -1 square, 0 sine, 1 triangle
-  double lfoSym = 0.0;         // -1..1
-  double concertA = 440.0;     // Hz
-  int outputRotate = 0;        // scale steps
-  MusicalScale scale;          // the key's scale
-  MusicalScale outputScale;    // scale rotated by outputRotate
+  double formCorr = 0.0;      // 0..1
+  double formantWarp = 0.0;   // semitones
+  double fixedPitch = 1.0;    // semitones from concert_a
+  double lfoShape = 0.0;      // -1 square, 0 sine, 1 triangle
+  double lfoSym = 0.0;        // -1..1
+  double concertA = 440.0;    // Hz
+  int outputRotate = 0;       // scale steps
+  MusicalScale scale;         // the key's scale
+  MusicalScale outputScale;   // scale rotated by outputRotate
 };
 
 class VoiceProcessor {
@@ -67,22 +67,22 @@ class VoiceProcessor {
 
   uint32_t _sampleRate = 0;
   int64_t _latency = 2048;
-  double _grainBound = 1024;      // longest half-grain on the output side
+  double _grainBound = 1024;   // longest half-grain on the output side
   Settings _settings;
   PitchDetector _detector;
 
   std::vector<float> _input, _wet, _cover;
   size_t _mask = 0;
-  int64_t _written = 0;           // input samples received
+  int64_t _written = 0;   // input samples received
 
-  double _synth = 0.0;            // next synthesis mark, on the input's time axis
-  double _anchor = 0.0;           // latest analysis mark
+  double _synth = 0.0;    // next synthesis mark, on the input's time axis
+  double _anchor = 0.0;   // latest analysis mark
   bool _voicedRun = false;
   int _heldDegree = NO_DEGREE;
-  double _delta = 0.0;            // current shift in semitones (after the glide)
+  double _delta = 0.0;   // current shift in semitones (after the glide)
   double _lfoPhase = 0.0;
   double _mixNow = 1.0;
   double _lastTargetHz = 0.0;
 };
 
-}  // namespace autotuner
+}   // namespace autotuner

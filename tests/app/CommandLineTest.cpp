@@ -218,4 +218,4 @@ TEST(CommandLine, HeadlessRefusesBadScriptsAndArguments) {
   }
 }
 
-}  // namespace
+}   // namespace

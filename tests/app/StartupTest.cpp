@@ -42,10 +42,10 @@ TEST_P(StartupTest, RegistersEveryViewInDrawingOrderWithThreeVisible) {
   auto base = ViewManager::getView(ViewTypes::BASE);
   ASSERT_TRUE(base);
   const std::vector<std::string> order = {
-      ViewTypes::BACKGROUND, ViewTypes::STAGE,  ViewTypes::GESTURES,      ViewTypes::HUD,
-      ViewTypes::INFO,       ViewTypes::SOUND,  ViewTypes::HOWTOPLAY,     ViewTypes::VISITGADGEL,
-      ViewTypes::RATEAPP,    ViewTypes::SHAREAPP, ViewTypes::CREDITS,     ViewTypes::PARENTAL_GATE,
-      ViewTypes::NO_MIC,     ViewTypes::INTRO,  ViewTypes::WHACK_RAT};
+      ViewTypes::BACKGROUND, ViewTypes::STAGE, ViewTypes::GESTURES, ViewTypes::HUD,
+      ViewTypes::INFO, ViewTypes::SOUND, ViewTypes::HOWTOPLAY, ViewTypes::VISITGADGEL,
+      ViewTypes::RATEAPP, ViewTypes::SHAREAPP, ViewTypes::CREDITS, ViewTypes::PARENTAL_GATE,
+      ViewTypes::NO_MIC, ViewTypes::INTRO, ViewTypes::WHACK_RAT};
   ASSERT_EQ(base->numChildren(), order.size());
   for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(base->getChildAt(i), ViewManager::getView(order[i])) << order[i];
   std::set<std::string> visible;
@@ -98,4 +98,4 @@ INSTANTIATE_TEST_SUITE_P(Screens, StartupTest,
                          ::testing::Values(std::make_pair(768, 1136), std::make_pair(540, 960),
                                            std::make_pair(384, 512), std::make_pair(1536, 2048)));
 
-}  // namespace
+}   // namespace

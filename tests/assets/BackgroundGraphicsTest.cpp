@@ -170,8 +170,10 @@ TEST_F(BackgroundGraphicsTest, EachPropSitsUnderItsTapRegionOnEveryScreenShape) 
       double x, y, w, h;
     };
     const Region regions[] = {
-        {"house_mc", right - 180, t + 230, 180, 250},   {"mushroom1_mc", cx - 354, t + 720, 166, 170},
-        {"mushroom2_mc", cx + 231, t + 675, 96, 114},   {"flower2_mc", cx + 187, t + 793, 140, 146},
+        {"house_mc", right - 180, t + 230, 180, 250},
+        {"mushroom1_mc", cx - 354, t + 720, 166, 170},
+        {"mushroom2_mc", cx + 231, t + 675, 96, 114},
+        {"flower2_mc", cx + 187, t + 793, 140, 146},
         {"flower1_mc", cx - 310, t + 623, 64, 70},
     };
     for (const Region& r : regions) {
@@ -190,4 +192,4 @@ TEST_F(BackgroundGraphicsTest, EachPropSitsUnderItsTapRegionOnEveryScreenShape) 
   }
 }
 
-}  // namespace
+}   // namespace

@@ -40,8 +40,8 @@ inline std::vector<AubioFrame> aubioTrack(const std::vector<float>& signal, uint
 }
 
 struct AubioMeasured {
-  double hz = 0.0;            // median pitch of the pitched frames
-  double pitchedShare = 0.0;  // share of frames with a pitch
+  double hz = 0.0;             // median pitch of the pitched frames
+  double pitchedShare = 0.0;   // share of frames with a pitch
 };
 
 // The median pitch of a signal from sample `from` on, as aubio hears it.
@@ -62,4 +62,4 @@ inline AubioMeasured aubioPitch(const std::vector<float>& signal, uint32_t rate,
   return m;
 }
 
-}  // namespace autotuner_test
+}   // namespace autotuner_test

@@ -28,7 +28,7 @@ using namespace autotuner_test;
 namespace {
 std::atomic<bool> g_countAllocations{false};
 std::atomic<int> g_allocations{0};
-}  // namespace
+}   // namespace
 
 #if GADGEL_COUNT_ALLOCATIONS
 void* operator new(std::size_t size) {
@@ -228,9 +228,9 @@ TEST(AutotunerModuleTest, LfoShapes) {
   using autotuner::VoiceProcessor;
   EXPECT_NEAR(VoiceProcessor::lfoValue(0.0, 0, 0), -1.0, 1e-12);
   EXPECT_NEAR(VoiceProcessor::lfoValue(0.5, 0, 0), 1.0, 1e-12);
-  EXPECT_NEAR(VoiceProcessor::lfoValue(0.25, 1, 0), 0.0, 1e-12);    // triangle, rising
+  EXPECT_NEAR(VoiceProcessor::lfoValue(0.25, 1, 0), 0.0, 1e-12);   // triangle, rising
   EXPECT_NEAR(VoiceProcessor::lfoValue(0.125, 1, 0), -0.5, 1e-12);
-  EXPECT_EQ(VoiceProcessor::lfoValue(0.2, -1, 0), -1.0);              // square
+  EXPECT_EQ(VoiceProcessor::lfoValue(0.2, -1, 0), -1.0);   // square
   EXPECT_EQ(VoiceProcessor::lfoValue(0.7, -1, 0), 1.0);
   EXPECT_NEAR(VoiceProcessor::lfoValue(0.75, 1, 0.5), 1.0, 1e-12);   // skewed: the peak comes at 3/4
 }
@@ -358,4 +358,4 @@ TEST(AutotunerModuleTest, BlockReservationAndBadInput) {
   EXPECT_EQ(back, marker);
 }
 
-}  // namespace
+}   // namespace

@@ -85,4 +85,4 @@ inline Measured measurePitch(const std::vector<float>& signal, uint32_t sampleRa
 
 inline double cents(double a, double b) { return 1200.0 * std::log2(a / b); }
 
-}  // namespace autotuner_test
+}   // namespace autotuner_test

@@ -55,13 +55,13 @@ TEST(MusicalScaleTest, ParsesKeyTexts) {
 
 TEST(MusicalScaleTest, NotesAndNearestDegreesAcrossOctaves) {
   MusicalScale c;
-  EXPECT_EQ(c.note(35), 60.0);          // middle C
+  EXPECT_EQ(c.note(35), 60.0);   // middle C
   EXPECT_EQ(c.note(36), 62.0);
-  EXPECT_EQ(c.note(34), 59.0);          // B below
+  EXPECT_EQ(c.note(34), 59.0);   // B below
   EXPECT_EQ(c.note(-1), -1.0);
   EXPECT_EQ(c.nearestDegree(60.9), 35);
   EXPECT_EQ(c.nearestDegree(61.1), 36);
-  EXPECT_EQ(c.nearestDegree(59.4), 34);  // B is nearer than C
+  EXPECT_EQ(c.nearestDegree(59.4), 34);   // B is nearer than C
   EXPECT_EQ(c.nearestDegree(-0.7), -1);
   EXPECT_DOUBLE_EQ(c.noteAt(35.5), 61.0);
 }
@@ -75,4 +75,4 @@ TEST(MusicalScaleTest, RotationKeepsTheTonicAndRotatesThePattern) {
   EXPECT_EQ(c.rotated(3).tonic(), 0);
 }
 
-}  // namespace
+}   // namespace

@@ -17,8 +17,7 @@ TEST(PitchDetectorTest, FindsThePitchOfVoiceTonesAcrossTheRange) {
     double hz;
     int harmonics;
   };
-  const Case cases[] = {{80, 10}, {110, 10}, {170, 8}, {250, 8}, {330, 6}, {450, 6}, {600, 4}, {800, 3},
-                        {1000, 3}, {300, 1}, {1000, 1}};
+  const Case cases[] = {{80, 10}, {110, 10}, {170, 8}, {250, 8}, {330, 6}, {450, 6}, {600, 4}, {800, 3}, {1000, 3}, {300, 1}, {1000, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hz);
     const auto direct = voiceTone(c.hz, RATE, RATE / 2, c.harmonics);
@@ -78,4 +77,4 @@ TEST(PitchDetectorTest, TracksAGlideWithoutLag) {
   EXPECT_GT(checked, 50);
 }
 
-}  // namespace
+}   // namespace

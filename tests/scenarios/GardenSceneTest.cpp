@@ -112,15 +112,15 @@ TEST_P(GardenRegions, EachRegionAnswersATapAtItsCentreWithItsEvent) {
   GardenScene s(GetParam().w, GetParam().h, 11);
   ASSERT_TRUE(s.playable());
   const double cx = s.cx(), t = s.t(), right = s.device().right();
-  const std::vector<uint32_t> chest = {G::POKE,          G::DANCE_BODYPOP, G::DANCE_MONKEY,  G::DANCE_NIGHTFEVER,
-                                       G::DANCE_ROBOT,   G::WAVE_LEFT,     G::WAVE_RIGHT,    G::HIGHFIVE_LEFT,
+  const std::vector<uint32_t> chest = {G::POKE, G::DANCE_BODYPOP, G::DANCE_MONKEY, G::DANCE_NIGHTFEVER,
+                                       G::DANCE_ROBOT, G::WAVE_LEFT, G::WAVE_RIGHT, G::HIGHFIVE_LEFT,
                                        G::HIGHFIVE_RIGHT};
   struct Region {
     const char* action;
     const char* label;
-    double x, y, w, h;                 // the region in design units
-    std::vector<uint32_t> allowed;     // what the tap may ask of the robot (empty: nothing)
-    const char* sound;                 // the prop's sound, if any
+    double x, y, w, h;               // the region in design units
+    std::vector<uint32_t> allowed;   // what the tap may ask of the robot (empty: nothing)
+    const char* sound;               // the prop's sound, if any
   };
   // The sun comes last: it puts the robot to sleep.
   const std::vector<Region> regions = {
@@ -264,16 +264,12 @@ TEST_P(GardenSleep, SleepsIgnoresInputForTwoSecondsThenTheFirstInputOnlyWakes) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, GardenSleep,
     ::testing::Values(
-        SleepCase{"SunTapThenChestTap", [](GardenScene& s) { s.tap(s.cx() - 231, s.t() + 109); }, {"Sun/Moon"}, 1,
-                  [](GardenScene& s) { s.tap(s.cx(), 775); }},
-        SleepCase{"DownSwipeThenUpSwipe", [](GardenScene& s) { s.swipe(s.cx(), 775, 0, 1); }, {"Power Down"}, 0,
-                  [](GardenScene& s) { s.swipe(s.cx(), 775, 0, -1); }},
-        SleepCase{"KeyDownThenHouseTap", [](GardenScene& s) { s.key(KeyCode::ARROW_DOWN); }, {}, 0,
-                  [](GardenScene& s) {
+        SleepCase{"SunTapThenChestTap", [](GardenScene& s) { s.tap(s.cx() - 231, s.t() + 109); }, {"Sun/Moon"}, 1, [](GardenScene& s) { s.tap(s.cx(), 775); }},
+        SleepCase{"DownSwipeThenUpSwipe", [](GardenScene& s) { s.swipe(s.cx(), 775, 0, 1); }, {"Power Down"}, 0, [](GardenScene& s) { s.swipe(s.cx(), 775, 0, -1); }},
+        SleepCase{"KeyDownThenHouseTap", [](GardenScene& s) { s.key(KeyCode::ARROW_DOWN); }, {}, 0, [](GardenScene& s) {
                     const uint32_t count = s.gestures().homeClickCount();
                     s.tap(s.device().right() - 90, s.t() + 355);
-                    EXPECT_EQ(s.gestures().homeClickCount(), count) << "the waking tap is no house tap";
-                  }}),
+                    EXPECT_EQ(s.gestures().homeClickCount(), count) << "the waking tap is no house tap"; }}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // =====================================================================================
@@ -316,4 +312,4 @@ TEST(GardenClouds, ACloudPastTheRightEdgeComesBackOnTheLeftOpaqueAtANewHeight) {
   }
 }
 
-}  // namespace
+}   // namespace

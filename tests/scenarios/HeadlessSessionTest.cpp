@@ -120,4 +120,4 @@ TEST_F(HeadlessSession, AMissingRecordingStopsTheSessionWithItsName) {
   EXPECT_EQ(error, "line 3: speak: cannot read /nonexistent/hello.wav");
 }
 
-}  // namespace
+}   // namespace

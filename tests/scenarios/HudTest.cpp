@@ -173,8 +173,8 @@ TEST(Hud, SleepSendsItOutDisabledAndWakingBringsItBackEnabled) {
   EXPECT_FALSE(scene.hud().isEnabled());
   EXPECT_DOUBLE_EQ(scene.hud().artwork()->alpha, 0.5);
   EXPECT_TRUE(scene.hud().rosetteVisible());
-  scene.runtime.advance(1000);           // taps count again 2 s after the robot fell asleep
-  scene.tap(scene.cx(), 775);            // any tap wakes it
+  scene.runtime.advance(1000);   // taps count again 2 s after the robot fell asleep
+  scene.tap(scene.cx(), 775);    // any tap wakes it
   scene.runtime.advance(1500);
   for (const char* n : BUTTONS) EXPECT_EQ(buttonOf(scene, n).y, scene.device().top() + 70) << n;
   EXPECT_TRUE(scene.hud().isEnabled());
@@ -192,8 +192,8 @@ TEST(Hud, EachButtonRunsItsStepsInOrder) {
   struct Case {
     const char* button;
     uint32_t request;
-    const char* screen;    // the view that comes in
-    uint32_t screenAfter;  // ms after the tap
+    const char* screen;     // the view that comes in
+    uint32_t screenAfter;   // ms after the tap
     bool sendsHudOut;
   };
   const Case cases[] = {
@@ -224,14 +224,14 @@ TEST(Hud, EachButtonRunsItsStepsInOrder) {
     ASSERT_FALSE(seen.empty());
     const AtRequest& r = seen.front();
     EXPECT_EQ(r.id, c.request);
-    EXPECT_TRUE(r.micMuted);             // disableHUD came first
+    EXPECT_TRUE(r.micMuted);   // disableHUD came first
     EXPECT_FALSE(r.hudEnabled);
     if (c.request == GADGEL::EXIT) {
-      EXPECT_TRUE(r.liveListening);      // listening ends after the exit was requested
-      EXPECT_TRUE(r.gestures);           // the gesture layer rests after it
-      EXPECT_FALSE(r.clicked);           // and the click comes later still
+      EXPECT_TRUE(r.liveListening);   // listening ends after the exit was requested
+      EXPECT_TRUE(r.gestures);        // the gesture layer rests after it
+      EXPECT_FALSE(r.clicked);        // and the click comes later still
     } else {
-      EXPECT_TRUE(r.infoShown);          // the menu came in, then the click, then the still request
+      EXPECT_TRUE(r.infoShown);   // the menu came in, then the click, then the still request
       EXPECT_TRUE(r.clicked);
       EXPECT_FALSE(r.gestures);
     }
@@ -287,8 +287,8 @@ TEST(Hud, TheRosetteIsHiddenAfterTheFirstGameTapAndStaysHiddenAfterARestart) {
   fs::remove_all(base);
   EXPECT_EQ(fresh["hud"]["rosetteVisible"], true);
   EXPECT_EQ(fresh["save"]["hideRosette"], false);
-  EXPECT_EQ(tapped["save"]["hideRosette"], true);   // written at the tap, before the game opens
-  EXPECT_EQ(tapped["hud"]["rosetteVisible"], true);  // hidden at the next enableHUD
+  EXPECT_EQ(tapped["save"]["hideRosette"], true);     // written at the tap, before the game opens
+  EXPECT_EQ(tapped["hud"]["rosetteVisible"], true);   // hidden at the next enableHUD
   EXPECT_EQ(back["hud"]["rosetteVisible"], false);
   EXPECT_EQ(again["save"]["hideRosette"], true);
   EXPECT_EQ(again["hud"]["rosetteVisible"], false);
@@ -335,7 +335,8 @@ TEST(HudMends, TheMicrophoneStaysShutWhileTheChildsConvertedVoicePlaysThoughTaps
   // Once it is over the robot listens again.
   EXPECT_TRUE(scene.advanceUntil([&] {
     return !scene.voice().isPlaying() && !scene.voice().isMicMuted() && scene.state() == StateController::STATE_READY;
-  }, 15000));
+  },
+                                 15000));
 }
 
 TEST(HudMends, ComingBackWhileTheRobotSpeaksItsLineWaitsForTheLineToEnd) {
@@ -400,10 +401,10 @@ TEST(HudMends, UnderTheInformationMenuTheGardenTakesNoGestures) {
   scene.runtime.input().pointerUp(s.x + s.width / 2, s.y + s.height / 2);
   ASSERT_TRUE(ViewManager::getView(ViewTypes::INFO)->visible);
   scene.clearRecords();
-  scene.key(KeyCode::ARROW_DOWN);                            // sleep
-  scene.key(KeyCode::ARROW_LEFT);                            // the house
-  scene.gestures().onSwipe(0, 1, scene.cx(), 600);           // a down swipe over the robot
-  scene.gestures().onTap(scene.cx() - 231, scene.t() + 109); // the sun
+  scene.key(KeyCode::ARROW_DOWN);                              // sleep
+  scene.key(KeyCode::ARROW_LEFT);                              // the house
+  scene.gestures().onSwipe(0, 1, scene.cx(), 600);             // a down swipe over the robot
+  scene.gestures().onTap(scene.cx() - 231, scene.t() + 109);   // the sun
   scene.runtime.advance(3000);
   EXPECT_FALSE(scene.gestures().isPoweredDown);
   EXPECT_FALSE(scene.robot().isVisitingHouse());
@@ -414,4 +415,4 @@ TEST(HudMends, UnderTheInformationMenuTheGardenTakesNoGestures) {
   EXPECT_TRUE(scene.gestures().interactionsEnabled);
 }
 
-}  // namespace
+}   // namespace

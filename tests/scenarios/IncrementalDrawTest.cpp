@@ -163,4 +163,4 @@ TEST(IncrementalDraw, TheGardenAsItPlaysIsThePictureOfAFullRedraw) {
   EXPECT_GT(partial, frames / 2) << "the garden was redrawn whole nearly every frame";
 }
 
-}  // namespace
+}   // namespace

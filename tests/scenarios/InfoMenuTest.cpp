@@ -36,15 +36,14 @@ TEST(InfoMenuPaths, EveryPathSendsItsScreenViewsInOrderAndEndsReadyWithTheHudEna
       {"Rate, close", {{"rateApp_btn", ""}, {"close_btn", "rateapp"}}, {"Rate App View", G}},
       {"Credits, close", {{"credits_btn", ""}, {"close_btn", "credits"}}, {"Credits View", G}},
       {"Share (other platforms), close", {{"shareApp_btn", ""}, {"close_btn", "shareapp"}}, {"Share App View", G}, false},
-      {"How to Play, back, close", {{"howToPlay_btn", ""}, {"back_mc", "htp"}, {"close_btn", "info"}},
-       {"How to Play View", G}},
+      {"How to Play, back, close", {{"howToPlay_btn", ""}, {"back_mc", "htp"}, {"close_btn", "info"}}, {"How to Play View", G}},
       {"Visit, back, Rate, back, Credits, close",
-       {{"visitGadgel_btn", ""}, {"back_mc", "visitgadgel"}, {"rateApp_btn", ""}, {"back_mc", "rateapp"},
-        {"credits_btn", ""}, {"close_btn", "credits"}},
+       {{"visitGadgel_btn", ""}, {"back_mc", "visitgadgel"}, {"rateApp_btn", ""}, {"back_mc", "rateapp"}, {"credits_btn", ""}, {"close_btn", "credits"}},
        {"Visit GADGEL View", "Rate App View", "Credits View", G}},
       {"Share, back, Share again, back, close",
        {{"shareApp_btn", ""}, {"back_mc", "shareapp"}, {"shareApp_btn", ""}, {"back_mc", "shareapp"}, {"close_btn", "info"}},
-       {"Share App View", "Share App View", G}, false},
+       {"Share App View", "Share App View", G},
+       false},
   };
   for (const Path& p : paths) {
     SCOPED_TRACE(p.what);
@@ -167,9 +166,7 @@ TEST(InfoMenuMends, NoTapSwipeOrKeyReachesTheGardenUnderAnyPanel) {
     const int64_t counted = s.ratingEvents();
     // The robot's regions (head, chest, hands), the props and the sun, then swipes over them.
     const double cx = s.cx(), t = s.t();
-    const std::vector<rt::Point> points = {{cx, 300},        {cx, 775},        {cx - 190, 870},
-                                           {cx + 190, 870},  {cx - 270, t + 800}, {cx + 280, t + 730},
-                                           {cx - 300, t + 450}};
+    const std::vector<rt::Point> points = {{cx, 300}, {cx, 775}, {cx - 190, 870}, {cx + 190, 870}, {cx - 270, t + 800}, {cx + 280, t + 730}, {cx - 300, t + 450}};
     for (const rt::Point& p : points) {
       s.tap(p.x, p.y);
       s.runtime.advance(50);
@@ -334,4 +331,4 @@ TEST(InfoNoMicPopup, ComesInOverTheGardenAndGoesWithoutTouchingStateOrHud) {
   EXPECT_EQ(s.hudEnables, 0);
 }
 
-}  // namespace
+}   // namespace

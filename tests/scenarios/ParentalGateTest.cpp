@@ -206,14 +206,14 @@ TEST(ParentalGateSuccess, SendsTheLabelThenTheSocialHitThenRunsTheActionThenGoes
 // =====================================================================================
 
 struct Button {
-  const char* screen;        // view key
-  const char* entry;         // the menu's button, or "" to open the screen directly
+  const char* screen;   // view key
+  const char* entry;    // the menu's button, or "" to open the screen directly
   const char* button;
-  bool clicks;               // click feedback on the tap
-  std::vector<std::string> atTap;     // Clickthrough events sent at the tap
-  std::vector<std::string> atGate;    // Clickthrough events sent on success
-  const char* network;       // social interaction on success ("" none)
-  nlohmann::json outbound;   // the fields the outbound line carries
+  bool clicks;                       // click feedback on the tap
+  std::vector<std::string> atTap;    // Clickthrough events sent at the tap
+  std::vector<std::string> atGate;   // Clickthrough events sent on success
+  const char* network;               // social interaction on success ("" none)
+  nlohmann::json outbound;           // the fields the outbound line carries
 };
 
 TEST(ParentalGateButtons, EveryButtonSendsItsHitsAndItsActionOnlyAfterTheHold) {
@@ -221,40 +221,29 @@ TEST(ParentalGateButtons, EveryButtonSendsItsHitsAndItsActionOnlyAfterTheHold) {
   const std::string body =
       "Dirovid GADGEL. A great new app that allows you to talk like Vexlos GADGEL the robot. https://gadgel.invalid/get";
   const std::vector<Button> buttons = {
-      {"htp", "howToPlay_btn", "vexlo_btn", false, {}, {"How to Play Screen - Vexlo"}, "",
-       {{"kind", "browser"}, {"url", R + "goto_client_link_1"}}},
-      {"visitgadgel", "visitGadgel_btn", "vexlo_btn", false, {}, {"Visit Gadgel Screen - Vexlo"}, "",
-       {{"kind", "browser"}, {"url", R + "goto_client_link_1"}}},
-      {"visitgadgel", "visitGadgel_btn", "website_btn", true, {}, {"GADGEL Website"}, "",
-       {{"kind", "browser"}, {"url", R + "goto_client_link_3"}}},
-      {"visitgadgel", "visitGadgel_btn", "twitter_btn", true, {}, {"GADGEL Twitter Page"}, "",
-       {{"kind", "browser"}, {"url", R + "goto_client_link_5"}}},
-      {"visitgadgel", "visitGadgel_btn", "facebook_btn", true, {}, {"GADGEL Facebook Page"}, "",
-       {{"kind", "browser"}, {"url", R + "goto_client_link_4"}}},
-      {"rateapp", "rateApp_btn", "vexlo_btn", false, {}, {"Rate App Screen - Vexlo"}, "",
-       {{"kind", "browser"}, {"url", R + "goto_client_link_1"}}},
-      {"rateapp", "rateApp_btn", "rateAppNow_btn", true, {}, {"Rate App"}, "",
-       {{"kind", "ratePrompt"}, {"op", "show"}, {"title", "Rate Dirovid GADGEL"}, {"message", "Please rate Dirovid GADGEL!"}}},
-      {"shareapp", "", "vexlo_btn", false, {}, {"Share App Screen - Vexlo"}, "",
-       {{"kind", "browser"}, {"url", R + "goto_client_link_1"}}},
-      {"shareapp", "", "twitter_btn", true, {}, {"iOS Share Twitter"}, "Twitter",
-       {{"kind", "browser"}, {"url", R + "goto_share_twitter"}}},
-      {"shareapp", "", "facebook_btn", true, {}, {"iOS Share Facebook"}, "Facebook",
-       {{"kind", "browser"}, {"url", R + "goto_share_facebook"}}},
-      {"shareapp", "", "email_btn", false, {}, {}, "",
-       {{"kind", "mail"}, {"subject", "Dirovid GADGEL"}, {"recipients", nlohmann::json::array()}, {"body", body}}},
-      {"credits", "credits_btn", "vexlo_btn", false, {"Credits - Vexlo"}, {"Credits - Vexlo", "Credits - Vexlo"}, "",
-       {{"kind", "browser"}, {"url", R + "goto_client_link_1"}}},
-      {"credits", "credits_btn", "nimb_btn", false, {"Credits - Nimb"}, {"Credits - Nimb", "Credits - Nimb"}, "",
-       {{"kind", "browser"}, {"url", R + "goto_client_link_2"}}},
+      {"htp", "howToPlay_btn", "vexlo_btn", false, {}, {"How to Play Screen - Vexlo"}, "", {{"kind", "browser"}, {"url", R + "goto_client_link_1"}}},
+      {"visitgadgel", "visitGadgel_btn", "vexlo_btn", false, {}, {"Visit Gadgel Screen - Vexlo"}, "", {{"kind", "browser"}, {"url", R + "goto_client_link_1"}}},
+      {"visitgadgel", "visitGadgel_btn", "website_btn", true, {}, {"GADGEL Website"}, "", {{"kind", "browser"}, {"url", R + "goto_client_link_3"}}},
+      {"visitgadgel", "visitGadgel_btn", "twitter_btn", true, {}, {"GADGEL Twitter Page"}, "", {{"kind", "browser"}, {"url", R + "goto_client_link_5"}}},
+      {"visitgadgel", "visitGadgel_btn", "facebook_btn", true, {}, {"GADGEL Facebook Page"}, "", {{"kind", "browser"}, {"url", R + "goto_client_link_4"}}},
+      {"rateapp", "rateApp_btn", "vexlo_btn", false, {}, {"Rate App Screen - Vexlo"}, "", {{"kind", "browser"}, {"url", R + "goto_client_link_1"}}},
+      {"rateapp", "rateApp_btn", "rateAppNow_btn", true, {}, {"Rate App"}, "", {{"kind", "ratePrompt"}, {"op", "show"}, {"title", "Rate Dirovid GADGEL"}, {"message", "Please rate Dirovid GADGEL!"}}},
+      {"shareapp", "", "vexlo_btn", false, {}, {"Share App Screen - Vexlo"}, "", {{"kind", "browser"}, {"url", R + "goto_client_link_1"}}},
+      {"shareapp", "", "twitter_btn", true, {}, {"iOS Share Twitter"}, "Twitter", {{"kind", "browser"}, {"url", R + "goto_share_twitter"}}},
+      {"shareapp", "", "facebook_btn", true, {}, {"iOS Share Facebook"}, "Facebook", {{"kind", "browser"}, {"url", R + "goto_share_facebook"}}},
+      {"shareapp", "", "email_btn", false, {}, {}, "", {{"kind", "mail"}, {"subject", "Dirovid GADGEL"}, {"recipients", nlohmann::json::array()}, {"body", body}}},
+      {"credits", "credits_btn", "vexlo_btn", false, {"Credits - Vexlo"}, {"Credits - Vexlo", "Credits - Vexlo"}, "", {{"kind", "browser"}, {"url", R + "goto_client_link_1"}}},
+      {"credits", "credits_btn", "nimb_btn", false, {"Credits - Nimb"}, {"Credits - Nimb", "Credits - Nimb"}, "", {{"kind", "browser"}, {"url", R + "goto_client_link_2"}}},
   };
   for (const Button& b : buttons) {
     SCOPED_TRACE(std::string(b.screen) + " " + b.button);
     InfoScene s(540, 960);
     ASSERT_TRUE(s.playable());
     s.openMenu();
-    if (*b.entry) s.tapName(b.entry);
-    else ViewManager::getView(b.screen)->transitionIn();
+    if (*b.entry)
+      s.tapName(b.entry);
+    else
+      ViewManager::getView(b.screen)->transitionIn();
     s.runtime.advance(InfoScene::SETTLE_MS);
     const size_t clicks = s.playsOf("sfx_uiclick").size();
     s.tapName(b.button, b.screen);
@@ -336,7 +325,8 @@ TEST(ParentalGateSafeForms, TheMenusShareSheetWaitsForTheGateAndTheMenuStaysUsab
 TEST(ParentalGateSafeForms, ThePromptsOwnRateChoiceOpensTheStoreOnlyThroughTheGate) {
   // A second launch three days after the first, one robot touch short of the 30 significant events.
   const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::system_clock::now().time_since_epoch()).count();
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
   const auto storage = std::filesystem::temp_directory_path() / ("gadgel-gate-prompt-" + std::to_string(::getpid()));
   std::filesystem::remove_all(storage);
   std::filesystem::create_directories(storage);
@@ -396,7 +386,8 @@ TEST(ParentalGateSafeForms, ThePromptsOwnRateChoiceOpensTheStoreOnlyThroughTheGa
 TEST(ParentalGateSafeForms, AGateAskedForDuringTheIntroShowsAboveItAndTakesTheHold) {
   // Counts reached on an earlier run: the prompt comes up at launch, over the intro.
   const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::system_clock::now().time_since_epoch()).count();
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
   const auto storage = std::filesystem::temp_directory_path() / ("gadgel-gate-intro-" + std::to_string(::getpid()));
   std::filesystem::remove_all(storage);
   std::filesystem::create_directories(storage);
@@ -475,4 +466,4 @@ TEST(ParentalGateSafeForms, TheGateCreatesAMissingPromptOnceWithoutOutcomeEvents
   for (auto& e : s.events()) EXPECT_NE(e["category"], "Rating");
 }
 
-}  // namespace
+}   // namespace

@@ -104,10 +104,7 @@ TEST_P(RobotNeverStuck, ReturnsToReadyAfterRandomPlay) {
   const DeviceSettings& d = DeviceSettings::getInstance();
   const double cx = d.centerPoint().x, t = d.top() / d.appScale();
   // Region centres in design units: robot parts, then the sun, house, props and trees.
-  const double targets[][2] = {{cx, 315},        {cx - 190, 870},  {cx + 190, 870},  {cx, 775},
-                               {cx - 205, 540},  {cx + 205, 540},  {cx - 231, t + 109}, {d.right() - 90, t + 355},
-                               {cx - 271, t + 805}, {cx + 279, t + 732}, {cx + 257, t + 866}, {cx - 278, t + 658},
-                               {cx - 314, t + 457}};
+  const double targets[][2] = {{cx, 315}, {cx - 190, 870}, {cx + 190, 870}, {cx, 775}, {cx - 205, 540}, {cx + 205, 540}, {cx - 231, t + 109}, {d.right() - 90, t + 355}, {cx - 271, t + 805}, {cx + 279, t + 732}, {cx + 257, t + 866}, {cx - 278, t + 658}, {cx - 314, t + 457}};
   // What the run went through, so the test knows it played every kind of flow.
   bool recorded = false, talkedBack = false, slept = false, visited = false, danced = false;
   auto stage = ViewManager::getViewAs<MainStageView>(ViewTypes::STAGE);
@@ -133,7 +130,10 @@ TEST_P(RobotNeverStuck, ReturnsToReadyAfterRandomPlay) {
     } else if (r < 0.70) {
       const rt::Point p = screenOf(cx + (rnd() - 0.5) * 400, 250 + rnd() * 700);
       const int dir = static_cast<int>(rnd() * 4);
-      const double dx = dir == 0 ? -1 : dir == 1 ? 1 : 0, dy = dir == 2 ? -1 : dir == 3 ? 1 : 0;
+      const double dx = dir == 0 ? -1 : dir == 1 ? 1
+                                                 : 0,
+                   dy = dir == 2 ? -1 : dir == 3 ? 1
+                                                 : 0;
       const double len = 120 * d.appScale();
       runtime.input().pointerDown(p.x, p.y);
       runtime.input().pointerMove(p.x + dx * len, p.y + dy * len);
@@ -165,4 +165,4 @@ TEST_P(RobotNeverStuck, ReturnsToReadyAfterRandomPlay) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, RobotNeverStuck, ::testing::Values(Screen{540, 960}, Screen{384, 512}));
 
-}  // namespace
+}   // namespace

@@ -219,4 +219,4 @@ TEST(SoundboardLayout, EveryControlIsOnTheScreenOnEveryShape) {
   }
 }
 
-}  // namespace
+}   // namespace

@@ -53,7 +53,7 @@ TEST(Soundboard, ARecordingStopsByTapOrAtTheLimitAndIsStored) {
     EXPECT_EQ(s.board().recordedTime(), s.runtime.now() - pressed);
     EXPECT_TRUE(s.board().overlayVisible());
     EXPECT_EQ(s.boardEvents(), (c.stopAfter ? std::vector<std::string>{"User Generated Sound/Record",
-                                                                        "User Generated Sound/Stop Recording"}
+                                                                       "User Generated Sound/Stop Recording"}
                                             : std::vector<std::string>{"User Generated Sound/Record"}));
 
     // The overlay comes down when the conversion is stored; nothing is played.
@@ -80,7 +80,9 @@ TEST(Soundboard, ARecordingStopsByTapOrAtTheLimitAndIsStored) {
 // ---- playing
 
 TEST(Soundboard, APlaybackEndsWhenTheRecordedTimeHasPassedOrWhenStoppedOrDeleted) {
-  enum class End { ToTheEnd, Stopped, Deleted };
+  enum class End { ToTheEnd,
+                   Stopped,
+                   Deleted };
   struct Case {
     const char* name;
     End end;
@@ -518,4 +520,4 @@ TEST(Soundboard, TheLiftedRobotTakesNoPressesOfItsOwn) {
   EXPECT_TRUE(s.stage().mouseChildren);
 }
 
-}  // namespace
+}   // namespace

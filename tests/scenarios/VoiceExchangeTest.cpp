@@ -74,9 +74,12 @@ TEST_F(VoiceExchange, TheRobotsVoiceIsHeardWhenTheScheduleSays) {
   const fs::path voice = out / "voice.wav";
   writeVoice(voice);
   // An app that was listening when it left for the background listens again when it comes back.
-  const std::string script = "seed 7\nstart\nwait 10000\ndeactivate\nactivate\nwait 200\n"
-                             "speak " + voice.string() + "\n"
-                             "wait 300\ndump recording\nwait 2400\ndump converting\nwait 5000\ndump after\n";
+  const std::string script =
+      "seed 7\nstart\nwait 10000\ndeactivate\nactivate\nwait 200\n"
+      "speak " +
+      voice.string() +
+      "\n"
+      "wait 300\ndump recording\nwait 2400\ndump converting\nwait 5000\ndump after\n";
   std::string parseError;
   auto parsed = rt::parseSessionScript(script, &parseError);
   ASSERT_TRUE(parsed) << parseError;
@@ -153,7 +156,7 @@ TEST_F(VoiceExchange, TheRobotsVoiceIsHeardWhenTheScheduleSays) {
   EXPECT_NEAR(static_cast<double>(bestAt - expectedAt) / 44.1, 0.0, 30.0) << "the replay is heard off schedule";
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -201,4 +204,4 @@ TEST_F(VoiceExchange, TheRobotListensTalksBackAndPlaysOnAfterwards) {
   EXPECT_EQ(ambienceUpdates, 2);
 }
 
-}  // namespace
+}   // namespace

@@ -105,7 +105,8 @@ class WhackGame : public GardenScene {
     runUntil([&] {
       found = holeShowing(frames);
       return found >= 0 || game().phase() != WhackRatView::Phase::Playing;
-    }, limitMs);
+    },
+             limitMs);
     return found;
   }
 

@@ -17,7 +17,7 @@ struct Shape {
 
 class WhackPlayer : public ::testing::TestWithParam<Shape> {};
 
-}  // namespace
+}   // namespace
 
 TEST_P(WhackPlayer, ScoreEqualsTheRatsItKnockedOut) {
   const Shape s = GetParam();

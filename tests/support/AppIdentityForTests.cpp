@@ -15,4 +15,4 @@ class AppIdentityEnvironment : public ::testing::Environment {
 [[maybe_unused]] ::testing::Environment* const environment =
     ::testing::AddGlobalTestEnvironment(new AppIdentityEnvironment);
 
-}  // namespace
+}   // namespace

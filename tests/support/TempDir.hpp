@@ -35,4 +35,4 @@ class TempDir {
   std::filesystem::path _path;
 };
 
-}  // namespace testing_support
+}   // namespace testing_support

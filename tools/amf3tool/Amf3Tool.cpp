@@ -161,7 +161,7 @@ int dump(const char* path) {
   return 0;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3) {

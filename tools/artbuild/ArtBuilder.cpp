@@ -85,7 +85,7 @@ void removeOldPages(const fs::path& dir) {
     }
 }
 
-}  // namespace
+}   // namespace
 
 ArtBuilder::Report ArtBuilder::build(const Options& options) {
     Report report;
@@ -301,4 +301,4 @@ ArtBuilder::Report ArtBuilder::build(const Options& options) {
     return report;
 }
 
-}  // namespace artbuild
+}   // namespace artbuild

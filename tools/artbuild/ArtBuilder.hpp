@@ -20,16 +20,16 @@ public:
     static constexpr const char* ATLAS_JSON = "atlas.json";
 
     struct Options {
-        std::filesystem::path sourceDir;  // holds pieces/ and symbols/
-        std::filesystem::path outputDir;  // receives the atlas
-        std::filesystem::path tempDir;    // intermediate SVGs and PNGs; emptied at the start
-        int jobs = 0;                     // rsvg-convert processes at once; 0: one per hardware thread
-        bool keepTemp = false;            // leave the intermediate files for inspection
+        std::filesystem::path sourceDir;   // holds pieces/ and symbols/
+        std::filesystem::path outputDir;   // receives the atlas
+        std::filesystem::path tempDir;     // intermediate SVGs and PNGs; emptied at the start
+        int jobs = 0;                      // rsvg-convert processes at once; 0: one per hardware thread
+        bool keepTemp = false;             // leave the intermediate files for inspection
     };
 
     struct Report {
-        std::vector<std::string> errors;    // one line each: "FILE: problem"
-        std::vector<std::string> warnings;  // the build still succeeds
+        std::vector<std::string> errors;     // one line each: "FILE: problem"
+        std::vector<std::string> warnings;   // the build still succeeds
         int pieces = 0;
         int symbols = 0;
         int pages1x = 0;
@@ -40,4 +40,4 @@ public:
     static Report build(const Options& options);
 };
 
-}  // namespace artbuild
+}   // namespace artbuild

@@ -57,4 +57,4 @@ AtlasPacker::Layout AtlasPacker::pack(const std::vector<Size>& sizes, int maxPag
     return layout;
 }
 
-}  // namespace artbuild
+}   // namespace artbuild

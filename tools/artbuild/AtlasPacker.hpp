@@ -24,12 +24,12 @@ public:
         int page = -1, x = 0, y = 0;
     };
     struct Layout {
-        std::vector<Place> places;       // one per input size, in input order
-        std::vector<Size> pages;         // pixel size of each page
-        std::vector<int> oversized;      // inputs too large for a page (their places stay at page -1)
+        std::vector<Place> places;    // one per input size, in input order
+        std::vector<Size> pages;      // pixel size of each page
+        std::vector<int> oversized;   // inputs too large for a page (their places stay at page -1)
     };
 
     static Layout pack(const std::vector<Size>& sizes, int maxPageSize = MAX_PAGE_SIZE);
 };
 
-}  // namespace artbuild
+}   // namespace artbuild

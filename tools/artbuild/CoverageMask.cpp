@@ -48,4 +48,4 @@ std::string CoverageMask::base64(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
-}  // namespace artbuild
+}   // namespace artbuild

@@ -18,7 +18,7 @@ namespace artbuild {
 struct CoverageMask {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> bits;  // height rows of (width + 7) / 8 bytes
+    std::vector<uint8_t> bits;   // height rows of (width + 7) / 8 bytes
 
     static CoverageMask fromImage(const Image& image);
     bool covered(int x, int y) const;
@@ -27,4 +27,4 @@ struct CoverageMask {
     static std::string base64(const std::vector<uint8_t>& bytes);
 };
 
-}  // namespace artbuild
+}   // namespace artbuild

@@ -51,4 +51,4 @@ bool Image::writePng(const std::filesystem::path& file, std::string& error) cons
     return true;
 }
 
-}  // namespace artbuild
+}   // namespace artbuild

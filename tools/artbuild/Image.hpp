@@ -18,7 +18,7 @@ namespace artbuild {
 class Image {
 public:
     Image() = default;
-    Image(int width, int height);  // all pixels transparent black
+    Image(int width, int height);   // all pixels transparent black
 
     int width() const { return _width; }
     int height() const { return _height; }
@@ -38,4 +38,4 @@ private:
     std::vector<uint8_t> _rgba;
 };
 
-}  // namespace artbuild
+}   // namespace artbuild

@@ -20,7 +20,7 @@ std::string pixels(double v) {
     return buf;
 }
 
-}  // namespace
+}   // namespace
 
 std::vector<std::string> Rasteriser::arguments(const Job& job) {
     return {"rsvg-convert",
@@ -43,7 +43,7 @@ std::vector<std::string> Rasteriser::run(const std::vector<Job>& jobs, int paral
         pid_t pid = waitpid(-1, &status, 0);
         if (pid < 0) return false;
         auto it = running.find(pid);
-        if (it == running.end()) return true;  // not one of ours
+        if (it == running.end()) return true;   // not one of ours
         const Job& job = jobs[it->second];
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             std::string how = WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))
@@ -75,4 +75,4 @@ std::vector<std::string> Rasteriser::run(const std::vector<Job>& jobs, int paral
     return errors;
 }
 
-}  // namespace artbuild
+}   // namespace artbuild

@@ -18,9 +18,9 @@ public:
     struct Job {
         std::filesystem::path svg;
         std::filesystem::path png;
-        int pageWidth = 0, pageHeight = 0;  // output pixels
-        double drawWidth = 0, drawHeight = 0;  // the viewBox's size in output pixels
-        std::string label;  // names the job in error lines (the source file)
+        int pageWidth = 0, pageHeight = 0;      // output pixels
+        double drawWidth = 0, drawHeight = 0;   // the viewBox's size in output pixels
+        std::string label;                      // names the job in error lines (the source file)
     };
 
     // The argument vector of one job, starting with the program name.
@@ -30,4 +30,4 @@ public:
     static std::vector<std::string> run(const std::vector<Job>& jobs, int parallel);
 };
 
-}  // namespace artbuild
+}   // namespace artbuild

@@ -44,7 +44,7 @@ bool findRootTag(const std::string& text, std::string& tag) {
     }
 }
 
-}  // namespace
+}   // namespace
 
 std::optional<SvgPiece> SvgPiece::parse(const std::filesystem::path& file, const std::string& text,
                                         std::string& error) {
@@ -107,4 +107,4 @@ std::string SvgPiece::forceOpaque(const std::string& text) {
     return out;
 }
 
-}  // namespace artbuild
+}   // namespace artbuild

@@ -15,10 +15,10 @@
 namespace artbuild {
 
 struct SvgPiece {
-    std::string name;            // file stem, unique across all piece folders
-    std::filesystem::path file;  // the source SVG
-    double ox = 0, oy = 0;       // viewBox origin in design units (relative to the registration point)
-    double w = 0, h = 0;         // viewBox size in design units, both > 0
+    std::string name;             // file stem, unique across all piece folders
+    std::filesystem::path file;   // the source SVG
+    double ox = 0, oy = 0;        // viewBox origin in design units (relative to the registration point)
+    double w = 0, h = 0;          // viewBox size in design units, both > 0
 
     // Raster size in pixels at a density (pixels per design unit): ceil(w * d) x ceil(h * d).
     int pixelWidth(int density) const;
@@ -32,4 +32,4 @@ struct SvgPiece {
     static std::string forceOpaque(const std::string& text);
 };
 
-}  // namespace artbuild
+}   // namespace artbuild

@@ -32,7 +32,7 @@ bool readFrame(const Json& v, long long& frame) {
 
 std::string range(long long lo, long long hi) { return std::to_string(lo) + ".." + std::to_string(hi); }
 
-}  // namespace
+}   // namespace
 
 TimelineValidator::TimelineValidator(std::set<std::string> pieces, std::set<std::string> symbols)
     : _pieces(std::move(pieces)), _symbols(std::move(symbols)) {}
@@ -183,13 +183,17 @@ void TimelineValidator::validateChild(const std::string& where, const Json& chil
 
     if (child.contains("symbol")) {
         const Json& s = child["symbol"];
-        if (!s.is_string()) fail("\"symbol\" must be a symbol name");
-        else if (!_symbols.count(s.get<std::string>())) fail("symbol " + s.dump() + " does not exist");
+        if (!s.is_string())
+            fail("\"symbol\" must be a symbol name");
+        else if (!_symbols.count(s.get<std::string>()))
+            fail("symbol " + s.dump() + " does not exist");
     }
     if (child.contains("piece")) {
         const Json& p = child["piece"];
-        if (!p.is_string()) fail("\"piece\" must be a piece name");
-        else if (!_pieces.count(p.get<std::string>())) fail("art piece " + p.dump() + " does not exist");
+        if (!p.is_string())
+            fail("\"piece\" must be a piece name");
+        else if (!_pieces.count(p.get<std::string>()))
+            fail("art piece " + p.dump() + " does not exist");
     }
     if (isText) {
         if (!child["text"].is_string()) fail("\"text\" must be a string");
@@ -280,12 +284,12 @@ std::vector<std::string> TimelineValidator::checkNesting(const std::map<std::str
     // Depth-first search; a symbol met again while it is still on the path closes a loop. Each symbol on a loop
     // is reported once, from the first loop found through it.
     std::vector<std::string> out;
-    std::map<std::string, int> state;  // 0 unvisited, 1 on the path, 2 done
+    std::map<std::string, int> state;   // 0 unvisited, 1 on the path, 2 done
     std::set<std::string> reported;
     std::vector<std::string> path;
     std::function<void(const std::string&)> visit = [&](const std::string& name) {
         auto it = symbols.find(name);
-        if (it == symbols.end()) return;  // missing symbols are reported by validate()
+        if (it == symbols.end()) return;   // missing symbols are reported by validate()
         state[name] = 1;
         path.push_back(name);
         for (const std::string& next : nestedSymbols(it->second.timeline)) {
@@ -313,4 +317,4 @@ std::vector<std::string> TimelineValidator::checkNesting(const std::map<std::str
     return out;
 }
 
-}  // namespace artbuild
+}   // namespace artbuild

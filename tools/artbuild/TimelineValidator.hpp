@@ -45,4 +45,4 @@ private:
     std::set<std::string> _symbols;
 };
 
-}  // namespace artbuild
+}   // namespace artbuild

@@ -18,19 +18,25 @@ int usage() {
     return 2;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
     artbuild::ArtBuilder::Options options;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
-        if (arg == "--src" && hasValue) options.sourceDir = argv[++i];
-        else if (arg == "--out" && hasValue) options.outputDir = argv[++i];
-        else if (arg == "--tmp" && hasValue) options.tempDir = argv[++i];
-        else if (arg == "--jobs" && hasValue) options.jobs = std::atoi(argv[++i]);
-        else if (arg == "--keep-tmp") options.keepTemp = true;
-        else return usage();
+        if (arg == "--src" && hasValue)
+            options.sourceDir = argv[++i];
+        else if (arg == "--out" && hasValue)
+            options.outputDir = argv[++i];
+        else if (arg == "--tmp" && hasValue)
+            options.tempDir = argv[++i];
+        else if (arg == "--jobs" && hasValue)
+            options.jobs = std::atoi(argv[++i]);
+        else if (arg == "--keep-tmp")
+            options.keepTemp = true;
+        else
+            return usage();
     }
     if (options.sourceDir.empty() || options.outputDir.empty() || options.tempDir.empty()) return usage();
 

@@ -49,17 +49,30 @@ bool parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto need = [&](int n) { return i + n < argc; };
-    if (a == "--art" && need(1)) o.art = argv[++i];
-    else if (a == "--symbol" && need(1)) o.symbol = argv[++i];
-    else if (a == "--out" && need(1)) o.out = argv[++i];
-    else if (a == "--every" && need(1)) o.every = std::atoi(argv[++i]);
-    else if (a == "--cols" && need(1)) o.cols = std::atoi(argv[++i]);
-    else if (a == "--scale" && need(1)) o.scale = std::atof(argv[++i]);
-    else if (a == "--cell" && need(2)) { o.cellW = std::atoi(argv[++i]); o.cellH = std::atoi(argv[++i]); }
-    else if (a == "--origin" && need(2)) { o.originX = std::atof(argv[++i]); o.originY = std::atof(argv[++i]); }
-    else if (a == "--regions") o.regions = true;
-    else if (a == "--play" && need(1)) o.play = std::atoi(argv[++i]);
-    else return false;
+    if (a == "--art" && need(1))
+      o.art = argv[++i];
+    else if (a == "--symbol" && need(1))
+      o.symbol = argv[++i];
+    else if (a == "--out" && need(1))
+      o.out = argv[++i];
+    else if (a == "--every" && need(1))
+      o.every = std::atoi(argv[++i]);
+    else if (a == "--cols" && need(1))
+      o.cols = std::atoi(argv[++i]);
+    else if (a == "--scale" && need(1))
+      o.scale = std::atof(argv[++i]);
+    else if (a == "--cell" && need(2)) {
+      o.cellW = std::atoi(argv[++i]);
+      o.cellH = std::atoi(argv[++i]);
+    } else if (a == "--origin" && need(2)) {
+      o.originX = std::atof(argv[++i]);
+      o.originY = std::atof(argv[++i]);
+    } else if (a == "--regions")
+      o.regions = true;
+    else if (a == "--play" && need(1))
+      o.play = std::atoi(argv[++i]);
+    else
+      return false;
   }
   return !o.art.empty() && !o.symbol.empty() && (!o.out.empty() || o.play > 0) && o.every >= 1 && o.cols >= 1 && o.cellW >= 16 &&
          o.cellH >= 16 && o.scale > 0;
@@ -85,7 +98,7 @@ void addRegions(rt::Container& robot) {
   robot.addChild(s);
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
   Options o;

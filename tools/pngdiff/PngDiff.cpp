@@ -25,7 +25,7 @@ bool read(const char* path, Picture& p) {
   return p.px != nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3 || argc > 4) {

@@ -18,13 +18,13 @@ double toDb(double amplitude) { return amplitude > 0 ? 20.0 * std::log10(amplitu
 // 0 -> 0, 1 -> 1 along half a cosine.
 double rampUp(double x) { return 0.5 - 0.5 * std::cos(PI * std::clamp(x, 0.0, 1.0)); }
 
-}  // namespace
+}   // namespace
 
 bool readWav(const std::filesystem::path& file, AudioBuffer& out, std::string& error) {
     rt::WavData wav;
     rt::WavLimits limits;
-    limits.clamp = false;               // normalising comes later and needs the true peaks
-    limits.maxSeconds = 20 * 60;        // a dance track is long, but never this long
+    limits.clamp = false;          // normalising comes later and needs the true peaks
+    limits.maxSeconds = 20 * 60;   // a dance track is long, but never this long
     limits.maxBytes = 1ull << 30;
     if (!rt::readWav(file, wav, &error, limits)) return false;
     if (wav.rate != SAMPLE_RATE) {
@@ -166,4 +166,4 @@ bool makeLoopByCut(AudioBuffer& buffer, double period) {
     return true;
 }
 
-}  // namespace soundbuild
+}   // namespace soundbuild

@@ -48,4 +48,4 @@ void makeLoopByCrossfade(AudioBuffer& buffer, double crossfade);
 // second period, whose start already carries the first period's tails.
 bool makeLoopByCut(AudioBuffer& buffer, double period);
 
-}  // namespace soundbuild
+}   // namespace soundbuild

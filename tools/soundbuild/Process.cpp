@@ -30,7 +30,7 @@ std::string tailOf(const std::filesystem::path& file, size_t maxLines) {
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::filesystem::path& logFile) {
     ProcessResult result;
@@ -69,12 +69,14 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::filesy
     }
     std::ostringstream msg;
     msg << argv[0];
-    if (WIFEXITED(status)) msg << " exited with status " << WEXITSTATUS(status);
-    else if (WIFSIGNALED(status)) msg << " was killed by signal " << WTERMSIG(status);
+    if (WIFEXITED(status))
+        msg << " exited with status " << WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        msg << " was killed by signal " << WTERMSIG(status);
     std::string tail = tailOf(logFile, 3);
     if (!tail.empty()) msg << ": " << tail;
     result.message = msg.str();
     return result;
 }
 
-}  // namespace soundbuild
+}   // namespace soundbuild

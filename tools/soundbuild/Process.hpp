@@ -13,11 +13,11 @@
 namespace soundbuild {
 
 struct ProcessResult {
-    bool ok = false;          // started and exited with status 0
-    std::string message;      // why it failed: spawn error, exit status or signal, and the log's last lines
+    bool ok = false;       // started and exited with status 0
+    std::string message;   // why it failed: spawn error, exit status or signal, and the log's last lines
 };
 
 // Runs argv[0] (looked up on PATH) with the given arguments and waits for it.
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::filesystem::path& logFile);
 
-}  // namespace soundbuild
+}   // namespace soundbuild

@@ -48,11 +48,10 @@ struct ClipJob {
 };
 
 class ClipBuild {
- public:
+public:
     ClipBuild(const SoundTable& table, const ClipRecipe& clip, const SoundBuilder::Options& options,
               const fs::path& tableDir)
-        : _table(table), _clip(clip), _options(options), _tableDir(tableDir),
-          _work(options.tempDir / "work" / clip.name), _log(_work / "log.txt") {}
+        : _table(table), _clip(clip), _options(options), _tableDir(tableDir), _work(options.tempDir / "work" / clip.name), _log(_work / "log.txt") {}
 
     // Empty on success, else the problem.
     std::string run() {
@@ -88,7 +87,7 @@ class ClipBuild {
         return "";
     }
 
- private:
+private:
     std::string step(const std::vector<std::string>& argv) {
         ProcessResult r = runProcess(argv, _log);
         return r.ok ? "" : r.message;
@@ -186,7 +185,7 @@ class ClipBuild {
     fs::path _log;
 };
 
-}  // namespace
+}   // namespace
 
 SoundBuilder::Report SoundBuilder::build(const Options& options) {
     Report report;
@@ -262,4 +261,4 @@ SoundBuilder::Report SoundBuilder::build(const Options& options) {
     return report;
 }
 
-}  // namespace soundbuild
+}   // namespace soundbuild

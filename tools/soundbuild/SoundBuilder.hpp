@@ -15,21 +15,21 @@
 namespace soundbuild {
 
 class SoundBuilder {
- public:
+public:
     struct Options {
-        std::filesystem::path tablePath;     // assets/sounds/sounds.table
-        std::filesystem::path outputDir;     // build/assets/sounds
-        std::filesystem::path tempDir;       // work files and rebuild keys
-        int jobs = 0;                        // 0: one per core
-        bool force = false;                  // rebuild every clip
-        std::vector<std::string> only;       // build only these clips (empty: all)
+        std::filesystem::path tablePath;   // assets/sounds/sounds.table
+        std::filesystem::path outputDir;   // build/assets/sounds
+        std::filesystem::path tempDir;     // work files and rebuild keys
+        int jobs = 0;                      // 0: one per core
+        bool force = false;                // rebuild every clip
+        std::vector<std::string> only;     // build only these clips (empty: all)
     };
     struct Report {
-        std::vector<std::string> errors;     // "clip NAME: problem" or "TABLE: line N: problem"
-        std::vector<std::string> built;      // clip names rebuilt this run
+        std::vector<std::string> errors;   // "clip NAME: problem" or "TABLE: line N: problem"
+        std::vector<std::string> built;    // clip names rebuilt this run
         size_t upToDate = 0;
     };
     static Report build(const Options& options);
 };
 
-}  // namespace soundbuild
+}   // namespace soundbuild

@@ -53,22 +53,34 @@ std::string applyStep(ClipRecipe& clip, const std::string& step) {
     const std::string& op = w[0];
     auto number = [&](double& out) -> bool { return w.size() == 2 && parseNumber(w[1], out); };
     double v = 0;
-    if (op == "stereo" && w.size() == 1) clip.stereo = true;
-    else if (op == "notrim" && w.size() == 1) clip.trim = false;
-    else if (op == "gain" && number(v)) clip.gainDb = v;
-    else if (op == "length" && number(v) && v > 0) clip.length = v;
-    else if (op == "loop" && number(v) && v > 0) clip.loopCrossfade = v;
-    else if (op == "loopcut" && number(v) && v > 0) clip.loopCut = v;
-    else if (op == "fadein" && number(v) && v >= 0) clip.fadeIn = v;
-    else if (op == "fadeout" && number(v) && v >= 0) clip.fadeOut = v;
-    else if (op == "pitch" && number(v) && v >= 0 && v <= 99) clip.pitch = static_cast<int>(v);
-    else if (op == "speed" && number(v) && v >= 80 && v <= 450) clip.speed = static_cast<int>(v);
-    else if (op == "sox" && w.size() > 1) clip.soxEffects.insert(clip.soxEffects.end(), w.begin() + 1, w.end());
-    else return "bad processing step \"" + step + "\"";
+    if (op == "stereo" && w.size() == 1)
+        clip.stereo = true;
+    else if (op == "notrim" && w.size() == 1)
+        clip.trim = false;
+    else if (op == "gain" && number(v))
+        clip.gainDb = v;
+    else if (op == "length" && number(v) && v > 0)
+        clip.length = v;
+    else if (op == "loop" && number(v) && v > 0)
+        clip.loopCrossfade = v;
+    else if (op == "loopcut" && number(v) && v > 0)
+        clip.loopCut = v;
+    else if (op == "fadein" && number(v) && v >= 0)
+        clip.fadeIn = v;
+    else if (op == "fadeout" && number(v) && v >= 0)
+        clip.fadeOut = v;
+    else if (op == "pitch" && number(v) && v >= 0 && v <= 99)
+        clip.pitch = static_cast<int>(v);
+    else if (op == "speed" && number(v) && v >= 80 && v <= 450)
+        clip.speed = static_cast<int>(v);
+    else if (op == "sox" && w.size() > 1)
+        clip.soxEffects.insert(clip.soxEffects.end(), w.begin() + 1, w.end());
+    else
+        return "bad processing step \"" + step + "\"";
     return "";
 }
 
-}  // namespace
+}   // namespace
 
 std::vector<std::string> splitWords(const std::string& s) {
     std::vector<std::string> words;
@@ -103,12 +115,20 @@ SoundTable parseSoundTable(const std::string& text, std::vector<std::string>& er
             std::string key = w[0].substr(1);
             std::vector<std::string> rest(w.begin() + 1, w.end());
             double v = 0;
-            if (key == "speech" && !rest.empty()) table.speechCommand = rest;
-            else if (key == "colour") table.speechColour = rest;
-            else if (key == "target" && rest.size() == 1 && parseNumber(rest[0], v) && v < 0) table.targetRmsDb = v;
-            else if (key == "peak" && rest.size() == 1 && parseNumber(rest[0], v) && v <= 0) table.peakDb = v;
-            else if (key == "soundfont" && rest.size() == 1) table.soundFont = rest[0];
-            else { fail("bad directive \"" + line + "\""); continue; }
+            if (key == "speech" && !rest.empty())
+                table.speechCommand = rest;
+            else if (key == "colour")
+                table.speechColour = rest;
+            else if (key == "target" && rest.size() == 1 && parseNumber(rest[0], v) && v < 0)
+                table.targetRmsDb = v;
+            else if (key == "peak" && rest.size() == 1 && parseNumber(rest[0], v) && v <= 0)
+                table.peakDb = v;
+            else if (key == "soundfont" && rest.size() == 1)
+                table.soundFont = rest[0];
+            else {
+                fail("bad directive \"" + line + "\"");
+                continue;
+            }
             table.directivesText += line + "\n";
             continue;
         }
@@ -122,17 +142,35 @@ SoundTable parseSoundTable(const std::string& text, std::vector<std::string>& er
         clip.line = lineNo;
         clip.rawLine = line;
         clip.text = cols[2];
-        if (!validName(clip.name)) { fail("bad clip name \"" + clip.name + "\""); continue; }
-        if (!seen.insert(clip.name).second) { fail("clip " + clip.name + " appears twice"); continue; }
-        if (cols[1] == "speech") clip.kind = ClipKind::SPEECH;
-        else if (cols[1] == "sfx") clip.kind = ClipKind::SFX;
-        else if (cols[1] == "music") clip.kind = ClipKind::MUSIC;
-        else { fail(clip.name + ": unknown kind \"" + cols[1] + "\""); continue; }
-        if (clip.text.empty()) { fail(clip.name + ": no text or score"); continue; }
+        if (!validName(clip.name)) {
+            fail("bad clip name \"" + clip.name + "\"");
+            continue;
+        }
+        if (!seen.insert(clip.name).second) {
+            fail("clip " + clip.name + " appears twice");
+            continue;
+        }
+        if (cols[1] == "speech")
+            clip.kind = ClipKind::SPEECH;
+        else if (cols[1] == "sfx")
+            clip.kind = ClipKind::SFX;
+        else if (cols[1] == "music")
+            clip.kind = ClipKind::MUSIC;
+        else {
+            fail(clip.name + ": unknown kind \"" + cols[1] + "\"");
+            continue;
+        }
+        if (clip.text.empty()) {
+            fail(clip.name + ": no text or score");
+            continue;
+        }
         if (clip.kind == ClipKind::SFX) {
             for (const std::string& layer : splitOn(clip.text, ';')) {
                 std::vector<std::string> args = splitWords(layer);
-                if (args.empty()) { fail(clip.name + ": an empty layer"); break; }
+                if (args.empty()) {
+                    fail(clip.name + ": an empty layer");
+                    break;
+                }
                 clip.layers.push_back(args);
             }
         }
@@ -141,14 +179,21 @@ SoundTable parseSoundTable(const std::string& text, std::vector<std::string>& er
         if (!cols[3].empty()) {
             for (const std::string& step : splitOn(cols[3], ',')) {
                 std::string problem = applyStep(clip, step);
-                if (!problem.empty()) { fail(clip.name + ": " + problem); ok = false; break; }
+                if (!problem.empty()) {
+                    fail(clip.name + ": " + problem);
+                    ok = false;
+                    break;
+                }
             }
         }
-        if (ok && clip.loopCrossfade && clip.loopCut) { fail(clip.name + ": loop and loopcut exclude each other"); ok = false; }
+        if (ok && clip.loopCrossfade && clip.loopCut) {
+            fail(clip.name + ": loop and loopcut exclude each other");
+            ok = false;
+        }
         if (ok) table.clips.push_back(std::move(clip));
     }
     if (table.speechCommand.empty()) errors.push_back("the table has no @speech directive");
     return table;
 }
 
-}  // namespace soundbuild
+}   // namespace soundbuild

@@ -21,37 +21,39 @@
 
 namespace soundbuild {
 
-enum class ClipKind { SPEECH, SFX, MUSIC };
+enum class ClipKind { SPEECH,
+                      SFX,
+                      MUSIC };
 
 struct ClipRecipe {
     std::string name;
     ClipKind kind = ClipKind::SFX;
-    std::string text;                                 // speech text, sfx layers or score path
-    std::vector<std::vector<std::string>> layers;     // sfx: the sox arguments of each layer
-    int line = 0;                                     // line in the table, for messages
-    std::string rawLine;                              // the line as written (part of the rebuild key)
+    std::string text;                               // speech text, sfx layers or score path
+    std::vector<std::vector<std::string>> layers;   // sfx: the sox arguments of each layer
+    int line = 0;                                   // line in the table, for messages
+    std::string rawLine;                            // the line as written (part of the rebuild key)
     // processing
     bool stereo = false;
     bool trim = true;
-    double gainDb = 0;                                // offset from the loudness target
-    std::optional<double> length;                     // exact length in seconds (trim or pad)
-    std::optional<double> loopCrossfade;              // seamless loop: tail crossfaded into the head
-    std::optional<double> loopCut;                    // seamless loop: the second pass of this length
-    std::optional<int> pitch;                         // speech: voice pitch instead of the table's
-    std::optional<int> speed;                         // speech: words a minute instead of the table's
+    double gainDb = 0;                     // offset from the loudness target
+    std::optional<double> length;          // exact length in seconds (trim or pad)
+    std::optional<double> loopCrossfade;   // seamless loop: tail crossfaded into the head
+    std::optional<double> loopCut;         // seamless loop: the second pass of this length
+    std::optional<int> pitch;              // speech: voice pitch instead of the table's
+    std::optional<int> speed;              // speech: words a minute instead of the table's
     double fadeIn = 0.005;
     double fadeOut = 0.02;
-    std::vector<std::string> soxEffects;              // extra sox effects after the render
+    std::vector<std::string> soxEffects;   // extra sox effects after the render
 };
 
 struct SoundTable {
-    std::vector<std::string> speechCommand;           // @speech: the synthesiser and its voice
-    std::vector<std::string> speechColour;            // @colour: sox effects every spoken line gets
-    double targetRmsDb = -20;                         // @target: gated RMS of every clip, dBFS
-    double peakDb = -1;                               // @peak: highest sample peak, dBFS
-    std::string soundFont;                            // @soundfont: General MIDI font for the scores
+    std::vector<std::string> speechCommand;   // @speech: the synthesiser and its voice
+    std::vector<std::string> speechColour;    // @colour: sox effects every spoken line gets
+    double targetRmsDb = -20;                 // @target: gated RMS of every clip, dBFS
+    double peakDb = -1;                       // @peak: highest sample peak, dBFS
+    std::string soundFont;                    // @soundfont: General MIDI font for the scores
     std::vector<ClipRecipe> clips;
-    std::string directivesText;                       // the directives as written (part of every rebuild key)
+    std::string directivesText;   // the directives as written (part of every rebuild key)
 };
 
 // Parses the table; every problem is appended to `errors` as "line N: problem".
@@ -62,4 +64,4 @@ std::vector<std::string> splitWords(const std::string& s);
 
 const char* kindName(ClipKind kind);
 
-}  // namespace soundbuild
+}   // namespace soundbuild

@@ -22,7 +22,7 @@ int usage() {
     return 2;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
     soundbuild::SoundBuilder::Options options;
@@ -30,14 +30,22 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
-        if (arg == "--table" && hasValue) options.tablePath = argv[++i];
-        else if (arg == "--out" && hasValue) options.outputDir = argv[++i];
-        else if (arg == "--tmp" && hasValue) options.tempDir = argv[++i];
-        else if (arg == "--jobs" && hasValue) options.jobs = std::atoi(argv[++i]);
-        else if (arg == "--only" && hasValue) options.only.push_back(argv[++i]);
-        else if (arg == "--stamp" && hasValue) stamp = argv[++i];
-        else if (arg == "--force") options.force = true;
-        else return usage();
+        if (arg == "--table" && hasValue)
+            options.tablePath = argv[++i];
+        else if (arg == "--out" && hasValue)
+            options.outputDir = argv[++i];
+        else if (arg == "--tmp" && hasValue)
+            options.tempDir = argv[++i];
+        else if (arg == "--jobs" && hasValue)
+            options.jobs = std::atoi(argv[++i]);
+        else if (arg == "--only" && hasValue)
+            options.only.push_back(argv[++i]);
+        else if (arg == "--stamp" && hasValue)
+            stamp = argv[++i];
+        else if (arg == "--force")
+            options.force = true;
+        else
+            return usage();
     }
     if (options.tablePath.empty() || options.outputDir.empty() || options.tempDir.empty()) return usage();
 

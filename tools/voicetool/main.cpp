@@ -45,16 +45,14 @@ int usage() {
   return 2;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) return usage();
   const std::string inPath = argv[1], outPath = argv[2];
   // The app's settings table.
   std::map<std::string, double> values = {
-      {"pitchShift", 1},  {"pitchPull", 0.1}, {"strength", 1},  {"smooth", 0},        {"mix", 1},
-      {"lfo_depth", 0.1}, {"lfo_rate", 1},    {"lfo_quant", 1}, {"form_corr", 0},     {"formant_warp", 0},
-      {"fixed_pitch", 1}, {"lfo_shape", 0},   {"lfo_sym", 0},   {"concert_a", 440},   {"output_rotate", 0}};
+      {"pitchShift", 1}, {"pitchPull", 0.1}, {"strength", 1}, {"smooth", 0}, {"mix", 1}, {"lfo_depth", 0.1}, {"lfo_rate", 1}, {"lfo_quant", 1}, {"form_corr", 0}, {"formant_warp", 0}, {"fixed_pitch", 1}, {"lfo_shape", 0}, {"lfo_sym", 0}, {"concert_a", 440}, {"output_rotate", 0}};
   std::string key = "C";
   bool direct = false;
   for (int i = 3; i < argc; ++i) {

@@ -22,7 +22,7 @@ bool micMuted() {
   return AndroidSettings::getInstance().isAndroid ? AndroidTuner::getInstance().isMicMuted() : true;
 }
 
-}  // namespace
+}   // namespace
 
 GardenCover& GardenCover::getInstance() { return rt::perRun<GardenCover>(); }
 

@@ -25,10 +25,10 @@ class GardenCover {
   GardenCover(const GardenCover&) = delete;
   GardenCover& operator=(const GardenCover&) = delete;
 
-  void watch();                  // starts the per-frame check for this run
-  bool isCovered() const;        // anything over the garden (computed at the call)
-  bool isDialogUp() const;       // the parental gate or the rating dialog
-  void check();                  // the per-frame step (also right after a dialog came up)
+  void watch();              // starts the per-frame check for this run
+  bool isCovered() const;    // anything over the garden (computed at the call)
+  bool isDialogUp() const;   // the parental gate or the rating dialog
+  void check();              // the per-frame step (also right after a dialog came up)
 
  private:
   friend struct rt::PerRunAccess;   // one per run: rt::perRun

@@ -14,7 +14,7 @@
 namespace rt {
 class Analytics;
 class Tracker;
-}  // namespace rt
+}   // namespace rt
 
 namespace rt {
 struct PerRunAccess;

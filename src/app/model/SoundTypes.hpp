@@ -123,9 +123,9 @@ class SoundTypes {
 
   struct Registration {
     const char* key;
-    const char* clip;      // the sound clip's name in the asset library
-    double volume;         // the "volume" option; NO_VOLUME when not given
-    bool looping;          // the "looping" option (true) when set; not given otherwise
+    const char* clip;   // the sound clip's name in the asset library
+    double volume;      // the "volume" option; NO_VOLUME when not given
+    bool looping;       // the "looping" option (true) when set; not given otherwise
     bool hasOptions() const { return volume != NO_VOLUME || looping; }
   };
   static constexpr double NO_VOLUME = -1;

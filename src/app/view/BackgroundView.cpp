@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double CLOUD_SPEED = 0.5;      // design units per frame per unit of direction
+constexpr double CLOUD_SPEED = 0.5;   // design units per frame per unit of direction
 constexpr double CLOUD_WRAP_MARGIN = 50;
 constexpr double CLOUD_ENTRY_GAP = 20;
 constexpr uint32_t NIGHTFALL_FRAME = 2;
@@ -28,7 +28,7 @@ double newDirection() { return 1 + rt::Runtime::get().random().next(); }
 
 void playCoordinated(const std::string& key) { SoundAnimationController::getInstance().playSoundMuteRecord(key); }
 
-}  // namespace
+}   // namespace
 
 BackgroundView::BackgroundView() = default;
 
@@ -82,7 +82,8 @@ void BackgroundView::init() {
   events.playGADGELDance.add([this] {
     if (!_dancing) _danceStart = rt::Runtime::get().now64();
     _dancing = true;
-  }, this);
+  },
+                             this);
   events.GADGELanimFinished.add([this] { stopDancing(); }, this);
   // 5.
   isInitiated = true;
@@ -136,8 +137,11 @@ void BackgroundView::playAnim(const std::string& prop) {
     uint32_t limit;   // the clip takes a tap while its frame is below this
   };
   static const Prop props[] = {
-      {HOUSE, "house_mc", 42},          {MUSHROOM1, "mushroom1_mc", 62}, {MUSHROOM2, "mushroom2_mc", 68},
-      {FLOWER1, "flower2_mc", 81},      {FLOWER2, "flower1_mc", 81},
+      {HOUSE, "house_mc", 42},
+      {MUSHROOM1, "mushroom1_mc", 62},
+      {MUSHROOM2, "mushroom2_mc", 68},
+      {FLOWER1, "flower2_mc", 81},
+      {FLOWER2, "flower1_mc", 81},
   };
   if (prop == TREEBIRD) {
     auto bird = findClip("birdGadgel_mc");

@@ -25,11 +25,11 @@ class BackgroundView : public View {
   BackgroundView();
   ~BackgroundView() override;
 
-  void init();                               // builds the scenery once; later calls do nothing
-  void transitionIn() override;              // shows the background, then brings in the stage
-  void playAnim(const std::string& prop);    // a prop's reaction, if it can take a tap now
-  void gadgelVisitHome();                    // the robot seen at its house
-  void switchTimeModes(bool on);             // night when true, day when false
+  void init();                              // builds the scenery once; later calls do nothing
+  void transitionIn() override;             // shows the background, then brings in the stage
+  void playAnim(const std::string& prop);   // a prop's reaction, if it can take a tap now
+  void gadgelVisitHome();                   // the robot seen at its house
+  void switchTimeModes(bool on);            // night when true, day when false
 
   bool isInitiated = false;
   const rt::ClipPtr& scenery() const { return _graphics; }

@@ -31,7 +31,7 @@ bool isDance(uint32_t id) {
          id == GADGEL::DANCE_ROBOT;
 }
 
-}  // namespace
+}   // namespace
 
 GestureView::GestureView() {
   const DeviceSettings& d = DeviceSettings::getInstance();

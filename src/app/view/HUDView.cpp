@@ -35,7 +35,7 @@ constexpr Slot SLOTS[3] = {{HUDView::INFO, HUDView::INFO_FROM_RIGHT, 0, 200},
                            {HUDView::SOUNDBOARD, HUDView::SOUNDBOARD_FROM_RIGHT, 300, 200},
                            {HUDView::GAME, HUDView::GAME_FROM_RIGHT, 600, 400}};
 
-}  // namespace
+}   // namespace
 
 bool HUDView::robotVoiceUnderWay() {
   bool converting = false;

@@ -19,7 +19,7 @@ std::vector<std::string> withCommonButtons(std::vector<std::string> buttons) {
   return buttons;
 }
 
-}  // namespace
+}   // namespace
 
 InfoScreenView::InfoScreenView(std::string key, std::string symbol, std::string screenName, std::string clientLabel,
                                std::vector<std::string> buttons)

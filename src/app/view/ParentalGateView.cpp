@@ -33,7 +33,7 @@ const char* actionName(ParentalGateView::Action a) {
   return "none";
 }
 
-}  // namespace
+}   // namespace
 
 ParentalGateView::ParentalGateView() : PanelView("ParentalGateGraphics", {"continue_btn", "close_btn"}) {
   // A prompt that came up by itself sends its rate choice through the gate before the store opens.
@@ -81,7 +81,7 @@ void ParentalGateView::requestAction(Action action) {
     case Action::FACEBOOK: showParentalGate("", true); return;
     case Action::TWEET: showParentalGate("", false, true); return;
     case Action::RATING: showParentalGate("", false, false, true); return;
-    case Action::WEB:    // a web page needs its address: showParentalGate(url)
+    case Action::WEB:   // a web page needs its address: showParentalGate(url)
     case Action::NONE: showParentalGate(); return;
     case Action::EMAIL:
     case Action::SHARE_SHEET: break;
@@ -276,9 +276,7 @@ void ParentalGateView::addToDump(nlohmann::json& dump) const {
   g["state"] = PHASES[static_cast<int>(phase())];
   g["inForce"] = isInForce();
   g["holdStart"] = _frameListener ? nlohmann::json(_holdStart) : nlohmann::json(nullptr);
-  g["request"] = {{"action", actionName(pendingAction())}, {"url", _url},     {"web", _isURL},
-                  {"facebook", _isFacebook},               {"tweet", _isTweet}, {"rating", _isRating},
-                  {"email", _isEmail},                     {"shareSheet", _isShareSheet}};
+  g["request"] = {{"action", actionName(pendingAction())}, {"url", _url}, {"web", _isURL}, {"facebook", _isFacebook}, {"tweet", _isTweet}, {"rating", _isRating}, {"email", _isEmail}, {"shareSheet", _isShareSheet}};
   g["clickThroughLabel"] = _clickThroughLabel;
   g["social"] = {{"network", _socialNetwork}, {"action", _socialAction}};
   dump["gate"] = g;
@@ -289,8 +287,5 @@ void ParentalGateView::addToDump(nlohmann::json& dump) const {
                         {"title", prompt.isShowing() ? prompt.shownTitle() : std::string()},
                         {"message", prompt.isShowing() ? prompt.shownMessage() : std::string()},
                         {"storeAtOnce", prompt.isShowing() && prompt.showingStoreAtOnce()},
-                        {"counts", {{"launches", c.launches},
-                                    {"significantEvents", c.significantEvents},
-                                    {"rated", c.rated},
-                                    {"declined", c.declined}}}};
+                        {"counts", {{"launches", c.launches}, {"significantEvents", c.significantEvents}, {"rated", c.rated}, {"declined", c.declined}}}};
 }

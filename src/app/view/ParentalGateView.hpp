@@ -33,8 +33,17 @@ class ParentalGateView : public PanelView {
   static constexpr const char* RATE_CREATE_MESSAGE = "Do you want to rate Dirovid GADGEL?";
   static constexpr const char* RATE_SHOW_MESSAGE = "Please rate Dirovid GADGEL!";
 
-  enum class Action { NONE, WEB, FACEBOOK, TWEET, RATING, EMAIL, SHARE_SHEET };
-  enum class Phase { IDLE, WAITING, HOLDING, LEAVING };
+  enum class Action { NONE,
+                      WEB,
+                      FACEBOOK,
+                      TWEET,
+                      RATING,
+                      EMAIL,
+                      SHARE_SHEET };
+  enum class Phase { IDLE,
+                     WAITING,
+                     HOLDING,
+                     LEAVING };
 
   ParentalGateView();
   ~ParentalGateView() override;

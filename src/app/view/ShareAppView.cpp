@@ -17,8 +17,10 @@ bool ShareAppView::onScreenButton(const std::string& id, rt::DisplayObject* cont
     if (!g) return true;
     g->addClickThroughTrack("iOS Share Twitter");
     g->addSocialTrack("Twitter", "iOS Share");
-    if (share && share->isTweetSheetAvailable()) g->showParentalGate("", false, true);
-    else g->showParentalGate(OutboundLinks::redirect("goto_share_twitter"));
+    if (share && share->isTweetSheetAvailable())
+      g->showParentalGate("", false, true);
+    else
+      g->showParentalGate(OutboundLinks::redirect("goto_share_twitter"));
     return true;
   }
   if (id == "facebook_btn") {
@@ -26,8 +28,10 @@ bool ShareAppView::onScreenButton(const std::string& id, rt::DisplayObject* cont
     if (!g) return true;
     g->addClickThroughTrack("iOS Share Facebook");
     g->addSocialTrack("Facebook", "iOS Share");
-    if (share && share->isFacebookComposerAvailable()) g->showParentalGate("", true);
-    else g->showParentalGate(OutboundLinks::redirect("goto_share_facebook"));
+    if (share && share->isFacebookComposerAvailable())
+      g->showParentalGate("", true);
+    else
+      g->showParentalGate(OutboundLinks::redirect("goto_share_facebook"));
     return true;
   }
   if (id == "email_btn") {

@@ -57,7 +57,7 @@ rt::ClipPtr clipIn(const rt::ContainerPtr& parent, const char* name) {
   return c;
 }
 
-}  // namespace
+}   // namespace
 
 const std::array<SoundPlaybackView::Line, 12> SoundPlaybackView::LINES = {{
     {"Yaaaay", "sfx_yaay"},
@@ -449,8 +449,10 @@ void SoundPlaybackView::recoverLostRecordedTime() {
   if ((saved != 0 && saved <= MAX_RECORD_TIME + LATE_STOP_MS) || !bytes || *bytes < 4) return;
   const uint64_t ms = static_cast<uint64_t>(*bytes / 4) * 1000 / REPLAY_RATE;
   _recordedTime = static_cast<uint32_t>(std::clamp<uint64_t>(ms, 1, MAX_RECORD_TIME));
-  rt::log("SoundPlaybackView: the stored recording's saved length %u ms cannot be right; taking %u ms from the "
-          "recording", static_cast<unsigned>(saved), static_cast<unsigned>(_recordedTime));
+  rt::log(
+      "SoundPlaybackView: the stored recording's saved length %u ms cannot be right; taking %u ms from the "
+      "recording",
+      static_cast<unsigned>(saved), static_cast<unsigned>(_recordedTime));
   saveRecordedTime();
 }
 

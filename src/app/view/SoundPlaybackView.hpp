@@ -42,8 +42,8 @@ class SoundPlaybackView : public View {
   static constexpr double PAGE_OFFSET = 545;           // x of the page that is not shown
   static constexpr double BAR_EMPTY_X = -330;          // bar_mc's x at 0 and at 1
   static constexpr double BAR_FULL_X = 15;
-  static constexpr uint32_t REPLAY_RATE = 44100;       // floats of the stored recording a second
-  static constexpr uint32_t LATE_STOP_MS = 1000;       // no stop at the limit is later than this
+  static constexpr uint32_t REPLAY_RATE = 44100;   // floats of the stored recording a second
+  static constexpr uint32_t LATE_STOP_MS = 1000;   // no stop at the limit is later than this
   static constexpr const char* CATEGORY = "Soundboard Interaction";
 
   struct Line {

@@ -38,8 +38,8 @@ constexpr uint32_t HAT_OFF_MS = 1500;      // a hard-hat rat hit once stays this
 constexpr uint32_t KNOCKED_OUT_MS = 500;   // a knocked-out rat goes down this long after the hit
 constexpr uint32_t FANFARE_DELAY_MS = 500;
 constexpr uint32_t ROBOT_BACK_MS = 1000;
-constexpr uint32_t HUD_BACK_MS = 1000;     // after the robot's return
-constexpr double BOARD_Y_OFFSET = -2;      // the board hangs 2 units above the visible top
+constexpr uint32_t HUD_BACK_MS = 1000;   // after the robot's return
+constexpr double BOARD_Y_OFFSET = -2;    // the board hangs 2 units above the visible top
 
 rt::Runtime& runtime() { return rt::Runtime::get(); }
 
@@ -67,7 +67,7 @@ std::shared_ptr<T> part(const rt::ClipPtr& parent, const char* name) {
   return p;
 }
 
-}  // namespace
+}   // namespace
 
 WhackRatView::WhackRatView() = default;
 
@@ -686,7 +686,7 @@ nlohmann::json screenPoint(const rt::DisplayObject& o, double localX, double loc
   return {{"x", std::lround(p.x)}, {"y", std::lround(p.y)}};
 }
 
-}  // namespace
+}   // namespace
 
 void WhackRatView::addToDump(nlohmann::json& dump) const {
   nlohmann::json g;

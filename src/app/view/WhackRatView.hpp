@@ -39,27 +39,32 @@ class WhackRatView : public View {
   static constexpr int HOLES = 9;
   static constexpr int32_t GAME_MS = 45000;
   static constexpr int MAX_RATS_UP = 7;
-  static constexpr int32_t TICKING_MS = 5000;       // the clock ticks once less than this is left
+  static constexpr int32_t TICKING_MS = 5000;   // the clock ticks once less than this is left
   static constexpr uint32_t HAMMER_IMPACT_FRAME = 6;
   static constexpr double HAMMER_REST_X = 107;
   static constexpr double HAMMER_REST_Y = 1435;
-  static constexpr double HOLE_TAP_Y = -52;         // the middle of a hole's tap area, above its opening
+  static constexpr double HOLE_TAP_Y = -52;   // the middle of a hole's tap area, above its opening
   // A hole's cell of the 3 x 3 grid around its opening, in board units: what it draws and takes taps in.
   static constexpr double HOLE_CELL_W = 174, HOLE_CELL_ABOVE = 160, HOLE_CELL_BELOW = 50;
   // Hole frames: 1 empty, 2 and 3 plain rats, 4 the hard-hat rat, 5 the robot.
   static constexpr uint32_t FRAME_EMPTY = 1, FRAME_HAT = 4, FRAME_ROBOT = 5;
 
-  enum class Phase { NotEntered, Intro, CountIn, Playing, GameOver, Leaving };
+  enum class Phase { NotEntered,
+                     Intro,
+                     CountIn,
+                     Playing,
+                     GameOver,
+                     Leaving };
 
   struct Hole {
     std::string status = READY;
-    int32_t hits = 1;              // hits still needed to knock the rat out
+    int32_t hits = 1;   // hits still needed to knock the rat out
     bool robot = false;
-    uint32_t upTime = 0;           // ms the rat stays up
-    uint32_t downTimer = 0;        // the pending go-down's TimeOut id (0: none)
-    uint64_t downAt = 0;           // its clock time
-    bool shownDown = false;        // the rat has been shown going down since it popped up
-    rt::ClipPtr clip;              // rat1_btn ... rat9_btn
+    uint32_t upTime = 0;      // ms the rat stays up
+    uint32_t downTimer = 0;   // the pending go-down's TimeOut id (0: none)
+    uint64_t downAt = 0;      // its clock time
+    bool shownDown = false;   // the rat has been shown going down since it popped up
+    rt::ClipPtr clip;         // rat1_btn ... rat9_btn
   };
 
   WhackRatView();
@@ -91,7 +96,7 @@ class WhackRatView : public View {
   bool gameOverFlag() const { return _gameOver; }
   bool robotUp() const { return _robotUp; }
   bool newBest() const;
-  int target() const { return _target; }             // -1: no hole tapped yet
+  int target() const { return _target; }   // -1: no hole tapped yet
   const std::array<Hole, HOLES>& holes() const { return _holes; }
   rt::Clip* board() const { return _board.get(); }
   rt::Clip* introPanel() const { return _intro.get(); }
@@ -100,18 +105,18 @@ class WhackRatView : public View {
   rt::Clip* countIn() const { return _count.get(); }
   rt::DisplayObject* overlay() const { return _overlay.get(); }
   rt::Clip* muteButton() const { return _mute.get(); }
-  std::string text(const char* field) const;         // a text field's content ("" when absent)
+  std::string text(const char* field) const;   // a text field's content ("" when absent)
   // The segment of the hole's rat clip: "" for a rat up, else the last label reached
   // ("WHACK", "WHACK_HAT", "DOWN", "DOWN_HAT"); "" for an empty hole.
   std::string holeLabel(int index) const;
 
   // Every pop-up of the run, in order: what the tests of the draws read.
   struct Pop {
-    int hole;                 // 0 to 8
-    uint32_t frame;           // the hole frame shown (2 to 5)
+    int hole;         // 0 to 8
+    uint32_t frame;   // the hole frame shown (2 to 5)
     uint32_t upTime;
-    uint32_t gapAfter;        // the gap drawn after it
-    uint16_t activeMask;      // the holes already up when it was drawn
+    uint32_t gapAfter;     // the gap drawn after it
+    uint16_t activeMask;   // the holes already up when it was drawn
     bool robotWasUp;
   };
   const std::vector<Pop>& pops() const { return _pops; }
@@ -147,7 +152,7 @@ class WhackRatView : public View {
   int _target = -1;
   uint32_t _score = 0;
   int _ratsUp = 0;
-  uint32_t _gap = 0;              // carried over from one round to the next
+  uint32_t _gap = 0;   // carried over from one round to the next
   uint32_t _frameCounter = 0;
   uint64_t _startTime = 0;
   int64_t _lastTimeLeft = GAME_MS;
@@ -156,8 +161,8 @@ class WhackRatView : public View {
   TimeStringFormat _clock{GAME_MS};
 
   uint64_t _tapListener = 0;
-  uint64_t _updateListener = 0;   // the round's per-frame update (0: not running)
-  uint64_t _muteListener = 0;     // keeps the sound button on the real mute state
+  uint64_t _updateListener = 0;         // the round's per-frame update (0: not running)
+  uint64_t _muteListener = 0;           // keeps the sound button on the real mute state
   std::vector<uint32_t> _roundTimers;   // count-in steps and the best-score fanfare
   std::vector<uint32_t> _leaveTimers;   // the robot's return
   std::vector<Pop> _pops;

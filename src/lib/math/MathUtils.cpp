@@ -23,7 +23,7 @@ int32_t toInt32(double value) {
 
 double pow10(int decimals) { return std::pow(10.0, decimals); }
 
-}  // namespace
+}   // namespace
 
 // ==== members the app relies on
 
@@ -245,7 +245,7 @@ std::string toBase(uint64_t value, unsigned base, size_t minDigits) {
   return out;
 }
 
-}  // namespace
+}   // namespace
 
 std::string MathUtils::toHex(uint64_t value, size_t minDigits) { return toBase(value, 16, minDigits); }
 
@@ -262,10 +262,14 @@ std::optional<uint64_t> MathUtils::toDecimal(std::string_view digits, int base) 
   const uint64_t limit = std::numeric_limits<uint64_t>::max();
   for (char c : digits) {
     int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'z') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'Z') d = c - 'A' + 10;
-    else return std::nullopt;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (c >= 'a' && c <= 'z')
+      d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'Z')
+      d = c - 'A' + 10;
+    else
+      return std::nullopt;
     if (d >= base) return std::nullopt;
     const auto b = static_cast<uint64_t>(base);
     if (value > (limit - static_cast<uint64_t>(d)) / b) return std::nullopt;

@@ -26,42 +26,42 @@ class MathUtils {
   MathUtils() = delete;
 
   // ==== members the app relies on
-  static double randFloat(double a);                    // a draw in [0, a)
-  static double randFloat(double a, double b);          // r * (b - a) + a: a <= result < b for a < b
-  static int32_t randInteger(double a);                 // floor of randFloat(a): 0 .. a - 1
-  static int32_t randInteger(double a, double b);       // floor of randFloat(a, b): a .. b - 1
+  static double randFloat(double a);                // a draw in [0, a)
+  static double randFloat(double a, double b);      // r * (b - a) + a: a <= result < b for a < b
+  static int32_t randInteger(double a);             // floor of randFloat(a): 0 .. a - 1
+  static int32_t randInteger(double a, double b);   // floor of randFloat(a, b): a .. b - 1
   // value / step rounded to the nearest whole number (halves up), times step; a step of 0 keeps value.
   static double roundToNearest(double step, double value);
   static double getZDistance(const Point3D& p, const Point3D& q);   // p.z - q.z
 
   // ==== random
-  static double random();                               // the raw draw, in [0, 1)
-  static bool randBool(double chance = 0.5);            // true with probability `chance`
-  static int sign();                                    // -1 or +1, equally likely
-  static int randBit();                                 // 0 or 1, equally likely
+  static double random();                                          // the raw draw, in [0, 1)
+  static bool randBool(double chance = 0.5);                       // true with probability `chance`
+  static int sign();                                               // -1 or +1, equally likely
+  static int randBit();                                            // 0 or 1, equally likely
   static double randRangeSet(const std::vector<double>& values);   // one of the values (0 for none)
-  static double randRangeFloat(double min, double max);  // uniform in [min, max)
-  static int32_t randRangeInt(int32_t min, int32_t max); // uniform over min .. max, both included
+  static double randRangeFloat(double min, double max);            // uniform in [min, max)
+  static int32_t randRangeInt(int32_t min, int32_t max);           // uniform over min .. max, both included
 
   // ==== rounding and comparing
-  static double floor(double value, int decimals = 0);  // rounded down at that many decimals
-  static double round(double value, int decimals = 0);  // rounded to nearest (halves up) at that many decimals
-  static double sanitizeFloat(double value, int decimals = 10);   // drops binary noise: 0.1 + 0.2 -> 0.3
+  static double floor(double value, int decimals = 0);                // rounded down at that many decimals
+  static double round(double value, int decimals = 0);                // rounded to nearest (halves up) at that many decimals
+  static double sanitizeFloat(double value, int decimals = 10);       // drops binary noise: 0.1 + 0.2 -> 0.3
   static bool fuzzyEval(double a, double b, double epsilon = 1e-9);   // |a - b| <= epsilon
   static double max(double a, double b);
   static double min(double a, double b);
-  static double clamp(double value, double min, double max);       // bounds may come in either order
-  static double limit(double value, double magnitude);            // clamped to [-|magnitude|, |magnitude|]
-  static double resolve(double value, double min, double max);    // wrapped into [min, max) (min when empty)
-  static double center(double a, double b);                       // the midpoint
-  static double proportion(double value, double min, double max); // where value lies: 0 at min, 1 at max
-  static double percent(double part, double whole);               // part as a percentage of whole (0 for 0)
-  static double spread(double t, double min, double max);         // min + t * (max - min); inverse of proportion
-  static bool isInRange(double value, double min, double max);    // min <= value <= max, bounds in either order
+  static double clamp(double value, double min, double max);        // bounds may come in either order
+  static double limit(double value, double magnitude);              // clamped to [-|magnitude|, |magnitude|]
+  static double resolve(double value, double min, double max);      // wrapped into [min, max) (min when empty)
+  static double center(double a, double b);                         // the midpoint
+  static double proportion(double value, double min, double max);   // where value lies: 0 at min, 1 at max
+  static double percent(double part, double whole);                 // part as a percentage of whole (0 for 0)
+  static double spread(double t, double min, double max);           // min + t * (max - min); inverse of proportion
+  static bool isInRange(double value, double min, double max);      // min <= value <= max, bounds in either order
 
   // ==== number tests and number theory
-  static bool isPositive(double value);                 // > 0
-  static bool isNegative(double value);                 // < 0
+  static bool isPositive(double value);   // > 0
+  static bool isNegative(double value);   // < 0
   static bool isOdd(int64_t value);
   static bool isEven(int64_t value);
   static bool isPrime(int64_t value);
@@ -80,9 +80,9 @@ class MathUtils {
   static double getRadian(double x1, double y1, double x2, double y2);   // the same in radians
   static double angle2radian(double degrees);
   static double radian2angle(double radians);
-  static double resolveAngle(double degrees);           // into [0, 360)
-  static double shortRotation(double from, double to);  // the turn from `from` to `to` the short way: (-180, 180]
-  static double longRotation(double from, double to);   // the same turn the long way round (0 stays 0)
+  static double resolveAngle(double degrees);                                       // into [0, 360)
+  static double shortRotation(double from, double to);                              // the turn from `from` to `to` the short way: (-180, 180]
+  static double longRotation(double from, double to);                               // the same turn the long way round (0 stays 0)
   static rt::Point getPointFromDistanceAndAngle(double distance, double degrees);   // from the origin
 
   // ==== bits and conversions

@@ -17,9 +17,9 @@ class Point3D {
   Point3D() = default;
   Point3D(double px, double py, double pz = 0) : x(px), y(py), z(pz) {}
 
-  bool isEqual3D(const Point3D& other) const;          // all three coordinates equal
-  double getZDistance(const Point3D& other) const;     // this z minus the other's z
+  bool isEqual3D(const Point3D& other) const;                  // all three coordinates equal
+  double getZDistance(const Point3D& other) const;             // this z minus the other's z
   Point3D displace3D(double dx, double dy, double dz) const;   // a new point, moved
-  void offset3D(double dx, double dy, double dz);      // moves this point
+  void offset3D(double dx, double dy, double dz);              // moves this point
   Point3D clone3D() const { return *this; }
 };

@@ -88,7 +88,7 @@ class Signal {
     for (const auto& e : snapshot) {
       if (!e->live) continue;
       if (e->once) remove(e->id);
-      e->fn(args...);   // the snapshot keeps the entry (and so the callable) alive
+      e->fn(args...);        // the snapshot keeps the entry (and so the callable) alive
       if (!*alive) return;   // a listener destroyed this signal
     }
   }

@@ -54,7 +54,7 @@ void forEach(const std::string* group, Fn&& fn) {
   for (const std::string& key : keys) fn(key);
 }
 
-}  // namespace
+}   // namespace
 
 void SoundManager::addSound(const rt::ClipRef& clip, const std::string& key, const SoundOptions& options) {
   Registry& reg = registry();
@@ -96,11 +96,15 @@ void SoundManager::update(const std::string& key, const SoundOptions& options) {
   updateSound(key, options);
 }
 
-void SoundManager::playAll(const SoundOptions& options) { forEach(nullptr, [&](const std::string& k) { play(k, options); }); }
+void SoundManager::playAll(const SoundOptions& options) {
+  forEach(nullptr, [&](const std::string& k) { play(k, options); });
+}
 void SoundManager::playGroup(const std::string& group, const SoundOptions& options) {
   forEach(&group, [&](const std::string& k) { play(k, options); });
 }
-void SoundManager::stopAll(const SoundOptions& options) { forEach(nullptr, [&](const std::string& k) { stop(k, options); }); }
+void SoundManager::stopAll(const SoundOptions& options) {
+  forEach(nullptr, [&](const std::string& k) { stop(k, options); });
+}
 void SoundManager::stopGroup(const std::string& group, const SoundOptions& options) {
   forEach(&group, [&](const std::string& k) { stop(k, options); });
 }

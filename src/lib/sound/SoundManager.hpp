@@ -49,12 +49,12 @@ class SoundManager {
   static void pause(const std::string& key);    // stops and keeps the position in "pauseTime"
   static void resume(const std::string& key);   // plays again from the kept position
 
-  static bool mute();                           // the global mute
-  static void mute(bool on);                    // sets it and updates every sound's "muteAll"
+  static bool mute();          // the global mute
+  static void mute(bool on);   // sets it and updates every sound's "muteAll"
 
-  static rt::ClipRef getSound(const std::string& key);        // nullptr for an unknown key
-  static SoundVars* getSoundVars(const std::string& key);     // nullptr for an unknown key
-  static double getPosition(const std::string& key);          // seconds into the current channel; 0 if unknown
+  static rt::ClipRef getSound(const std::string& key);      // nullptr for an unknown key
+  static SoundVars* getSoundVars(const std::string& key);   // nullptr for an unknown key
+  static double getPosition(const std::string& key);        // seconds into the current channel; 0 if unknown
   static bool isSoundPlaying(const std::string& key);
   static bool isRegistered(const std::string& key);
   // The gains at which the sound's channels are playing now, oldest first (empty if none or unknown).

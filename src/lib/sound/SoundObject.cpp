@@ -19,11 +19,10 @@ double numberIn(const SoundRecord& r, const char* key) {
   return v && v->isNumber() ? v->number() : 0.0;
 }
 
-}  // namespace
+}   // namespace
 
 SoundObject::SoundObject(std::string key, rt::ClipRef clip, std::unique_ptr<SoundVars> settings)
-    : _key(std::move(key)), _clip(std::move(clip)), _settings(std::move(settings)),
-      _current(std::make_shared<Channel>()), _alive(std::make_shared<bool>(true)) {}
+    : _key(std::move(key)), _clip(std::move(clip)), _settings(std::move(settings)), _current(std::make_shared<Channel>()), _alive(std::make_shared<bool>(true)) {}
 
 SoundObject::~SoundObject() { *_alive = false; }
 
@@ -159,8 +158,10 @@ void SoundObject::startFade() {
   SoundRecordRef fade = s.fade;   // keep the record alive while we write into it
   SoundRecord& f = *fade;
   if (const SoundValue* from = held(f, "from"); from && from->isNumber()) s.volume = from->number();
-  if (const SoundValue* panFrom = held(f, "panFrom"); panFrom && panFrom->isNumber()) s.panning = panFrom->number();
-  else f["panFrom"] = _current->pan;
+  if (const SoundValue* panFrom = held(f, "panFrom"); panFrom && panFrom->isNumber())
+    s.panning = panFrom->number();
+  else
+    f["panFrom"] = _current->pan;
   if (held(f, "to") && s.mute) f["to"] = 0.0;
   if (numberIn(f, "duration") != 0 && (held(f, "to") || held(f, "panTo"))) {
     _fadeStart = static_cast<int32_t>(rt::Runtime::get().now());

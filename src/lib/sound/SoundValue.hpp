@@ -96,7 +96,7 @@ inline constexpr const char* RECORD = "[record]";
 inline constexpr const char* METHOD = "[bound method]";
 inline constexpr const char* FUNCTION = "[function]";
 inline constexpr const char* NONE = "[null]";
-}  // namespace SoundKind
+}   // namespace SoundKind
 
 inline SoundRecordRef soundRecord(std::initializer_list<std::pair<const std::string, SoundValue>> entries = {}) {
   return std::make_shared<SoundRecord>(entries);

@@ -75,7 +75,7 @@ void takeLenientMethod(const SoundRecord& r, const std::string& key, SoundCallba
   }
 }
 
-}  // namespace
+}   // namespace
 
 uint32_t SoundVars::toLoopCount(double value) {
   if (!std::isfinite(value)) return 0;
@@ -100,8 +100,10 @@ void SoundVars::apply(const SoundRecord& r, bool building) {
     double loopValue = 0;
     const bool hasLoop = counted(r, "loop") != nullptr;
     takeNumber(r, "loop", loopValue, false, 0);
-    if (hasLoop) loop = toLoopCount(loopValue);
-    else if (building) loop = 0;
+    if (hasLoop)
+      loop = toLoopCount(loopValue);
+    else if (building)
+      loop = 0;
     if (const SoundValue* v = counted(r, "looping")) {
       if (!v->isBool()) fault("looping", SoundKind::BOOLEAN, *v);
       loop = v->boolean() ? LOOP_FOREVER : (hasLoop ? toLoopCount(loopValue) : 0);
@@ -166,15 +168,15 @@ void SoundVars::apply(const SoundRecord& r, bool building) {
     using Step = std::function<void()>;
     for (const Step& step :
          std::initializer_list<Step>{groupStep, startTimeStep, pauseTimeStep, loopStep, volumeStep, panningStep, onCompleteStep, onLoopStep,
-          loopFromStartStep, onErrorStep, onInitStep, onStopStep, fadeStep, stopAllStep, muteStep, muteAllStep,
-          overwriteStep})
+                                     loopFromStartStep, onErrorStep, onInitStep, onStopStep, fadeStep, stopAllStep, muteStep, muteAllStep,
+                                     overwriteStep})
       step();
   } else {
     using Step = std::function<void()>;
     for (const Step& step :
          std::initializer_list<Step>{startTimeStep, pauseTimeStep, loopStep, volumeStep, panningStep, onCompleteStep, onStopStep, fadeStep,
-          onLoopStep, onInitStep, onErrorStep, stopAllStep, muteStep, muteAllStep, loopFromStartStep, overwriteStep,
-          groupStep})
+                                     onLoopStep, onInitStep, onErrorStep, stopAllStep, muteStep, muteAllStep, loopFromStartStep, overwriteStep,
+                                     groupStep})
       step();
   }
 }

@@ -47,7 +47,7 @@ class SoundVars {
   std::optional<SoundList> onCompleteParams;
   SoundCallbackFn onStop;
   std::optional<SoundList> onStopParams;
-  SoundRecordRef fade;    // the very record that was passed; nullptr when none
+  SoundRecordRef fade;   // the very record that was passed; nullptr when none
   bool stopAll = true;
   bool mute = false;
   bool overwrite = false;

@@ -13,7 +13,7 @@ int32_t toInt32(double value) {
   return static_cast<int32_t>(value);
 }
 
-}  // namespace
+}   // namespace
 
 CountingTimer::CountingTimer(uint32_t from, uint32_t to, uint32_t tickLength, uint32_t id)
     : _time(toInt32(from)), _from(from), _to(to), _tickLength(tickLength), _id(id), _timer(tickLength) {

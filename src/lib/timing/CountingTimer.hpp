@@ -52,7 +52,7 @@ class CountingTimer : public ITimer {
   uint32_t _pauseTime = 0;     // clock at the last stop()
   uint32_t _pauseOffset = 0;   // ms spent stopped since the first start()
   bool _running = false;
-  bool _paused = false;        // stopped after having run, so start() resumes
+  bool _paused = false;   // stopped after having run, so start() resumes
   rt::RepeatingTimer _timer;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);   // false once destroyed
 };

@@ -18,9 +18,9 @@ class ITimer {
  public:
   virtual ~ITimer() = default;
 
-  virtual void start() = 0;    // starts counting, or carries on after stop(); no effect while running
-  virtual void stop() = 0;     // pauses; time spent stopped does not count
-  virtual void reset() = 0;    // stops and goes back to `from`, forgetting any pause
+  virtual void start() = 0;   // starts counting, or carries on after stop(); no effect while running
+  virtual void stop() = 0;    // pauses; time spent stopped does not count
+  virtual void reset() = 0;   // stops and goes back to `from`, forgetting any pause
 
   virtual int32_t time() const = 0;   // the count at the last tick (`from` before the first)
   virtual uint32_t from() const = 0;

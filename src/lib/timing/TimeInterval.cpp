@@ -8,7 +8,7 @@
 
 namespace {
 using Registry = CallRegistry<CountUp>;
-}  // namespace
+}   // namespace
 
 uint32_t TimeInterval::addCall(double intervalMs, std::function<void()> call) {
   Registry& reg = Registry::current();

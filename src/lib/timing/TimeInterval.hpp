@@ -24,9 +24,9 @@ class TimeInterval {
   template <typename F, typename... A>
   static uint32_t add(double intervalMs, F&& fn, A&&... args);
   static void remove(uint32_t id);
-  static void removeAll();                     // stops every repeating call
+  static void removeAll();   // stops every repeating call
 
-  static bool running(uint32_t id);            // whether this id still repeats
+  static bool running(uint32_t id);   // whether this id still repeats
   static size_t runningCount();
 
  private:

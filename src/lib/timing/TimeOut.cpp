@@ -7,7 +7,7 @@
 
 namespace {
 using Registry = CallRegistry<CountDown>;
-}  // namespace
+}   // namespace
 
 uint32_t TimeOut::toMilliseconds(double ms) {
   if (!(ms > 0)) return 0;

@@ -27,9 +27,9 @@ class TimeOut {
   template <typename F, typename... A>
   static uint32_t add(double delayMs, F&& fn, A&&... args);
   static void remove(uint32_t id);
-  static void removeAll();                     // cancels every pending call of the app
+  static void removeAll();   // cancels every pending call of the app
 
-  static bool pending(uint32_t id);            // whether the call of this id is still to come
+  static bool pending(uint32_t id);   // whether the call of this id is still to come
   static size_t pendingCount();
 
   // A delay as whole milliseconds: the fraction cut off; negative or NaN gives 0, huge values saturate.

@@ -4,7 +4,7 @@ namespace {
 
 std::string twoDigits(uint32_t n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
 
-}  // namespace
+}   // namespace
 
 void TimeStringFormat::update(int32_t ms) {
   _negative = ms < 0;

@@ -28,16 +28,16 @@ class Rndm {
   // An element of `list` (all equally likely) that is not in `exclude`; none when no element qualifies.
   template <typename T>
   static std::optional<T> objExclude(const std::vector<T>& list, const std::vector<T>& exclude);
-  static uint32_t color();                              // 0x000000 .. 0xFFFFFF, all equally likely
+  static uint32_t color();   // 0x000000 .. 0xFFFFFF, all equally likely
   // `length` characters, each drawn evenly from `alphabet` (empty when the alphabet is).
   static std::string str(size_t length = 10, std::string_view alphabet = DEFAULT_ALPHABET);
-  static bool boolean(double threshold = 0.5);          // true when the draw is at least `threshold`
+  static bool boolean(double threshold = 0.5);   // true when the draw is at least `threshold`
   template <typename T>
-  static std::vector<T> arr(std::vector<T> list);       // the list in random order (every order equally likely)
+  static std::vector<T> arr(std::vector<T> list);   // the list in random order (every order equally likely)
 
  private:
   static double draw();
-  static size_t index(size_t count);                    // uniform in 0 .. count - 1 (count > 0)
+  static size_t index(size_t count);   // uniform in 0 .. count - 1 (count > 0)
 };
 
 template <typename T>

@@ -35,14 +35,29 @@ struct Entity {
   std::string_view name;
 };
 constexpr Entity ENTITIES[] = {
-    {"&", "&amp;"},       {"<", "&lt;"},         {">", "&gt;"},       {"\"", "&quot;"},    {" ", "&nbsp;"},
-    {"\u2122", "&trade;"}, {"\u00AE", "&reg;"},   {"\u00A9", "&copy;"}, {"\u20AC", "&euro;"}, {"\u00A3", "&pound;"},
-    {"\u2014", "&mdash;"}, {"\u2013", "&ndash;"}, {"\u2026", "&hellip;"}, {"\u2020", "&dagger;"},
-    {"\u00B7", "&middot;"}, {"\u00B5", "&micro;"}, {"\u00AB", "&laquo;"}, {"\u00BB", "&raquo;"},
-    {"\u2022", "&bull;"},  {"\u00B0", "&deg;"},
+    {"&", "&amp;"},
+    {"<", "&lt;"},
+    {">", "&gt;"},
+    {"\"", "&quot;"},
+    {" ", "&nbsp;"},
+    {"\u2122", "&trade;"},
+    {"\u00AE", "&reg;"},
+    {"\u00A9", "&copy;"},
+    {"\u20AC", "&euro;"},
+    {"\u00A3", "&pound;"},
+    {"\u2014", "&mdash;"},
+    {"\u2013", "&ndash;"},
+    {"\u2026", "&hellip;"},
+    {"\u2020", "&dagger;"},
+    {"\u00B7", "&middot;"},
+    {"\u00B5", "&micro;"},
+    {"\u00AB", "&laquo;"},
+    {"\u00BB", "&raquo;"},
+    {"\u2022", "&bull;"},
+    {"\u00B0", "&deg;"},
 };
 
-}  // namespace
+}   // namespace
 
 // ==== numbers as text
 
@@ -341,7 +356,9 @@ double StringUtils::similarity(std::string_view a, std::string_view b) {
 
 // ==== tests and counts
 
-bool StringUtils::hasText(std::string_view text) { return std::any_of(text.begin(), text.end(), [](char c) { return !isSpace(c); }); }
+bool StringUtils::hasText(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return !isSpace(c); });
+}
 
 bool StringUtils::isEmpty(std::string_view text) { return text.empty(); }
 

@@ -24,19 +24,19 @@ class StringUtils {
   // |value| from 1000 on: shortened with "k", "m", "bn" or "tr" and `decimals` decimals
   // (1500 -> "1.5k"); below: the whole number. `separators` puts "," in the digits before the point.
   static std::string formatCash(double value, int decimals = 1, bool separators = true);
-  static std::string commify(int64_t value);                     // 1234567 -> "1,234,567"
-  static std::string commify(std::string_view number);           // "-1234.5678" -> "-1,234.5678"
-  static std::string ordinalise(int64_t value);                  // 1st, 2nd, 3rd, 4th, 11th, 112th, 21st
-  static std::string toNumeric(std::string_view text);           // only the digits 0-9, in order
+  static std::string commify(int64_t value);             // 1234567 -> "1,234,567"
+  static std::string commify(std::string_view number);   // "-1234.5678" -> "-1,234.5678"
+  static std::string ordinalise(int64_t value);          // 1st, 2nd, 3rd, 4th, 11th, 112th, 21st
+  static std::string toNumeric(std::string_view text);   // only the digits 0-9, in order
   // "1", "true", "yes", "on" -> true; "0", "false", "no", "off" -> false (any case);
   // anything else throws std::invalid_argument.
   static bool toBoolean(std::string_view text);
-  static std::string stripZeroOnFloat(std::string_view number);  // "0.5" -> ".5", "-0.25" -> "-.25"
-  static std::string padZeroOnFloat(std::string_view number);    // ".5" -> "0.5", "-.25" -> "-0.25"
+  static std::string stripZeroOnFloat(std::string_view number);   // "0.5" -> ".5", "-0.25" -> "-.25"
+  static std::string padZeroOnFloat(std::string_view number);     // ".5" -> "0.5", "-.25" -> "-0.25"
 
   // ==== random text
-  static std::string randChar(size_t count);         // printable ASCII, codes 33 to 126
-  static std::string randLowerChar(size_t count);    // a to z
+  static std::string randChar(size_t count);        // printable ASCII, codes 33 to 126
+  static std::string randLowerChar(size_t count);   // a to z
 
   // ==== quotes, file names, HTML
   static std::string toDoubleQuote(std::string_view text);   // every ' becomes "
@@ -45,7 +45,7 @@ class StringUtils {
   static std::string findFileType(std::string_view fileName);
   // The space, & < > " and the signs ™ ® © € £ — – … † · µ « » • ° as named entities (&nbsp; &amp; ...).
   static std::string htmlEncode(std::string_view text);
-  static std::string htmlDecode(std::string_view text);      // those entities back; others kept
+  static std::string htmlDecode(std::string_view text);   // those entities back; others kept
 
   // ==== parts of a text
   static std::string afterFirst(std::string_view text, std::string_view separator);
@@ -65,7 +65,7 @@ class StringUtils {
 
   // ==== case
   static std::string capitalize(std::string_view text, bool everyWord = false);   // first letter(s) upper
-  static std::string properCase(std::string_view text);     // sentence case: lower, each sentence's first letter upper
+  static std::string properCase(std::string_view text);                           // sentence case: lower, each sentence's first letter upper
   static std::string swapCase(std::string_view text);
 
   // ==== comparing
@@ -74,15 +74,15 @@ class StringUtils {
   static double similarity(std::string_view a, std::string_view b);
 
   // ==== tests and counts
-  static bool hasText(std::string_view text);     // holds something besides white space
-  static bool isEmpty(std::string_view text);     // no characters at all
-  static bool isNumeric(std::string_view text);   // a whole decimal number: optional sign, digits, optional fraction and exponent
-  static size_t wordCount(std::string_view text); // runs of non-white-space characters
+  static bool hasText(std::string_view text);       // holds something besides white space
+  static bool isEmpty(std::string_view text);       // no characters at all
+  static bool isNumeric(std::string_view text);     // a whole decimal number: optional sign, digits, optional fraction and exponent
+  static size_t wordCount(std::string_view text);   // runs of non-white-space characters
 
   // ==== building and cleaning
-  static std::string padLeft(std::string_view text, std::string_view filler, size_t length);   // filler in front up to length
-  static std::string padRight(std::string_view text, std::string_view filler, size_t length);  // filler behind up to length
-  static std::string quote(std::string_view text);  // in double quotes; \ " CR LF escaped
+  static std::string padLeft(std::string_view text, std::string_view filler, size_t length);    // filler in front up to length
+  static std::string padRight(std::string_view text, std::string_view filler, size_t length);   // filler behind up to length
+  static std::string quote(std::string_view text);                                              // in double quotes; \ " CR LF escaped
   static std::string remove(std::string_view text, std::string_view part, bool caseSensitive = true);
   static std::string removeExtraWhitespace(std::string_view text);   // trimmed, inner runs become one space
   static std::string reverse(std::string_view text);                 // by characters (UTF-8 kept whole)

@@ -18,7 +18,7 @@ class ANEVocalise {
 
   static ANEVocalise& instance();   // the one extension object; logs "Extension Context Created Constructor" when made
 
-  ANEVocalise();                    // always throws: use instance()
+  ANEVocalise();   // always throws: use instance()
   ANEVocalise(const ANEVocalise&) = delete;
   ANEVocalise& operator=(const ANEVocalise&) = delete;
 

@@ -29,7 +29,7 @@ double shape(Ease e, double t) {
   return t;
 }
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
-}  // namespace
+}   // namespace
 
 KeyDef ChildDef::sample(uint32_t frame) const {
   if (keys.empty()) return KeyDef{};
@@ -51,4 +51,4 @@ KeyDef ChildDef::sample(uint32_t frame) const {
   return k;
 }
 
-}  // namespace rt
+}   // namespace rt

@@ -17,12 +17,16 @@ struct PieceDef {
   int page = 0;                          // atlas page at the loaded density
   int px = 0, py = 0, pw = 0, ph = 0;    // pixel rectangle in that page
   int maskW = 0, maskH = 0;
-  std::vector<uint8_t> maskBits;         // row-major, rows padded to bytes, MSB first
+  std::vector<uint8_t> maskBits;   // row-major, rows padded to bytes, MSB first
 
   bool covered(double localX, double localY) const;
 };
 
-enum class Ease { Linear, In, Out, InOut, Hold };
+enum class Ease { Linear,
+                  In,
+                  Out,
+                  InOut,
+                  Hold };
 
 struct KeyDef {
   uint32_t frame = 1;
@@ -31,10 +35,12 @@ struct KeyDef {
 };
 
 struct ChildDef {
-  enum class Kind { Piece, Symbol, Text };
+  enum class Kind { Piece,
+                    Symbol,
+                    Text };
   Kind kind = Kind::Piece;
-  std::string name;       // instance name, may be empty
-  std::string ref;        // piece or symbol name
+  std::string name;   // instance name, may be empty
+  std::string ref;    // piece or symbol name
   uint32_t from = 1, to = 1;
   std::vector<KeyDef> keys;
   // text children
@@ -49,18 +55,20 @@ struct ChildDef {
 };
 
 struct ActionDef {
-  enum class Kind { None, Stop, Goto };
+  enum class Kind { None,
+                    Stop,
+                    Goto };
   Kind kind = Kind::None;
-  uint32_t frame = 0;     // goto target by number (0 when by label)
-  std::string label;      // goto target by label
+  uint32_t frame = 0;   // goto target by number (0 when by label)
+  std::string label;    // goto target by label
 };
 
 struct SymbolDef {
   std::string name;
   uint32_t frames = 1;
   std::map<std::string, uint32_t> labels;
-  std::vector<ActionDef> actions;        // index = frame (1..frames); entry 0 unused
-  std::vector<ChildDef> children;        // bottom first
+  std::vector<ActionDef> actions;   // index = frame (1..frames); entry 0 unused
+  std::vector<ChildDef> children;   // bottom first
 };
 
-}  // namespace rt
+}   // namespace rt

@@ -82,7 +82,7 @@ double num(const json& o, const char* key, double fallback, const std::string& w
   return o[key].get<double>();
 }
 
-}  // namespace
+}   // namespace
 
 SymbolDef parseSymbol(const std::string& name, const json& t) {
   const std::string where = "symbol " + name;
@@ -294,7 +294,7 @@ bool decodePage(const std::filesystem::path& path, Image& img) {
   return true;
 }
 
-}  // namespace
+}   // namespace
 
 bool AssetLibrary::load(const std::filesystem::path& dir, int density, std::string* error) {
   const auto indexPath = dir / "atlas.json";
@@ -385,11 +385,12 @@ DisplayObjectPtr AssetLibrary::createChild(const ChildDef& def) {
       t->size = def.size;
       t->color = def.color;
       t->boxWidth = def.width;
-      t->align = def.align == "center" ? TextField::Align::Center : def.align == "right" ? TextField::Align::Right : TextField::Align::Left;
+      t->align = def.align == "center" ? TextField::Align::Center : def.align == "right" ? TextField::Align::Right
+                                                                                         : TextField::Align::Left;
       return t;
     }
   }
   return nullptr;
 }
 
-}  // namespace rt
+}   // namespace rt

@@ -21,9 +21,9 @@
 
 namespace rt {
 
-constexpr uint32_t MAX_FRAMES = 100000;         // a timeline of almost half an hour at 60 frames a second
-constexpr int MAX_PAGE_SIDE = 16384;            // pixels; the build makes pages of at most 2048
-constexpr double MAX_DESIGN_UNITS = 100000;     // the largest offset or size of a piece
+constexpr uint32_t MAX_FRAMES = 100000;       // a timeline of almost half an hour at 60 frames a second
+constexpr int MAX_PAGE_SIDE = 16384;          // pixels; the build makes pages of at most 2048
+constexpr double MAX_DESIGN_UNITS = 100000;   // the largest offset or size of a piece
 
 struct Image {
   int width = 0;
@@ -33,7 +33,7 @@ struct Image {
 
 class AssetLibrary {
  public:
-  static constexpr int FORMAT_VERSION = 1;          // "version" of the atlas.json this build reads
+  static constexpr int FORMAT_VERSION = 1;   // "version" of the atlas.json this build reads
   // Reads atlas.json and the pages of one density (1 or 2) from `dir`. Returns false and fills
   // `error` (also logged) when the art is missing or broken.
   bool load(const std::filesystem::path& dir, int density, std::string* error = nullptr);
@@ -46,7 +46,7 @@ class AssetLibrary {
   // A new instance of a symbol; an unknown name logs and gives null.
   ClipPtr createSymbol(const std::string& name);
   std::shared_ptr<const PieceDef> piece(const std::string& name) const;
-  DisplayObjectPtr createChild(const ChildDef& def);     // used by clips for timeline children
+  DisplayObjectPtr createChild(const ChildDef& def);   // used by clips for timeline children
 
   // The pages' sizes; their pixels only while pagePixels has them decoded.
   const std::vector<Image>& pages() const { return _pages; }
@@ -74,4 +74,4 @@ class AssetLibrary {
 // with a message naming the fault.
 SymbolDef parseSymbol(const std::string& name, const nlohmann::json& timeline);
 
-}  // namespace rt
+}   // namespace rt

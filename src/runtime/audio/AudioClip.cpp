@@ -33,7 +33,7 @@ inline int16_t toInt16(float v) {
 
 stb_vorbis* vorbis(void* p) { return static_cast<stb_vorbis*>(p); }
 
-}  // namespace
+}   // namespace
 
 std::vector<float> resampleTo44100(const float* samples, size_t frames, int channels, int keep, uint32_t rate) {
   std::vector<float> out;
@@ -203,4 +203,4 @@ int AudioClip::channels() const {
   return _channels;
 }
 
-}  // namespace rt
+}   // namespace rt

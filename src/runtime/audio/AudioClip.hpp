@@ -49,18 +49,21 @@ class AudioClip {
   bool isDecoded() const { return _state.load(std::memory_order_acquire) == READY; }
   bool failed() const { return _state.load(std::memory_order_acquire) == FAILED; }
 
-  uint64_t frames() const;                               // length in frames (opens the file if needed)
-  int channels() const;                                  // 1 or 2 (opens the file if needed)
+  uint64_t frames() const;   // length in frames (opens the file if needed)
+  int channels() const;      // 1 or 2 (opens the file if needed)
   double durationMs() const { return static_cast<double>(frames()) * 1000.0 / RATE; }
   // Frames decoded so far: data() is good up to here. Safe to read from any thread.
   uint64_t available() const { return _available.load(std::memory_order_acquire); }
   const std::atomic<uint64_t>& availableCounter() const { return _available; }
   const int16_t* data() const { return _samples.data(); }   // interleaved at channels()
   size_t bytes() const { return _samples.size() * sizeof(int16_t); }
-  const std::string& name() const { return _name; }      // the file path or the given name
+  const std::string& name() const { return _name; }   // the file path or the given name
 
   // ---- internals shared with the engine's decoder; not for app code
-  enum State : int { PENDING = 0, OPEN = 1, READY = 2, FAILED = 3 };
+  enum State : int { PENDING = 0,
+                     OPEN = 1,
+                     READY = 2,
+                     FAILED = 3 };
   explicit AudioClip(std::filesystem::path path);   // a clip whose file is decoded later
   ~AudioClip();
   AudioClip(const AudioClip&) = delete;
@@ -68,15 +71,15 @@ class AudioClip {
 
  private:
   AudioClip() = default;
-  bool openLocked() const;                 // PENDING -> OPEN (or READY / FAILED); _decodeMutex held
-  void decodeLocked(uint64_t frame) const; // OPEN: decode blocks until `frame`; _decodeMutex held
+  bool openLocked() const;                   // PENDING -> OPEN (or READY / FAILED); _decodeMutex held
+  void decodeLocked(uint64_t frame) const;   // OPEN: decode blocks until `frame`; _decodeMutex held
   void failLocked(const std::string& why) const;
 
   std::string _name;
   std::filesystem::path _path;
-  mutable std::mutex _decodeMutex;          // one decoder at a time; guards the stream and the writes
-  mutable void* _stream = nullptr;          // the open stb_vorbis stream while OPEN
-  mutable std::vector<int16_t> _samples;    // sized once when opened; written front to back
+  mutable std::mutex _decodeMutex;         // one decoder at a time; guards the stream and the writes
+  mutable void* _stream = nullptr;         // the open stb_vorbis stream while OPEN
+  mutable std::vector<int16_t> _samples;   // sized once when opened; written front to back
   mutable uint64_t _frames = 0;
   mutable int _channels = 2;
   mutable std::atomic<uint64_t> _available{0};
@@ -89,4 +92,4 @@ std::vector<float> toStereo44100(const float* samples, size_t frames, int channe
 // `keep` of the channels (the first ones).
 std::vector<float> resampleTo44100(const float* samples, size_t frames, int channels, int keep, uint32_t rate);
 
-}  // namespace rt
+}   // namespace rt

@@ -12,25 +12,26 @@
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
 
-
 namespace rt {
 
 namespace {
-constexpr int VOICE_BITS = 5;                         // 32 voices
+constexpr int VOICE_BITS = 5;   // 32 voices
 constexpr uint32_t GENERATION_MASK = (1u << (32 - VOICE_BITS)) - 1;
 constexpr int GENERATED_VOICE = AudioEngine::MAX_VOICES - 1;
-constexpr size_t RENDER_CHUNK = 1024;                 // frames mixed at a time in clock mode
+constexpr size_t RENDER_CHUNK = 1024;   // frames mixed at a time in clock mode
 constexpr size_t MAX_BATCH_FRAMES = 1 << 16;
 static_assert(AudioEngine::MAX_VOICES == Mixer::VOICES);
 static_assert(AudioEngine::MAX_VOICES <= (1 << VOICE_BITS));
 
 int voiceOf(ChannelId id) { return static_cast<int>(id & ((1u << VOICE_BITS) - 1)); }
 uint32_t generationOf(ChannelId id) { return id >> VOICE_BITS; }
-}  // namespace
+}   // namespace
 
 // The app side of one voice.
 struct AudioEngine::Slot {
-  enum State { FREE, PLAYING, ENDING };   // ENDING: its end is known, the event not yet delivered
+  enum State { FREE,
+               PLAYING,
+               ENDING };   // ENDING: its end is known, the event not yet delivered
   State state = FREE;
   ChannelId id = 0;
   ClipRef clip;
@@ -96,8 +97,10 @@ void AudioEngine::decodeAhead(uint64_t frames, bool wait) {
     const Slot& s = _slots[i];
     if (s.state != Slot::PLAYING || !s.clip || s.clip->isDecoded()) continue;
     const uint64_t until = _mixer->position(i) + frames;
-    if (wait) s.clip->decodeUntil(until);
-    else s.clip->tryDecodeUntil(until);
+    if (wait)
+      s.clip->decodeUntil(until);
+    else
+      s.clip->tryDecodeUntil(until);
   }
 }
 
@@ -431,4 +434,4 @@ void AudioEngine::logSound(SoundOp op, std::string_view key) {
   _soundLog(Runtime::exists() ? Runtime::get().now() : 0, op, key);
 }
 
-}  // namespace rt
+}   // namespace rt

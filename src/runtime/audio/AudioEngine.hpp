@@ -51,19 +51,23 @@ class ClipDecoder;
 // A channel: one voice playing one clip or the generated sound. 0 is never a channel.
 using ChannelId = uint32_t;
 
-enum class PlaybackMode { Media, Ambient };
+enum class PlaybackMode { Media,
+                          Ambient };
 // When a loaded clip is decoded: on the decoder thread right away (Ahead), or only when it is
 // first played, then ahead of its channel (OnFirstPlay: long music that may never be asked for).
-enum class ClipDecode { Ahead, OnFirstPlay };
-enum class SoundOp { Play, Stop, Update };
+enum class ClipDecode { Ahead,
+                        OnFirstPlay };
+enum class SoundOp { Play,
+                     Stop,
+                     Update };
 
 class AudioEngine {
  public:
   static constexpr uint32_t SAMPLE_RATE = 44100;
-  static constexpr int MAX_VOICES = 32;                  // all voices, the generated one included
-  static constexpr int CLIP_VOICES = MAX_VOICES - 1;     // one voice is kept for the generated sound
-  static constexpr size_t GENERATED_BATCH_FRAMES = 2048; // default capacity of one sample request
-  static constexpr int QUEUED_BATCHES = 3;               // batches kept queued ahead of the mixer
+  static constexpr int MAX_VOICES = 32;                    // all voices, the generated one included
+  static constexpr int CLIP_VOICES = MAX_VOICES - 1;       // one voice is kept for the generated sound
+  static constexpr size_t GENERATED_BATCH_FRAMES = 2048;   // default capacity of one sample request
+  static constexpr int QUEUED_BATCHES = 3;                 // batches kept queued ahead of the mixer
   static constexpr float MAX_GAIN = 16.0f;
 
   using EndListener = std::function<void(ChannelId)>;
@@ -80,24 +84,24 @@ class AudioEngine {
   // Checks the file's signature now; nullptr (logged) if it is no OGG file. Ahead clips are
   // queued for the decoder thread (where there is none they decode when first played).
   ClipRef loadClip(const std::filesystem::path& path, ClipDecode when = ClipDecode::Ahead);
-  void waitForDecoding();                            // until every queued clip is decoded
+  void waitForDecoding();   // until every queued clip is decoded
   // Frames decoded in front of a playing channel: its first block is decoded when it starts,
   // the rest is kept this far ahead of the mixer by the app thread and the decoder thread.
   static constexpr uint64_t DECODE_AHEAD_FRAMES = 16384;
-  uint64_t clipStalls() const;                       // clip frames the mixer found not yet decoded
+  uint64_t clipStalls() const;   // clip frames the mixer found not yet decoded
 
   // ---- channels
   // Starts a clip at `startMs` into it; `loops` repeats follow the first pass without a gap.
   // Returns none when every clip voice is busy or the clip is empty or could not be decoded.
   std::optional<ChannelId> play(const ClipRef& clip, float gain = 1.0f, float pan = 0.0f, double startMs = 0,
                                 uint32_t loops = 0);
-  void stop(ChannelId id);                           // no end event; unknown or ended ids are ignored
-  void setGain(ChannelId id, float gain);            // clamped to 0 .. MAX_GAIN
-  void setPan(ChannelId id, float pan);              // clamped to -1 .. 1
-  float gain(ChannelId id) const;                    // 0 for an unknown channel
+  void stop(ChannelId id);                  // no end event; unknown or ended ids are ignored
+  void setGain(ChannelId id, float gain);   // clamped to 0 .. MAX_GAIN
+  void setPan(ChannelId id, float pan);     // clamped to -1 .. 1
+  float gain(ChannelId id) const;           // 0 for an unknown channel
   float pan(ChannelId id) const;
-  double position(ChannelId id) const;               // ms into the clip's current pass (generated: ms played)
-  bool isPlaying(ChannelId id) const;                // until its end event is delivered or it is stopped
+  double position(ChannelId id) const;   // ms into the clip's current pass (generated: ms played)
+  bool isPlaying(ChannelId id) const;    // until its end event is delivered or it is stopped
   // Called once on the app thread when the channel has played to its end (not after stop).
   void setEndListener(ChannelId id, EndListener fn);
   int busyClipVoices() const;
@@ -106,7 +110,7 @@ class AudioEngine {
   // `fill` is asked for up to `batchFrames` stereo frames at a time; a batch that comes short
   // (none included) is the last, and the end listener is called once its last frame has played.
   ChannelId startGenerated(FillFn fill, size_t batchFrames = GENERATED_BATCH_FRAMES);
-  uint64_t generatedUnderruns() const;               // frames of silence played while it starved
+  uint64_t generatedUnderruns() const;   // frames of silence played while it starved
 
   // ---- playback mode (on desktop it is recorded and changes no mixing; docs/audio.md)
   void setPlaybackMode(PlaybackMode mode);
@@ -117,24 +121,24 @@ class AudioEngine {
   void setSoundLog(SoundLogFn fn) { _soundLog = std::move(fn); }
 
   // ---- output
-  void setSink(SinkFn sink);                         // clock mode: receives every rendered frame
+  void setSink(SinkFn sink);   // clock mode: receives every rendered frame
   bool deviceAttached() const { return _device; }
-  uint64_t framesRendered() const;                   // stereo frames mixed since the runtime began
-  float outputLevel() const;                         // RMS of the last mixed block (echo suppression)
+  uint64_t framesRendered() const;   // stereo frames mixed since the runtime began
+  float outputLevel() const;         // RMS of the last mixed block (echo suppression)
 
   // ---- the backend's side
   // Switches to device mode: from now on the device thread calls renderFromDevice.
   void attachDevice();
-  void detachDevice();                               // back to clock mode (after the device stopped)
+  void detachDevice();                                        // back to clock mode (after the device stopped)
   void renderFromDevice(float* interleaved, size_t frames);   // device thread only
   // The microphone's loop-back: mono samples mixed into the output at `volume` (app thread).
   void feedLoopBack(const float* mono, size_t count, float volume);
 
   // ---- steps of the runtime's loop turn (Runtime::runUntil calls them, in this order)
-  void renderTo(uint64_t nowMs);                     // clock mode: mix the frames due by nowMs
-  void serviceGenerated();                           // sample requests of the generated sound
-  void deliverCompletions();                         // end events
-  uint64_t nextEventDue() const;                     // clock mode: ms of the next end (UINT64_MAX: none)
+  void renderTo(uint64_t nowMs);   // clock mode: mix the frames due by nowMs
+  void serviceGenerated();         // sample requests of the generated sound
+  void deliverCompletions();       // end events
+  uint64_t nextEventDue() const;   // clock mode: ms of the next end (UINT64_MAX: none)
   // Frames due by `ms` of the clock: round(ms * 44.1).
   static uint64_t framesAt(uint64_t ms) { return (ms * 441 + 5) / 10; }
   // First ms whose framesAt covers `frame` frames.
@@ -155,10 +159,10 @@ class AudioEngine {
 
   std::unique_ptr<Mixer> _mixer;
   std::unique_ptr<ClipDecoder> _decoder;
-  std::vector<Slot> _slots;            // one per voice; the last is the generated sound's
-  std::unique_ptr<Generated> _gen;     // the generated sound's fill callback and progress
-  std::vector<ChannelId> _ended;       // end events drained, waiting for their step
-  std::vector<Retired> _retired;       // what stopped voices read until the mixer lets go
+  std::vector<Slot> _slots;           // one per voice; the last is the generated sound's
+  std::unique_ptr<Generated> _gen;    // the generated sound's fill callback and progress
+  std::vector<ChannelId> _ended;      // end events drained, waiting for their step
+  std::vector<Retired> _retired;      // what stopped voices read until the mixer lets go
   std::vector<MixCommand> _pending;   // commands the ring had no room for yet
   bool _device = false;
   PlaybackMode _mode = PlaybackMode::Media;
@@ -168,4 +172,4 @@ class AudioEngine {
   uint32_t _nextGeneration = 1;
 };
 
-}  // namespace rt
+}   // namespace rt

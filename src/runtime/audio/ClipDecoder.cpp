@@ -20,8 +20,10 @@ void ClipDecoder::add(std::shared_ptr<const AudioClip> clip, bool front) {
   if (!_threaded || !clip || clip->isDecoded()) return;
   {
     std::lock_guard lock(_mutex);
-    if (front) _queue.push_front(std::move(clip));
-    else _queue.push_back(std::move(clip));
+    if (front)
+      _queue.push_front(std::move(clip));
+    else
+      _queue.push_back(std::move(clip));
     if (!_thread.joinable()) _thread = std::thread([this] { run(); });
   }
   _wake.notify_one();
@@ -54,4 +56,4 @@ void ClipDecoder::run() {
   _idle.notify_all();
 }
 
-}  // namespace rt
+}   // namespace rt

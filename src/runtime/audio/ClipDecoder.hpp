@@ -42,4 +42,4 @@ class ClipDecoder {
   std::thread _thread;
 };
 
-}  // namespace rt
+}   // namespace rt

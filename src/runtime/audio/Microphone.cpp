@@ -25,7 +25,7 @@ constexpr double FLOOR_RISE_S = 1.0;
 constexpr double FLOOR_CREEP_S = 8.0;
 constexpr double FLOOR_QUIET_SPAN_DB = 20.0;
 constexpr double FLOOR_SEED_CAP_DB = -50.0;
-}  // namespace
+}   // namespace
 
 Microphone::Microphone(AudioEngine& audio) : _audio(audio), _window(ACTIVITY_WINDOW, 0.0f), _in(BLOCK_SAMPLES) {}
 
@@ -135,7 +135,8 @@ void Microphone::followNoiseFloor(size_t samples) {
     return;
   }
   if (_floorHeld || (_source && _source->scriptedLevel() >= 0)) return;
-  const double tau = db < _floorDb ? FLOOR_FALL_S : db < _floorDb + FLOOR_QUIET_SPAN_DB ? FLOOR_RISE_S : FLOOR_CREEP_S;
+  const double tau = db < _floorDb ? FLOOR_FALL_S : db < _floorDb + FLOOR_QUIET_SPAN_DB ? FLOOR_RISE_S
+                                                                                        : FLOOR_CREEP_S;
   const double seconds = static_cast<double>(samples) / CAPTURE_RATE;
   _floorDb += (db - _floorDb) * (1.0 - std::exp(-seconds / tau));
 }
@@ -191,4 +192,4 @@ void Microphone::deliver(const float* samples, size_t n, uint64_t nowMs) {
     if (l.fn) l.fn(out, count);
 }
 
-}  // namespace rt
+}   // namespace rt

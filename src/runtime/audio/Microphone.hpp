@@ -35,7 +35,7 @@ class Resampler;
 class MicSource {
  public:
   virtual ~MicSource() = default;
-  virtual bool start() = 0;       // begins capture; false if the device refuses
+  virtual bool start() = 0;   // begins capture; false if the device refuses
   virtual void stop() = 0;
   virtual size_t read(float* out, size_t max, uint64_t nowMs) = 0;
   // A level that a script sets outright for the samples read last (0 .. 100), or -1: then the
@@ -44,24 +44,24 @@ class MicSource {
 };
 
 struct MicSettings {
-  uint32_t rate = 44100;            // samples a second delivered: 8000, 11025, 16000, 22050 or 44100
-  int gain = 50;                    // 0 .. 100, 50 = unity, 100 = +6 dB, 0 = silent
-  bool echoSuppression = false;     // duck the input while the app's own output is loud
-  int silenceLevel = 10;            // 0 .. 100: activity at or below it counts as silence; 0: never
-  uint32_t silenceTimeoutMs = 2000; // how long before the input is called silent
-  bool loopBack = false;            // play the input through the output
-  double loopBackVolume = 1.0;      // 0 .. 1
+  uint32_t rate = 44100;              // samples a second delivered: 8000, 11025, 16000, 22050 or 44100
+  int gain = 50;                      // 0 .. 100, 50 = unity, 100 = +6 dB, 0 = silent
+  bool echoSuppression = false;       // duck the input while the app's own output is loud
+  int silenceLevel = 10;              // 0 .. 100: activity at or below it counts as silence; 0: never
+  uint32_t silenceTimeoutMs = 2000;   // how long before the input is called silent
+  bool loopBack = false;              // play the input through the output
+  double loopBackVolume = 1.0;        // 0 .. 1
 };
 
 class Microphone {
  public:
   static constexpr uint32_t CAPTURE_RATE = 44100;
-  static constexpr size_t BLOCK_SAMPLES = 1024;        // most samples in one delivered block
-  static constexpr size_t ACTIVITY_WINDOW = 2048;      // samples behind the activity level (~46 ms)
-  static constexpr double LEVEL_FLOOR_DB = -60.0;      // activity 0 at and below
-  static constexpr double LEVEL_CEIL_DB = 0.0;         // activity 100 at and above
-  static constexpr double FLOOR_MARGIN = 4.0;          // power ratio above the floor that still reads 0 (6 dB)
-  static constexpr double FLOOR_MIN_DB = -100.0;       // the floor of digital silence
+  static constexpr size_t BLOCK_SAMPLES = 1024;     // most samples in one delivered block
+  static constexpr size_t ACTIVITY_WINDOW = 2048;   // samples behind the activity level (~46 ms)
+  static constexpr double LEVEL_FLOOR_DB = -60.0;   // activity 0 at and below
+  static constexpr double LEVEL_CEIL_DB = 0.0;      // activity 100 at and above
+  static constexpr double FLOOR_MARGIN = 4.0;       // power ratio above the floor that still reads 0 (6 dB)
+  static constexpr double FLOOR_MIN_DB = -100.0;    // the floor of digital silence
 
   using BlockListener = std::function<void(const float* samples, size_t count)>;
 
@@ -71,27 +71,27 @@ class Microphone {
   Microphone& operator=(const Microphone&) = delete;
 
   bool available() const { return _source != nullptr; }
-  bool open();                                        // starts capture; false when unavailable
+  bool open();   // starts capture; false when unavailable
   void close();
   bool isOpen() const { return _open; }
 
   const MicSettings& settings() const { return _settings; }
-  void setRate(uint32_t rate);                        // unsupported rates are logged and ignored
-  void setGain(int gain);                             // clamped to 0 .. 100
+  void setRate(uint32_t rate);   // unsupported rates are logged and ignored
+  void setGain(int gain);        // clamped to 0 .. 100
   void setEchoSuppression(bool on) { _settings.echoSuppression = on; }
   void setSilenceLevel(int level, uint32_t timeoutMs);
   void setLoopBack(bool on) { _settings.loopBack = on; }
-  void setLoopBackVolume(double volume);              // clamped to 0 .. 1
+  void setLoopBackVolume(double volume);   // clamped to 0 .. 1
 
   uint64_t addBlockListener(BlockListener fn);
   void removeBlockListener(uint64_t id);
 
-  int activityLevel() const;                          // 0 .. 100, 0 while closed
+  int activityLevel() const;   // 0 .. 100, 0 while closed
   // While held the noise floor stays where it is (the app holds it while it records, so the
   // speech it records is never learnt as the room's noise).
   void holdNoiseFloor(bool held) { _floorHeld = held; }
-  double noiseFloorDb() const { return _floorDb; }    // the room's level as learnt, dBFS
-  bool isSilent() const;                              // at or below the silence level for its timeout
+  double noiseFloorDb() const { return _floorDb; }   // the room's level as learnt, dBFS
+  bool isSilent() const;                             // at or below the silence level for its timeout
 
   // Activity level of a steady signal of this RMS, and the RMS that reads as `level`.
   static int levelForRms(double rms);
@@ -100,11 +100,11 @@ class Microphone {
   // ---- the backend's side
   void attachSource(std::unique_ptr<MicSource> source);   // nullptr: no microphone
   MicSource* source() { return _source.get(); }
-  void pump(uint64_t nowMs);                          // loop step: read, convert, deliver
+  void pump(uint64_t nowMs);   // loop step: read, convert, deliver
 
  private:
   void deliver(const float* samples, size_t n, uint64_t nowMs);
-  double windowPower() const;                         // mean square of the activity window
+  double windowPower() const;   // mean square of the activity window
   void followNoiseFloor(size_t samples);
 
   AudioEngine& _audio;
@@ -117,9 +117,9 @@ class Microphone {
   };
   std::vector<Listener> _listeners;
   uint64_t _nextId = 1;
-  std::vector<float> _window;        // the last ACTIVITY_WINDOW samples after gain (ring)
+  std::vector<float> _window;   // the last ACTIVITY_WINDOW samples after gain (ring)
   size_t _windowPos = 0;
-  size_t _heardSinceOpen = 0;        // samples since open, up to a full window
+  size_t _heardSinceOpen = 0;   // samples since open, up to a full window
   double _floorDb = FLOOR_MIN_DB;
   bool _floorHeld = false;
   std::vector<float> _in, _out;
@@ -129,4 +129,4 @@ class Microphone {
   bool _loggedUnavailable = false;
 };
 
-}  // namespace rt
+}   // namespace rt

@@ -10,7 +10,7 @@ namespace rt {
 namespace {
 constexpr float HALF_PI = 1.57079632679489661923f;
 constexpr double RATE = 44100.0;
-}  // namespace
+}   // namespace
 
 Mixer::Mixer() {
   // One-pole release: the envelope falls by a factor e in RELEASE_MS.
@@ -60,8 +60,10 @@ void Mixer::apply(const MixCommand& c) {
     case MixCommand::GAIN:
     case MixCommand::PAN:
       if (!v.active || v.generation != c.generation) break;
-      if (c.type == MixCommand::GAIN) v.gain = c.gain;
-      else v.pan = c.pan;
+      if (c.type == MixCommand::GAIN)
+        v.gain = c.gain;
+      else
+        v.pan = c.pan;
       targets(v);
       v.rampLeft = GAIN_RAMP_FRAMES;
       v.stepL = (v.gainL - v.curL) / GAIN_RAMP_FRAMES;
@@ -176,8 +178,10 @@ void Mixer::render(float* out, size_t frames) {
   for (int i = 0; i < VOICES; ++i) {
     Voice& v = _voices[i];
     if (!v.active) continue;
-    if (v.stream) mixGenerated(v, i, out, frames);
-    else mixClip(v, i, out, frames);
+    if (v.stream)
+      mixGenerated(v, i, out, frames);
+    else
+      mixClip(v, i, out, frames);
     _positions[i].store(v.stream ? v.played : v.pos, std::memory_order_release);
   }
   // The microphone's loop-back, already scaled by its volume, on both sides.
@@ -242,4 +246,4 @@ bool Mixer::silent() const {
   return std::none_of(_voices.begin(), _voices.end(), [](const Voice& v) { return v.active; });
 }
 
-}  // namespace rt
+}   // namespace rt

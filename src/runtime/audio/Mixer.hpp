@@ -15,39 +15,44 @@ namespace rt {
 // The generated sound's stream: the app writes stereo frames, the mixer reads them.
 struct GeneratedStream {
   explicit GeneratedStream(size_t capacityFrames) : ring(capacityFrames * 2) {}
-  SampleRing ring;                       // interleaved stereo floats
-  std::atomic<bool> final{false};        // the short batch has been written: nothing more comes
+  SampleRing ring;                  // interleaved stereo floats
+  std::atomic<bool> final{false};   // the short batch has been written: nothing more comes
 };
 
 struct MixCommand {
-  enum Type : uint8_t { PLAY, STOP, GAIN, PAN, GENERATE };
+  enum Type : uint8_t { PLAY,
+                        STOP,
+                        GAIN,
+                        PAN,
+                        GENERATE };
   Type type = PLAY;
   uint8_t voice = 0;
   uint32_t generation = 0;
-  const int16_t* data = nullptr;         // PLAY: the clip's samples (kept alive by the app side)
+  const int16_t* data = nullptr;                      // PLAY: the clip's samples (kept alive by the app side)
   const std::atomic<uint64_t>* available = nullptr;   // PLAY: frames decoded so far (grows)
-  uint8_t channels = 2;                  // PLAY: 1 (played on both sides) or 2
+  uint8_t channels = 2;                               // PLAY: 1 (played on both sides) or 2
   uint64_t frames = 0;
-  uint64_t start = 0;                    // PLAY: first frame
+  uint64_t start = 0;   // PLAY: first frame
   uint32_t loops = 0;
   float gain = 1, pan = 0;
-  GeneratedStream* stream = nullptr;     // GENERATE
+  GeneratedStream* stream = nullptr;   // GENERATE
 };
 
 struct MixEvent {
-  enum Type : uint8_t { ENDED, RELEASED };
+  enum Type : uint8_t { ENDED,
+                        RELEASED };
   Type type = ENDED;
   uint8_t voice = 0;
   uint32_t generation = 0;
-  uint64_t frame = 0;                    // ENDED: the mixer frame count just after the last sample
+  uint64_t frame = 0;   // ENDED: the mixer frame count just after the last sample
 };
 
 class Mixer {
  public:
   static constexpr int VOICES = 32;
-  static constexpr float LIMIT = 0.891f;           // -1 dBFS: the limiter's ceiling
-  static constexpr float RELEASE_MS = 80.0f;       // how fast the limiter lets go after a peak
-  static constexpr uint32_t GAIN_RAMP_FRAMES = 64; // gain and pan changes glide over this many frames
+  static constexpr float LIMIT = 0.891f;             // -1 dBFS: the limiter's ceiling
+  static constexpr float RELEASE_MS = 80.0f;         // how fast the limiter lets go after a peak
+  static constexpr uint32_t GAIN_RAMP_FRAMES = 64;   // gain and pan changes glide over this many frames
 
   Mixer();
 
@@ -63,11 +68,11 @@ class Mixer {
   uint64_t framesRendered() const { return _rendered.load(std::memory_order_acquire); }
   uint64_t position(int voice) const { return _positions[voice].load(std::memory_order_acquire); }
   float outputLevel() const { return _level.load(std::memory_order_relaxed); }
-  uint64_t underruns() const { return _underruns.load(std::memory_order_relaxed); }   // generated sound
-  uint64_t clipStalls() const { return _clipStalls.load(std::memory_order_relaxed); }  // clip frames not decoded in time
+  uint64_t underruns() const { return _underruns.load(std::memory_order_relaxed); }     // generated sound
+  uint64_t clipStalls() const { return _clipStalls.load(std::memory_order_relaxed); }   // clip frames not decoded in time
   // Clock mode only (same thread as render): the frame count at which the next voice ends.
   uint64_t nextEndFrame() const;
-  bool silent() const;             // nothing plays and the limiter has settled
+  bool silent() const;   // nothing plays and the limiter has settled
 
  private:
   struct Voice {
@@ -78,8 +83,8 @@ class Mixer {
     uint8_t channels = 2;
     uint64_t frames = 0, pos = 0;
     uint32_t loopsLeft = 0;
-    float gainL = 1, gainR = 1;          // targets from gain and pan
-    float curL = 1, curR = 1;            // current values, gliding to the targets
+    float gainL = 1, gainR = 1;   // targets from gain and pan
+    float curL = 1, curR = 1;     // current values, gliding to the targets
     float stepL = 0, stepR = 0;
     uint32_t rampLeft = 0;
     GeneratedStream* stream = nullptr;   // the generated sound's voice
@@ -107,4 +112,4 @@ class Mixer {
   std::vector<float> _genScratch, _loopScratch;
 };
 
-}  // namespace rt
+}   // namespace rt

@@ -44,4 +44,4 @@ void Resampler::reset() {
   if (_soxr) soxr_clear(_soxr);
 }
 
-}  // namespace rt
+}   // namespace rt

@@ -29,11 +29,11 @@ class Resampler {
   double outRate() const { return _out; }
   // Appends to `out` the samples that `n` more input samples make ready.
   void process(const float* in, size_t n, std::vector<float>& out);
-  void reset();                                   // forgets the stream: ready for a fresh signal
+  void reset();   // forgets the stream: ready for a fresh signal
 
  private:
   soxr* _soxr = nullptr;
   double _in, _out;
 };
 
-}  // namespace rt
+}   // namespace rt

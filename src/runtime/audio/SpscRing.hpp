@@ -85,4 +85,4 @@ class SampleRing {
   alignas(64) std::atomic<uint64_t> _read{0};
 };
 
-}  // namespace rt
+}   // namespace rt

@@ -24,7 +24,7 @@ bool put16(std::FILE* f, uint16_t v) {
   return std::fwrite(b, 1, 2, f) == 2;
 }
 
-}  // namespace
+}   // namespace
 
 bool readWav(const std::filesystem::path& path, WavData& out, std::string* error, const WavLimits& limits) {
   auto fail = [&](const std::string& why) {
@@ -108,7 +108,8 @@ bool readWav(const std::filesystem::path& path, WavData& out, std::string* error
     } else {
       v = static_cast<float>(static_cast<int32_t>(le32(s)) / 2147483648.0);
     }
-    out.samples[i] = !std::isfinite(v) ? 0.0f : limits.clamp ? std::clamp(v, -1.0f, 1.0f) : v;
+    out.samples[i] = !std::isfinite(v) ? 0.0f : limits.clamp ? std::clamp(v, -1.0f, 1.0f)
+                                                             : v;
   }
   return true;
 }
@@ -202,4 +203,4 @@ bool WavWriter::close() {
   return !_failed;
 }
 
-}  // namespace rt
+}   // namespace rt

@@ -29,9 +29,9 @@ struct WavLimits {
   uint64_t maxBytes = 64ull << 20;
   uint32_t minRate = 8000;
   uint32_t maxRate = 192000;
-  double maxSeconds = 300;       // five minutes; the app records ten seconds at most
+  double maxSeconds = 300;   // five minutes; the app records ten seconds at most
   int maxChannels = 8;
-  bool clamp = true;             // samples clamped to -1 .. 1; a tool that normalises later keeps its peaks
+  bool clamp = true;   // samples clamped to -1 .. 1; a tool that normalises later keeps its peaks
 };
 
 // On failure returns false and sets *error to "cannot read PATH" (no such file) or "PATH: why".
@@ -39,7 +39,8 @@ bool readWav(const std::filesystem::path& path, WavData& out, std::string* error
 // Averages the channels and converts to 44,100 samples a second.
 std::vector<float> toMono44100(const WavData& wav);
 
-enum class WavFormat { PCM16, FLOAT32 };
+enum class WavFormat { PCM16,
+                       FLOAT32 };
 
 // Streams samples to a file; the header's sizes are filled in by close().
 class WavWriter {
@@ -51,9 +52,9 @@ class WavWriter {
 
   // Each returns false once any write of this file has failed.
   bool open(const std::filesystem::path& path, uint32_t rate, int channels, WavFormat format = WavFormat::PCM16);
-  bool write(const float* interleaved, size_t frames);   // PCM16: clamped to -1 .. 1 and rounded
+  bool write(const float* interleaved, size_t frames);          // PCM16: clamped to -1 .. 1 and rounded
   bool writePcm16(const int16_t* interleaved, size_t frames);   // samples already quantised (PCM16 only)
-  bool close();                                          // fills in the sizes, flushes, closes
+  bool close();                                                 // fills in the sizes, flushes, closes
   uint64_t framesWritten() const { return _frames; }
   bool failed() const { return _failed; }
 
@@ -67,4 +68,4 @@ class WavWriter {
   std::vector<float> _floats;
 };
 
-}  // namespace rt
+}   // namespace rt

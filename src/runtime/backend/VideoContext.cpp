@@ -44,7 +44,7 @@ OffscreenDevice& offscreenDevice() {
   return d;
 }
 
-}  // namespace
+}   // namespace
 
 VideoContext::VideoContext(int screenW, int screenH, bool offscreen, const std::string& title) {
   if (offscreen) {
@@ -104,4 +104,4 @@ VideoContext::~VideoContext() {
   if (_window) SDL_DestroyWindow(_window);
 }
 
-}  // namespace rt
+}   // namespace rt

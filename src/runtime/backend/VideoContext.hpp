@@ -41,4 +41,4 @@ class VideoContext {
   bool _shared = false;   // the process-wide offscreen window and renderer
 };
 
-}  // namespace rt
+}   // namespace rt

@@ -21,4 +21,4 @@ void windowToScreen(const WindowGeometry& g, double wx, double wy, double& sx, d
   sy = (wy * ky - box.y) * static_cast<double>(g.screenH) / std::max(1, box.h);
 }
 
-}  // namespace rt
+}   // namespace rt

@@ -27,4 +27,4 @@ struct WindowGeometry {
 // when the pointer is on the letterbox's bars).
 void windowToScreen(const WindowGeometry& g, double wx, double wy, double& sx, double& sy);
 
-}  // namespace rt
+}   // namespace rt

@@ -7,9 +7,9 @@ AppIdentity& slot() {
   static AppIdentity identity;
   return identity;
 }
-}  // namespace
+}   // namespace
 
 void setAppIdentity(AppIdentity identity) { slot() = std::move(identity); }
 const AppIdentity& appIdentity() { return slot(); }
 
-}  // namespace rt
+}   // namespace rt

@@ -14,8 +14,8 @@
 namespace rt {
 
 struct AppIdentity {
-  std::string organisation;             // the maker, the first part of the private folder's place
-  std::string appName;                  // the second part
+  std::string organisation;   // the maker, the first part of the private folder's place
+  std::string appName;        // the second part
   std::string version;
   std::string analyticsEndpoint;        // Measurement Protocol address
   std::string analyticsMeasurementId;   // empty: analytics unsupported
@@ -30,4 +30,4 @@ struct AppIdentity {
 void setAppIdentity(AppIdentity identity);
 const AppIdentity& appIdentity();
 
-}  // namespace rt
+}   // namespace rt

@@ -10,7 +10,7 @@ namespace {
 std::FILE* g_file = nullptr;
 bool g_quiet = false;
 std::function<void(const std::string&)> g_observer;
-}  // namespace
+}   // namespace
 
 void setLogFile(std::FILE* file) { g_file = file; }
 void setLogQuiet(bool quiet) { g_quiet = quiet; }
@@ -40,4 +40,4 @@ void log(const char* fmt, ...) {
   logLine(std::string(buf.data()));
 }
 
-}  // namespace rt
+}   // namespace rt

@@ -19,4 +19,4 @@ void setLogQuiet(bool quiet);
 // Extra observer of every formatted line (tests read the log through it). Empty to remove.
 void setLogObserver(std::function<void(const std::string&)> observer);
 
-}  // namespace rt
+}   // namespace rt

@@ -17,4 +17,4 @@ std::filesystem::path assetDirectory() {
   return (base / "assets").lexically_normal();
 }
 
-}  // namespace rt
+}   // namespace rt

@@ -7,4 +7,4 @@ namespace rt {
 
 std::filesystem::path assetDirectory();
 
-}  // namespace rt
+}   // namespace rt

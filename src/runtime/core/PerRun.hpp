@@ -70,4 +70,4 @@ T& perRun() {
   return *current;
 }
 
-}  // namespace rt
+}   // namespace rt

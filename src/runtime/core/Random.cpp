@@ -14,4 +14,4 @@ double Random::next() {
 
 void Random::seed(uint64_t value) { _engine.seed(value); }
 
-}  // namespace rt
+}   // namespace rt

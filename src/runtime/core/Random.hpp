@@ -9,11 +9,11 @@ namespace rt {
 class Random {
  public:
   Random();
-  double next();                 // uniform in [0, 1), 53 bits of resolution
-  void seed(uint64_t value);     // for tests and session scripts only
+  double next();               // uniform in [0, 1), 53 bits of resolution
+  void seed(uint64_t value);   // for tests and session scripts only
 
  private:
   std::mt19937_64 _engine;
 };
 
-}  // namespace rt
+}   // namespace rt

@@ -87,4 +87,4 @@ void TimerScheduler::fireDue(uint64_t now, const std::function<void(uint64_t)>& 
   _now = now;
 }
 
-}  // namespace rt
+}   // namespace rt

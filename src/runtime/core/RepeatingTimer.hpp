@@ -24,9 +24,9 @@ class RepeatingTimer {
   RepeatingTimer(const RepeatingTimer&) = delete;
   RepeatingTimer& operator=(const RepeatingTimer&) = delete;
 
-  void start();                   // starts counting a full delay from now; no effect if running
-  void stop();                    // stops; the count is kept
-  void reset();                   // stops and sets the count to 0
+  void start();   // starts counting a full delay from now; no effect if running
+  void stop();    // stops; the count is kept
+  void reset();   // stops and sets the count to 0
   bool running() const { return _running; }
   uint32_t currentCount() const { return _count; }
   uint32_t delay() const { return _delay; }
@@ -42,8 +42,8 @@ class RepeatingTimer {
   uint32_t _repeatCount;
   uint32_t _count = 0;
   bool _running = false;
-  uint64_t _due = 0;        // absolute due time in ms (64-bit: no wrap inside the scheduler)
-  uint64_t _order = 0;      // start order, breaks ties between equal due times
+  uint64_t _due = 0;     // absolute due time in ms (64-bit: no wrap inside the scheduler)
+  uint64_t _order = 0;   // start order, breaks ties between equal due times
   std::function<void()> _onTimer;
   std::function<void()> _onComplete;
   TimerScheduler* _scheduler;
@@ -74,4 +74,4 @@ class TimerScheduler {
   uint64_t _nextOrder = 0;
 };
 
-}  // namespace rt
+}   // namespace rt

@@ -18,7 +18,7 @@ uint64_t g_runs = 0;
 
 // Frame n is due at ceil(n * 1000 / 60) ms.
 uint64_t frameDue(uint64_t n) { return (n * 1000 + 59) / 60; }
-}  // namespace
+}   // namespace
 
 Runtime::Runtime() : _runId(++g_runs) {
   assert(!g_current && "one Runtime at a time");
@@ -146,4 +146,4 @@ void Runtime::advanceFrames(uint32_t n) {
   while (_frame < goal) runUntil(nextFrameDue());
 }
 
-}  // namespace rt
+}   // namespace rt

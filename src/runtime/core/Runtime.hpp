@@ -37,7 +37,7 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  static Runtime& get();          // the current runtime (asserts that one exists)
+  static Runtime& get();   // the current runtime (asserts that one exists)
   static bool exists();
   // Numbers the runtimes of this process from 1: state kept for one run can tell a new run began.
   uint64_t runId() const { return _runId; }
@@ -76,7 +76,7 @@ class Runtime {
   // Runs everything due up to `target` ms: turn hooks, timers and frames, in loop order.
   void runUntil(uint64_t target);
   void advance(uint32_t ms) { runUntil(_now + ms); }
-  void advanceFrames(uint32_t n);                   // runs until n more frames have run
+  void advanceFrames(uint32_t n);   // runs until n more frames have run
   uint64_t nextFrameDue() const;
 
   // ---- lifecycle: the backends report foreground and background; repeats are dropped
@@ -97,7 +97,7 @@ class Runtime {
 
   uint64_t _runId;
   uint64_t _now = 0;
-  uint64_t _frame = 0;     // frames run so far
+  uint64_t _frame = 0;   // frames run so far
   TimerScheduler _timers;
   Random _random;
   std::shared_ptr<Stage> _stage;
@@ -121,4 +121,4 @@ class Runtime {
   std::function<void(bool)> _keepAwakeHook;
 };
 
-}  // namespace rt
+}   // namespace rt

@@ -12,4 +12,4 @@ bool workerThreads();
 // Takes effect for decoders and loads started after the call; ignored where threads are not built.
 void setWorkerThreads(bool on);
 
-}  // namespace rt
+}   // namespace rt

@@ -10,4 +10,4 @@ Rect Bitmap::localBounds() const { return {_piece->ox, _piece->oy, _piece->w, _p
 
 bool Bitmap::hitShape(double localX, double localY) const { return _piece->covered(localX, localY); }
 
-}  // namespace rt
+}   // namespace rt

@@ -27,4 +27,4 @@ class Bitmap : public DisplayObject {
 
 using BitmapPtr = std::shared_ptr<Bitmap>;
 
-}  // namespace rt
+}   // namespace rt

@@ -20,7 +20,7 @@ void applyKey(DisplayObject& o, const KeyDef& k) {
   o.rotation = k.r;
   o.alpha = k.a;
 }
-}  // namespace
+}   // namespace
 
 Clip::Clip(std::shared_ptr<const SymbolDef> def, AssetLibrary* library) : _def(std::move(def)), _library(library) {
   // A new clip shows frame 1 and plays; an authored stop on frame 1 keeps it resting there.
@@ -157,4 +157,4 @@ void Clip::syncChildren() {
   }
 }
 
-}  // namespace rt
+}   // namespace rt

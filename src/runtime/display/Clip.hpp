@@ -32,14 +32,14 @@ class Clip : public Container {
   const std::string& symbolName() const;
   uint32_t currentFrame() const { return _frame; }
   uint32_t totalFrames() const;
-  std::string currentLabel() const;                 // the label of the current frame, or ""
+  std::string currentLabel() const;                        // the label of the current frame, or ""
   uint32_t frameOfLabel(const std::string& label) const;   // 0 when the label is unknown
   bool isPlaying() const { return _playing; }
 
   void play() { _playing = true; }
   void stop() { _playing = false; }
   void gotoAndPlay(uint32_t frame);
-  void gotoAndPlay(const std::string& label);       // an unknown label logs and does nothing
+  void gotoAndPlay(const std::string& label);   // an unknown label logs and does nothing
   void gotoAndStop(uint32_t frame);
   void gotoAndStop(const std::string& label);
 
@@ -62,12 +62,12 @@ class Clip : public Container {
     const ChildDef* def;
     DisplayObjectPtr obj;
   };
-  std::vector<Live> _live;                          // timeline children, in definition order
+  std::vector<Live> _live;   // timeline children, in definition order
   std::map<uint32_t, std::function<void()>> _scripts;
-  std::vector<uint32_t> _scriptsRunning;            // frames whose scripts are running now
-  uint64_t _entries = 0;                            // frames entered so far (tells a script's goto)
+  std::vector<uint32_t> _scriptsRunning;   // frames whose scripts are running now
+  uint64_t _entries = 0;                   // frames entered so far (tells a script's goto)
 };
 
 using ClipPtr = std::shared_ptr<Clip>;
 
-}  // namespace rt
+}   // namespace rt

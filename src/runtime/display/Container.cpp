@@ -82,7 +82,7 @@ void collectNamed(const Container& c, const std::string& name, std::vector<Displ
     if (auto* sub = dynamic_cast<const Container*>(child.get())) collectNamed(*sub, name, out, firstOnly);
   }
 }
-}  // namespace
+}   // namespace
 
 DisplayObjectPtr Container::findByName(const std::string& descendantName) const {
   std::vector<DisplayObjectPtr> found;
@@ -103,4 +103,4 @@ Rect Container::localBounds() const {
   return r;
 }
 
-}  // namespace rt
+}   // namespace rt

@@ -23,14 +23,14 @@ class Container : public DisplayObject {
   bool mouseChildren = true;
   std::optional<Rect> clipRect;   // none: children are drawn and hit wherever they lie
 
-  void addChild(const DisplayObjectPtr& child);              // as the topmost child (moves it if attached)
+  void addChild(const DisplayObjectPtr& child);   // as the topmost child (moves it if attached)
   void addChildAt(const DisplayObjectPtr& child, size_t index);
-  void removeChild(DisplayObject* child);                    // no effect if it is not a child
+  void removeChild(DisplayObject* child);   // no effect if it is not a child
   void removeChildren();
   DisplayObjectPtr removeChildAt(size_t index);
-  void setChildIndex(DisplayObject* child, size_t index);    // index clamped to the last position
-  int getChildIndex(const DisplayObject* child) const;       // -1 when not a child
-  bool contains(const DisplayObject* obj) const;             // obj is this or a descendant
+  void setChildIndex(DisplayObject* child, size_t index);   // index clamped to the last position
+  int getChildIndex(const DisplayObject* child) const;      // -1 when not a child
+  bool contains(const DisplayObject* obj) const;            // obj is this or a descendant
   size_t numChildren() const { return _children.size(); }
   const DisplayObjectPtr& getChildAt(size_t index) const { return _children.at(index); }
   DisplayObjectPtr getChildByName(const std::string& name) const;   // first child with the name, or null
@@ -52,7 +52,7 @@ class Container : public DisplayObject {
     return std::dynamic_pointer_cast<T>(getChildByName(childName));
   }
 
-  Rect localBounds() const override;    // the union of the children's bounds (cut to the clip rectangle)
+  Rect localBounds() const override;   // the union of the children's bounds (cut to the clip rectangle)
 
  private:
   std::vector<DisplayObjectPtr> _children;
@@ -60,4 +60,4 @@ class Container : public DisplayObject {
 
 using ContainerPtr = std::shared_ptr<Container>;
 
-}  // namespace rt
+}   // namespace rt

@@ -81,4 +81,4 @@ void DisplayObject::dispatchInput(InputEvent& e) {
   }
 }
 
-}  // namespace rt
+}   // namespace rt

@@ -29,31 +29,31 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   DisplayObject(const DisplayObject&) = delete;
   DisplayObject& operator=(const DisplayObject&) = delete;
 
-  std::string name;         // instance name (from the art, or set by code)
+  std::string name;   // instance name (from the art, or set by code)
   double x = 0;
   double y = 0;
   double scaleX = 1;
   double scaleY = 1;
-  double rotation = 0;      // degrees, clockwise on screen
+  double rotation = 0;   // degrees, clockwise on screen
   double alpha = 1;
   bool visible = true;
-  bool mouseEnabled = true; // false: never a hit target itself (its children still may be)
+  bool mouseEnabled = true;   // false: never a hit target itself (its children still may be)
 
   Container* parent() const { return _parent; }
-  Stage* stage();                          // the stage this object is on, or nullptr
+  Stage* stage();   // the stage this object is on, or nullptr
   bool onStage() { return stage() != nullptr; }
-  bool visibleOnStage();                   // on the stage and it and every ancestor visible
+  bool visibleOnStage();   // on the stage and it and every ancestor visible
 
   Matrix localMatrix() const { return Matrix::fromTransform(x, y, scaleX, scaleY, rotation); }
-  Matrix globalMatrix() const;             // local -> stage coordinates
+  Matrix globalMatrix() const;   // local -> stage coordinates
   Point localToGlobal(Point p) const { return globalMatrix().apply(p.x, p.y); }
   Point globalToLocal(Point p) const { return globalMatrix().inverted().apply(p.x, p.y); }
 
-  virtual Rect localBounds() const { return {}; }    // bounds of the drawn content, own coordinates
+  virtual Rect localBounds() const { return {}; }   // bounds of the drawn content, own coordinates
   Rect boundsInParent() const { return localMatrix().mapRect(localBounds()); }
   double width() const { return boundsInParent().width; }
   double height() const { return boundsInParent().height; }
-  void setWidth(double w);                 // scales so that width() becomes w
+  void setWidth(double w);   // scales so that width() becomes w
   void setHeight(double h);
 
   // True when the drawn shape of this object (not of its children) covers the local point.
@@ -66,7 +66,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   void removeListener(uint64_t id);
   void removeAllListeners();
   bool hasListeners(InputType type) const;
-  void dispatchInput(InputEvent& e);       // runs this object's listeners for e.type
+  void dispatchInput(InputEvent& e);   // runs this object's listeners for e.type
 
   // Called once per frame for objects that play a timeline (clips).
   virtual void advanceFrame() {}
@@ -85,4 +85,4 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 
 using DisplayObjectPtr = std::shared_ptr<DisplayObject>;
 
-}  // namespace rt
+}   // namespace rt

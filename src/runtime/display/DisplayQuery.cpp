@@ -33,7 +33,7 @@ bool drawnAt(const DisplayObject& o, const Matrix& m, double sx, double sy) {
   return o.hitShape(p.x, p.y);
 }
 
-}  // namespace
+}   // namespace
 
 Rect drawnBounds(const DisplayObject& o) {
   Rect r = drawnIn(o, o.globalMatrix());
@@ -96,4 +96,4 @@ int makeControls(const Container& root, std::initializer_list<const char*> names
   return n;
 }
 
-}  // namespace rt
+}   // namespace rt

@@ -33,4 +33,4 @@ DisplayObject* topmostVisible(const Container& root, const std::string& name);
 // that are not containers, are skipped; returns how many were set.
 int makeControls(const Container& root, std::initializer_list<const char*> names);
 
-}  // namespace rt
+}   // namespace rt

@@ -71,4 +71,4 @@ struct Matrix {
   }
 };
 
-}  // namespace rt
+}   // namespace rt

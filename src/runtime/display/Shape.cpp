@@ -15,8 +15,7 @@ void Shape::fillRoundRect(double x0, double y0, double w, double h, double radiu
 }
 
 void Shape::fillCircle(double cx, double cy, double radius, uint32_t rgb, double fillAlpha) {
-  _fills.push_back({Kind::Circle, {cx - radius, cy - radius, 2 * radius, 2 * radius}, radius,
-                    Color::rgb(rgb, fillAlpha), fillAlpha});
+  _fills.push_back({Kind::Circle, {cx - radius, cy - radius, 2 * radius, 2 * radius}, radius, Color::rgb(rgb, fillAlpha), fillAlpha});
 }
 
 Rect Shape::localBounds() const {
@@ -49,4 +48,4 @@ bool Shape::hitShape(double px, double py) const {
   return false;
 }
 
-}  // namespace rt
+}   // namespace rt

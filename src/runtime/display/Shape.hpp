@@ -13,17 +13,20 @@ struct Color {
   uint8_t r = 0, g = 0, b = 0, a = 255;
   static Color rgb(uint32_t hex, double alpha = 1.0) {
     return {static_cast<uint8_t>(hex >> 16), static_cast<uint8_t>(hex >> 8), static_cast<uint8_t>(hex),
-            static_cast<uint8_t>(alpha <= 0 ? 0 : alpha >= 1 ? 255 : alpha * 255.0 + 0.5)};
+            static_cast<uint8_t>(alpha <= 0 ? 0 : alpha >= 1 ? 255
+                                                             : alpha * 255.0 + 0.5)};
   }
 };
 
 class Shape : public DisplayObject {
  public:
-  enum class Kind { Rect, RoundRect, Circle };
+  enum class Kind { Rect,
+                    RoundRect,
+                    Circle };
   struct Fill {
     Kind kind;
-    Rect rect;          // for circles: the bounding square
-    double radius;      // corner radius (RoundRect) or circle radius
+    Rect rect;       // for circles: the bounding square
+    double radius;   // corner radius (RoundRect) or circle radius
     Color color;
     double fillAlpha;   // the fill's own opacity, kept exact (a Color byte would round 0.001 to 0)
   };
@@ -43,4 +46,4 @@ class Shape : public DisplayObject {
 
 using ShapePtr = std::shared_ptr<Shape>;
 
-}  // namespace rt
+}   // namespace rt

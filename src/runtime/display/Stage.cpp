@@ -53,7 +53,7 @@ DisplayObject* hitIn(DisplayObject* o, const Matrix& parentM, double sx, double 
   return o->hitShape(p.x, p.y) ? o : nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 DisplayObject* Stage::hitTarget(double sx, double sy) {
   DisplayObject* t = hitIn(this, Matrix{}, sx, sy);
@@ -67,4 +67,4 @@ DisplayObject* Stage::hitTarget(double sx, double sy) {
   return t == this ? nullptr : t;   // an unnamed piece placed on the stage itself: no target
 }
 
-}  // namespace rt
+}   // namespace rt

@@ -9,12 +9,12 @@ namespace rt {
 class Stage : public Container {
  public:
   Stage();
-  int screenWidth = 768;       // the full-screen size in pixels
+  int screenWidth = 768;   // the full-screen size in pixels
   int screenHeight = 1136;
 
-  void advanceClips();         // one frame for every playing clip on the stage
+  void advanceClips();   // one frame for every playing clip on the stage
   // The deepest visible, mouse-enabled target under a stage point (nullptr: none).
   DisplayObject* hitTarget(double stageX, double stageY);
 };
 
-}  // namespace rt
+}   // namespace rt

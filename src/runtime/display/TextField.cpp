@@ -15,10 +15,11 @@ Rect TextField::localBounds() const {
   const double h = f.lineHeight(size) * static_cast<double>(lines.size());
   // Without a box, centred and right-aligned text hang around the origin.
   double x0 = 0;
-  if (boxWidth <= 0) x0 = align == Align::Center ? -w / 2 : align == Align::Right ? -w : 0;
+  if (boxWidth <= 0) x0 = align == Align::Center ? -w / 2 : align == Align::Right ? -w
+                                                                                  : 0;
   return {x0, 0, w, h};
 }
 
 bool TextField::hitShape(double lx, double ly) const { return localBounds().contains(lx, ly); }
 
-}  // namespace rt
+}   // namespace rt

@@ -12,7 +12,9 @@ namespace rt {
 
 class TextField : public DisplayObject {
  public:
-  enum class Align { Left, Center, Right };
+  enum class Align { Left,
+                     Center,
+                     Right };
 
   TextField() { mouseEnabled = false; }
 
@@ -20,13 +22,13 @@ class TextField : public DisplayObject {
   double size = 32;            // font size in design units (the em height)
   uint32_t color = 0x2D3047;   // 0xRRGGBB
   Align align = Align::Left;
-  double boxWidth = 0;         // 0: no wrapping; the text's own width
+  double boxWidth = 0;   // 0: no wrapping; the text's own width
   bool bold = true;
 
-  Rect localBounds() const override;       // measured with the app's font
+  Rect localBounds() const override;   // measured with the app's font
   bool hitShape(double localX, double localY) const override;
 };
 
 using TextFieldPtr = std::shared_ptr<TextField>;
 
-}  // namespace rt
+}   // namespace rt

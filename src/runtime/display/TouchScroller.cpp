@@ -16,7 +16,7 @@ constexpr double BAR_MARGIN = 4;
 constexpr double BAR_MIN_LENGTH = 40;
 constexpr uint32_t BAR_COLOR = 0x2D3047;
 constexpr double BAR_OPACITY = 0.6;
-}  // namespace
+}   // namespace
 
 TouchScroller::TouchScroller(std::shared_ptr<Container> content, Rect window, Rect contentArea)
     : _content(std::move(content)), _window(window), _area(contentArea) {}
@@ -175,7 +175,8 @@ void TouchScroller::step() {
     moved = true;
   }
   if (_velocity == 0 && !_pressed) {
-    const double edge = _offset < top ? top : _offset > bottom ? bottom : _offset;
+    const double edge = _offset < top ? top : _offset > bottom ? bottom
+                                                               : _offset;
     if (edge != _offset) {
       _offset += (edge - _offset) * SPRING;
       if (std::abs(edge - _offset) < 0.5) _offset = edge;
@@ -209,11 +210,12 @@ void TouchScroller::drawBar() {
   double length = std::max(BAR_MIN_LENGTH, track * _window.height / total);
   double pos = (track - length) * std::clamp(_offset / range, 0.0, 1.0);
   // Past an end the bar shrinks by the overshoot, as the content gives way.
-  const double over = _offset < 0 ? -_offset : _offset > range ? _offset - range : 0;
+  const double over = _offset < 0 ? -_offset : _offset > range ? _offset - range
+                                                               : 0;
   length = std::max(BAR_WIDTH, length - over);
   if (_offset > range) pos = track - length;
   const double x = _window.x + _window.width - BAR_MARGIN - BAR_WIDTH;
   _bar->fillRoundRect(x, _window.y + BAR_MARGIN + pos, BAR_WIDTH, length, BAR_WIDTH / 2, BAR_COLOR, alpha);
 }
 
-}  // namespace rt
+}   // namespace rt

@@ -38,7 +38,7 @@ class TouchScroller {
   static constexpr double SPRING = 0.2;            // share of the overshoot taken back each frame
   static constexpr double OVERDRAG = 0.5;          // how far the content follows the finger past an end
   static constexpr double WHEEL_STEP_UNITS = 48;
-  static constexpr int BAR_FADE_FRAMES = 20;       // the bar fades out over this many frames once still
+  static constexpr int BAR_FADE_FRAMES = 20;   // the bar fades out over this many frames once still
   static constexpr const char* VIEWPORT_NAME = "scrollViewport";
   static constexpr const char* BAR_NAME = "scrollBar";
 
@@ -56,11 +56,11 @@ class TouchScroller {
   void resetToTop();
 
   bool started() const { return _viewport != nullptr; }
-  double offset() const { return _offset; }                // 0 at the top; maxOffset() at the bottom
+  double offset() const { return _offset; }   // 0 at the top; maxOffset() at the bottom
   double maxOffset() const;
   bool dragging() const { return _dragging; }
-  bool moving() const;                                      // dragged, carried on, or springing back
-  double velocity() const { return _velocity; }             // units a frame, positive scrolling down
+  bool moving() const;                            // dragged, carried on, or springing back
+  double velocity() const { return _velocity; }   // units a frame, positive scrolling down
   double barAlpha() const;
   std::shared_ptr<Container> viewport() const { return _viewport; }
 
@@ -73,7 +73,7 @@ class TouchScroller {
   void onRelease(const InputEvent& e);
   void onWheel(const InputEvent& e);
   double localY(const InputEvent& e) const;
-  void apply();            // content position and bar from the offset
+  void apply();   // content position and bar from the offset
   void drawBar();
 
   std::shared_ptr<Container> _content;
@@ -98,4 +98,4 @@ class TouchScroller {
   int _stillFrames = BAR_FADE_FRAMES;   // frames since the content last moved
 };
 
-}  // namespace rt
+}   // namespace rt

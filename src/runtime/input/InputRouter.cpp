@@ -179,4 +179,4 @@ void InputRouter::keyUp(uint32_t keyCode) {
   bubble(nullptr, e);
 }
 
-}  // namespace rt
+}   // namespace rt

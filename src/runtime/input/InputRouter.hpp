@@ -76,4 +76,4 @@ class InputRouter {
   bool _pressHadTarget = false;
 };
 
-}  // namespace rt
+}   // namespace rt

@@ -12,8 +12,10 @@ uint32_t appKeyCode(SDL_Keycode key) {
     case SDLK_RIGHT: return 39;
     case SDLK_DOWN: return 40;
     case SDLK_BACKSPACE: return 8;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return 13;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return 16;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return 13;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return 16;
     case SDLK_PAUSE: return 19;
     case SDLK_ESCAPE: return 27;
     case SDLK_SPACE: return 32;
@@ -31,4 +33,4 @@ uint32_t appKeyCode(SDL_Keycode key) {
   }
 }
 
-}  // namespace rt
+}   // namespace rt

@@ -9,4 +9,4 @@ namespace rt {
 
 uint32_t appKeyCode(SDL_Keycode key);
 
-}  // namespace rt
+}   // namespace rt

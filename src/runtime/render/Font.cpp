@@ -115,4 +115,4 @@ std::vector<TextLine> Font::layout(const std::string& text, double size, double 
   return lines;
 }
 
-}  // namespace rt
+}   // namespace rt

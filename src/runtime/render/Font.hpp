@@ -10,7 +10,7 @@
 namespace rt {
 
 struct GlyphQuad {
-  double x0, y0, x1, y1;     // in text units at the laid-out size
+  double x0, y0, x1, y1;   // in text units at the laid-out size
   uint32_t codepoint;
 };
 
@@ -21,7 +21,7 @@ struct TextLine {
 
 class Font {
  public:
-  static Font& app();                      // the app's font, loaded on first use
+  static Font& app();   // the app's font, loaded on first use
   bool ok() const { return !_data.empty(); }
   const std::string& path() const { return _path; }
   const std::vector<unsigned char>& data() const { return _data; }
@@ -41,4 +41,4 @@ class Font {
   std::shared_ptr<Impl> _impl;
 };
 
-}  // namespace rt
+}   // namespace rt

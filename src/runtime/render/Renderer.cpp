@@ -30,7 +30,7 @@ SDL_Vertex vert(const Point& p, SDL_Color c, float u = 0, float v = 0) {
 SDL_Color color(uint8_t r, uint8_t g, uint8_t b, double alpha) {
   return {r, g, b, static_cast<uint8_t>(std::clamp(alpha, 0.0, 1.0) * 255.0 + 0.5)};
 }
-}  // namespace
+}   // namespace
 
 struct Renderer::GlyphAtlas {
   SDL_Texture* texture = nullptr;
@@ -137,7 +137,7 @@ constexpr size_t MAX_BOXES = 16;
 // How far ahead a piece that went missing is looked for in the other frame.
 constexpr size_t LOOK_AHEAD = 48;
 
-}  // namespace
+}   // namespace
 
 bool Renderer::samePiece(const Piece& a, const Frame& fa, const Piece& b, const Frame& fb) const {
   if (a.hash != b.hash || a.tex != b.tex || a.nv != b.nv || a.ni != b.ni || !SDL_RectEquals(&a.clip, &b.clip)) return false;
@@ -500,4 +500,4 @@ void Renderer::present(int outputW, int outputH) {
   SDL_RenderPresent(_sdl);
 }
 
-}  // namespace rt
+}   // namespace rt

@@ -73,8 +73,8 @@ class Renderer {
   // One recorded piece: a run of triangles with one texture and one clip.
   struct Piece {
     SDL_Texture* tex = nullptr;
-    SDL_Rect clip{};     // in target pixels (the whole target when nothing clips)
-    SDL_Rect box{};      // the target pixels it can touch: its bounds, cut to the clip
+    SDL_Rect clip{};   // in target pixels (the whole target when nothing clips)
+    SDL_Rect box{};    // the target pixels it can touch: its bounds, cut to the clip
     uint32_t v0 = 0, nv = 0, i0 = 0, ni = 0;
     uint64_t hash = 0;
   };
@@ -105,8 +105,8 @@ class Renderer {
   uint64_t _pagesGeneration = 0;
   AssetLibrary* _assets = nullptr;
   std::map<int, std::unique_ptr<GlyphAtlas>> _glyphs;
-  Frame _frame, _shown;            // being recorded; shown in the target now
-  bool _valid = false;             // the target holds _shown's picture
+  Frame _frame, _shown;   // being recorded; shown in the target now
+  bool _valid = false;    // the target holds _shown's picture
   bool _incremental = true;
   uint64_t _lastDrawnPixels = 0;
   std::vector<SDL_Vertex> _batchVerts;
@@ -114,4 +114,4 @@ class Renderer {
   std::optional<Rect> _clip;
 };
 
-}  // namespace rt
+}   // namespace rt

@@ -16,7 +16,7 @@ std::string hostOf(const std::string& url) {
   return p.host + (p.port ? ":" + std::to_string(p.port) : "");
 }
 
-}  // namespace
+}   // namespace
 
 void ScreenViewBuilder::send() { _tracker.send(AnalyticsHit::screenView(_screen)); }
 void EventBuilder::send() { _tracker.send(AnalyticsHit::event(_category, _action, _label)); }
@@ -134,4 +134,4 @@ void Analytics::drainMessages() {
 
 void Analytics::onTurn() { drainMessages(); }
 
-}  // namespace rt
+}   // namespace rt

@@ -93,7 +93,7 @@ class Analytics {
   static constexpr uint32_t SESSION_FLUSH_MS = 3000;
 
   static bool isSupported();
-  static Analytics& getInstance();          // the run's analytics object
+  static Analytics& getInstance();   // the run's analytics object
   // The tracker for a property. One property is sent to per run; asking for another logs it and
   // sends to the first.
   Tracker& getTracker(const std::string& measurementId);
@@ -122,12 +122,12 @@ class Analytics {
   void drainMessages();
 
   AnalyticsClientConfig _config;
-  bool _sessionMode = false;      // a headless session: the log, and only a loopback collector
-  bool _toCollector = false;      // `analytics URL` pointed the hits at a loopback collector
+  bool _sessionMode = false;   // a headless session: the log, and only a loopback collector
+  bool _toCollector = false;   // `analytics URL` pointed the hits at a loopback collector
   std::FILE* _sessionLog = nullptr;
   std::unique_ptr<AnalyticsClient> _client;
-  std::string _sendingAs;         // the measurement id the client sends to
+  std::string _sendingAs;   // the measurement id the client sends to
   std::map<std::string, std::unique_ptr<Tracker>> _trackers;
 };
 
-}  // namespace rt
+}   // namespace rt

@@ -58,8 +58,7 @@ std::string readOwnFile(const std::filesystem::path& path, uint64_t maxBytes, bo
 
 bool retryable(long status) { return status == 408 || status == 429 || status >= 500; }
 
-
-}  // namespace
+}   // namespace
 
 AnalyticsClient::AnalyticsClient(AnalyticsClientConfig config)
     : _config(std::move(config)), _queue(_config.maxQueuedHits), _backoffMs(_config.retryInitialMs) {
@@ -241,4 +240,4 @@ void AnalyticsClient::finishSend(const std::vector<AnalyticsHit>& batch, const P
   }
 }
 
-}  // namespace rt
+}   // namespace rt

@@ -46,16 +46,16 @@ struct AnalyticsClientConfig {
   std::string endpoint;
   std::string measurementId;
   std::string apiSecret;
-  std::filesystem::path storageDir;            // queue and client id; empty: kept in memory only
+  std::filesystem::path storageDir;   // queue and client id; empty: kept in memory only
   size_t maxQueuedHits = 1000;
   size_t maxBatch = 25;
-  uint32_t dispatchDelayMs = 2000;             // gathers hits into one request
+  uint32_t dispatchDelayMs = 2000;   // gathers hits into one request
   uint32_t retryInitialMs = 2000;
   uint32_t retryMaxMs = 5 * 60 * 1000;
   uint32_t connectTimeoutMs = 10000;
   uint32_t requestTimeoutMs = 20000;
   int64_t maxAgeMs = 72LL * 60 * 60 * 1000;
-  std::function<int64_t()> wallClock;          // ms since 1970; empty: the system clock
+  std::function<int64_t()> wallClock;   // ms since 1970; empty: the system clock
 };
 
 class AnalyticsClient {
@@ -79,12 +79,12 @@ class AnalyticsClient {
   AnalyticsClient(const AnalyticsClient&) = delete;
   AnalyticsClient& operator=(const AnalyticsClient&) = delete;
 
-  void enqueue(AnalyticsHit hit);          // stamps the wall time when the hit has none
+  void enqueue(AnalyticsHit hit);   // stamps the wall time when the hit has none
   // Sends what is queued without the gathering delay and waits, at most timeoutMs of wall time,
   // until nothing is queued. True when everything went. Not for the app's frames: sessions use it
   // once, at their end.
   bool flush(uint32_t timeoutMs);
-  std::vector<std::string> takeMessages(); // log lines of the sending thread, oldest first
+  std::vector<std::string> takeMessages();   // log lines of the sending thread, oldest first
 
   size_t queued() const;
   Stats stats() const;
@@ -96,12 +96,16 @@ class AnalyticsClient {
   struct PostResult {
     bool answered = false;   // an HTTP answer came (status is valid)
     long status = 0;
-    bool aborted = false;    // the client is stopping
-    std::string error;       // why there was no answer
+    bool aborted = false;   // the client is stopping
+    std::string error;      // why there was no answer
   };
 
   // What the sender does next, decided under the lock by the queue's rules.
-  enum class Step { PERSIST, STOP, IDLE, WAIT, SEND };
+  enum class Step { PERSIST,
+                    STOP,
+                    IDLE,
+                    WAIT,
+                    SEND };
   Step nextStep(std::chrono::steady_clock::time_point* due, std::vector<AnalyticsHit>* batch, std::string* body);
   void finishSend(const std::vector<AnalyticsHit>& batch, const PostResult& r);   // under the lock
   std::string requestUrl() const;
@@ -111,7 +115,7 @@ class AnalyticsClient {
   void run();
   PostResult post(const std::string& body);
   std::string requestBody(const std::vector<AnalyticsHit>& batch) const;
-  void note(std::string line);           // under the lock
+  void note(std::string line);   // under the lock
   void persistLocked(std::unique_lock<std::mutex>& lock);
   int64_t wallNow() const;
   void loadClientId();
@@ -121,10 +125,10 @@ class AnalyticsClient {
   int64_t _sessionId = 0;
 
   mutable std::mutex _mutex;
-  std::condition_variable _wake;       // the thread waits on it for hits, time or stop
-  std::condition_variable _drained;    // flush waits on it
+  std::condition_variable _wake;      // the thread waits on it for hits, time or stop
+  std::condition_variable _drained;   // flush waits on it
   HitQueue _queue;
-  bool _dirty = false;                 // the file is behind the queue
+  bool _dirty = false;   // the file is behind the queue
   bool _stop = false;
   bool _flushing = false;
   bool _sending = false;
@@ -134,11 +138,11 @@ class AnalyticsClient {
   uint64_t _droppedSinceNote = 0;
   Stats _stats;
   std::vector<std::string> _messages;
-  void* _multi = nullptr;              // the curl multi handle (woken to stop)
+  void* _multi = nullptr;   // the curl multi handle (woken to stop)
   std::thread _thread;
-  uint64_t _turnHook = 0;              // in the browser: the loop hook that drives the sender
-  std::shared_ptr<bool> _alive;        // in the browser: false once destroyed (answers still coming)
+  uint64_t _turnHook = 0;         // in the browser: the loop hook that drives the sender
+  std::shared_ptr<bool> _alive;   // in the browser: false once destroyed (answers still coming)
   std::mt19937 _jitter{std::random_device{}()};
 };
 
-}  // namespace rt
+}   // namespace rt

@@ -41,7 +41,7 @@ bool isReservedName(const std::string& name) {
   return false;
 }
 
-}  // namespace
+}   // namespace
 
 AnalyticsHit AnalyticsHit::screenView(std::string name) {
   AnalyticsHit h;
@@ -177,4 +177,4 @@ std::optional<AnalyticsHit> fromQueueEntry(const nlohmann::json& j) {
   return h;
 }
 
-}  // namespace rt
+}   // namespace rt

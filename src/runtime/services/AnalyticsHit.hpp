@@ -19,15 +19,17 @@
 namespace rt {
 
 struct AnalyticsHit {
-  enum class Kind { SCREEN_VIEW, EVENT, SOCIAL };
+  enum class Kind { SCREEN_VIEW,
+                    EVENT,
+                    SOCIAL };
   Kind kind = Kind::EVENT;
-  std::string screen;               // screen views
-  std::string category, action;     // events (action also of social interactions)
-  std::optional<std::string> label; // events, only when there is one
-  std::string network;              // social interactions
-  int64_t wallMs = 0;               // wall clock, ms since 1970: when the hit was made
-  uint32_t clockMs = 0;             // the app's clock at that moment
-  uint64_t seq = 0;                 // order of the hit in the queue (set by the queue)
+  std::string screen;                 // screen views
+  std::string category, action;       // events (action also of social interactions)
+  std::optional<std::string> label;   // events, only when there is one
+  std::string network;                // social interactions
+  int64_t wallMs = 0;                 // wall clock, ms since 1970: when the hit was made
+  uint32_t clockMs = 0;               // the app's clock at that moment
+  uint64_t seq = 0;                   // order of the hit in the queue (set by the queue)
 
   static AnalyticsHit screenView(std::string name);
   static AnalyticsHit event(std::string category, std::string action, std::optional<std::string> label = {});
@@ -45,4 +47,4 @@ nlohmann::json toSessionLogLine(const AnalyticsHit& hit);
 nlohmann::json toQueueEntry(const AnalyticsHit& hit);
 std::optional<AnalyticsHit> fromQueueEntry(const nlohmann::json& j);
 
-}  // namespace rt
+}   // namespace rt

@@ -14,7 +14,7 @@ std::once_flag g_curlInit;
 
 size_t discardBody(char*, size_t size, size_t n, void*) { return size * n; }
 
-}  // namespace
+}   // namespace
 
 void AnalyticsClient::startTransport() {
   std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -134,4 +134,4 @@ void AnalyticsClient::run() {
   _drained.notify_all();
 }
 
-}  // namespace rt
+}   // namespace rt

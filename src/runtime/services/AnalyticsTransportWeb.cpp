@@ -22,7 +22,7 @@ struct WebRequest {
   std::shared_ptr<bool> alive;   // shared with the client: false once it has been destroyed
 };
 
-}  // namespace
+}   // namespace
 
 void AnalyticsClient::startTransport() {
   if (!Runtime::exists()) return;   // without a loop nothing is sent; hits stay queued
@@ -102,4 +102,4 @@ void AnalyticsClient::run() {
   emscripten_fetch(&attr, url.c_str());
 }
 
-}  // namespace rt
+}   // namespace rt

@@ -65,4 +65,4 @@ HitQueue::LoadResult HitQueue::load(const std::string& text) {
   return r;
 }
 
-}  // namespace rt
+}   // namespace rt

@@ -19,20 +19,20 @@ class HitQueue {
  public:
   explicit HitQueue(size_t maxHits) : _max(maxHits > 0 ? maxHits : 1) {}
 
-  size_t push(AnalyticsHit hit);                   // returns how many of the oldest were dropped for it
-  size_t dropOlderThan(int64_t cutoffWallMs);      // drops hits made before the cutoff; returns how many
-  std::vector<AnalyticsHit> front(size_t n) const; // the n oldest (fewer if there are fewer)
-  void removeThrough(uint64_t seq);                // removes every hit up to and including seq
+  size_t push(AnalyticsHit hit);                     // returns how many of the oldest were dropped for it
+  size_t dropOlderThan(int64_t cutoffWallMs);        // drops hits made before the cutoff; returns how many
+  std::vector<AnalyticsHit> front(size_t n) const;   // the n oldest (fewer if there are fewer)
+  void removeThrough(uint64_t seq);                  // removes every hit up to and including seq
   size_t size() const { return _hits.size(); }
   bool empty() const { return _hits.empty(); }
 
   std::string serialize() const;
   struct LoadResult {
     size_t loaded = 0;
-    size_t skipped = 0;        // lines that were not hits
-    size_t overBound = 0;      // oldest dropped because the file held more than the bound
+    size_t skipped = 0;     // lines that were not hits
+    size_t overBound = 0;   // oldest dropped because the file held more than the bound
   };
-  LoadResult load(const std::string& text);        // replaces the contents
+  LoadResult load(const std::string& text);   // replaces the contents
 
  private:
   size_t _max;
@@ -40,4 +40,4 @@ class HitQueue {
   uint64_t _nextSeq = 1;
 };
 
-}  // namespace rt
+}   // namespace rt

@@ -22,7 +22,7 @@ struct OutboundLog {
   void onTurn() {}
 };
 
-}  // namespace
+}   // namespace
 
 bool Outbound::setSessionLog(const std::filesystem::path& path, std::string* error) {
   OutboundLog& l = perRun<OutboundLog>();
@@ -73,4 +73,4 @@ void Outbound::ratePrompt(const std::string& op, const std::string& title, const
   record({{"kind", "ratePrompt"}, {"op", op}, {"title", title}, {"message", message}, {"numbers", numbers}});
 }
 
-}  // namespace rt
+}   // namespace rt

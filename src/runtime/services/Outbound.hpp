@@ -41,4 +41,4 @@ class Outbound {
   Outbound() = delete;
 };
 
-}  // namespace rt
+}   // namespace rt

@@ -49,7 +49,7 @@ std::shared_ptr<Container> makeButton(const char* name, const std::string& label
   return button;
 }
 
-}  // namespace
+}   // namespace
 
 RatePrompt& RatePrompt::get() { return perRun<RatePrompt>(); }
 
@@ -175,9 +175,12 @@ void RatePrompt::show(const std::string& title, const std::string& message, bool
   dialog->addListener(InputType::Tap, [this](const InputEvent& e) {
     e.stopPropagation();
     const std::string name = e.target ? e.target->name : std::string();
-    if (name == RATE_BUTTON) choose(Outcome::RATE);
-    else if (name == LATER_BUTTON) choose(Outcome::LATER);
-    else if (name == NEVER_BUTTON) choose(Outcome::NEVER);
+    if (name == RATE_BUTTON)
+      choose(Outcome::RATE);
+    else if (name == LATER_BUTTON)
+      choose(Outcome::LATER);
+    else if (name == NEVER_BUTTON)
+      choose(Outcome::NEVER);
   });
   // Presses, moves, releases and wheel steps stop here too: nothing beneath the dialog reacts while it is up.
   dialog->addListener(InputType::Press, [](const InputEvent& e) { e.stopPropagation(); });
@@ -206,8 +209,10 @@ void RatePrompt::choose(Outcome outcome) {
     case Outcome::RATE:
       _counts.rated = true;
       save();
-      if (_rateHandler && !_storeAtOnce) _rateHandler(_storeAddress);
-      else SystemBrowser::open(_storeAddress);
+      if (_rateHandler && !_storeAtOnce)
+        _rateHandler(_storeAddress);
+      else
+        SystemBrowser::open(_storeAddress);
       break;
     case Outcome::LATER:
       _counts.laterChosenMs = nowMs();
@@ -296,4 +301,4 @@ void RatePrompt::save() {
   store.writeAtomic(FILE_NAME, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-}  // namespace rt
+}   // namespace rt

@@ -40,7 +40,10 @@ class TextField;
 class RatePrompt {
  public:
   static constexpr bool ENDS_WITH_RUNTIME = true;   // rt::perRun: destroyed with its runtime
-  enum class Outcome { DISPLAYED, RATE, LATER, NEVER };
+  enum class Outcome { DISPLAYED,
+                       RATE,
+                       LATER,
+                       NEVER };
 
   static constexpr const char* FILE_NAME = "rate-prompt.json";
   static constexpr const char* DIALOG_NAME = "ratePrompt_mc";
@@ -56,8 +59,8 @@ class RatePrompt {
               const RatePromptNumbers& numbers);
   bool isCreated() const { return _created; }
 
-  void appLaunched();                 // counts this launch (once a run), then may show the prompt
-  void userDidSignificantEvent();     // counts one significant event, then may show the prompt
+  void appLaunched();               // counts this launch (once a run), then may show the prompt
+  void userDidSignificantEvent();   // counts one significant event, then may show the prompt
   // Shows the prompt now with this title and message, whatever the counts. storeAtOnce: the rate
   // choice of this showing opens the store itself, without the rate handler.
   void showRatingPrompt(const std::string& title, const std::string& message, bool storeAtOnce = false);
@@ -113,4 +116,4 @@ class RatePrompt {
   uint64_t _nextListener = 1;
 };
 
-}  // namespace rt
+}   // namespace rt

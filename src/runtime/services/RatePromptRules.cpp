@@ -32,4 +32,4 @@ const char* ratePromptDecisionName(RatePromptDecision d) {
   return "?";
 }
 
-}  // namespace rt
+}   // namespace rt

@@ -31,12 +31,12 @@ struct RatePromptNumbers {
 
 // What the prompt keeps in its file, and a little of the current run.
 struct RatePromptCounts {
-  int64_t firstLaunchMs = 0;     // wall clock, ms since 1970, of the first launch
-  int64_t launches = 0;          // launches so far, this one included
+  int64_t firstLaunchMs = 0;   // wall clock, ms since 1970, of the first launch
+  int64_t launches = 0;        // launches so far, this one included
   int64_t significantEvents = 0;
-  int64_t laterChosenMs = 0;     // when "Ask Me Later" was last chosen; 0: never
-  bool rated = false;            // "rate" was chosen
-  bool declined = false;         // "Don't ask again" was chosen
+  int64_t laterChosenMs = 0;   // when "Ask Me Later" was last chosen; 0: never
+  bool rated = false;          // "rate" was chosen
+  bool declined = false;       // "Don't ask again" was chosen
   bool shownThisRun = false;
   bool laterChosenThisRun = false;
 };
@@ -58,4 +58,4 @@ constexpr int64_t RATE_PROMPT_DAY_MS = 24LL * 60 * 60 * 1000;
 RatePromptDecision decideRatePrompt(const RatePromptNumbers& numbers, const RatePromptCounts& counts, int64_t nowMs);
 const char* ratePromptDecisionName(RatePromptDecision d);
 
-}  // namespace rt
+}   // namespace rt

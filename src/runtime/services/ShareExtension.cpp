@@ -61,4 +61,4 @@ bool ShareExtension::share(const std::string& subject, const std::string& text) 
   return ok;
 }
 
-}  // namespace rt
+}   // namespace rt

@@ -22,9 +22,9 @@ namespace rt {
 class ShareExtension {
  public:
   static constexpr bool ENDS_WITH_RUNTIME = true;   // rt::perRun: destroyed with its runtime
-  static bool isSupported();              // true on the desktop: e-mail and the share sheet work
-  static ShareExtension& create();        // makes the run's extension (a second call returns it)
-  static ShareExtension* instance();      // the run's extension, or null before create()
+  static bool isSupported();                        // true on the desktop: e-mail and the share sheet work
+  static ShareExtension& create();                  // makes the run's extension (a second call returns it)
+  static ShareExtension* instance();                // the run's extension, or null before create()
 
   bool isFacebookComposerAvailable() const { return false; }
   bool isTweetSheetAvailable() const { return false; }
@@ -33,7 +33,7 @@ class ShareExtension {
 
   // The Facebook post composer with a message, an optional image (a file; empty: none) and a link.
   bool postToFacebook(const std::string& message, const std::string& image, const std::string& link);
-  bool tweet(const std::string& text);    // the tweet composer with a text
+  bool tweet(const std::string& text);   // the tweet composer with a text
   // The e-mail composer; isHtml only says what the body is (it goes as text).
   bool sendMail(const std::string& subject, const std::vector<std::string>& recipients, const std::string& body,
                 bool isHtml = false);
@@ -49,4 +49,4 @@ class ShareExtension {
   bool _created = false;
 };
 
-}  // namespace rt
+}   // namespace rt

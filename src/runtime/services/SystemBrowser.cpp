@@ -28,7 +28,7 @@ bool haveRealDesktop() {
          std::strcmp(driver, "evdev") != 0;
 }
 
-}  // namespace
+}   // namespace
 
 bool SystemBrowser::isAllowedAddress(const std::string& url) {
   for (unsigned char c : url)
@@ -63,4 +63,4 @@ bool SystemBrowser::hand(const std::string& url, const std::string& window) {
   return true;
 }
 
-}  // namespace rt
+}   // namespace rt

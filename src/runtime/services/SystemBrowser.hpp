@@ -31,4 +31,4 @@ class SystemBrowser {
   SystemBrowser() = delete;
 };
 
-}  // namespace rt
+}   // namespace rt

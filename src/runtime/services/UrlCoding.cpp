@@ -100,4 +100,4 @@ bool isLoopbackHttpUrl(const std::string& url) {
   return parts == 4;
 }
 
-}  // namespace rt
+}   // namespace rt

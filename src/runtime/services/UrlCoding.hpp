@@ -27,4 +27,4 @@ bool parseUrl(const std::string& url, ParsedUrl* out);
 // True for http(s) addresses whose host is 127.0.0.0/8, ::1 or localhost.
 bool isLoopbackHttpUrl(const std::string& url);
 
-}  // namespace rt
+}   // namespace rt

@@ -28,4 +28,4 @@ class SessionApp {
   virtual DisplayObject* viewObject(const std::string& /*key*/) { return nullptr; }
 };
 
-}  // namespace rt
+}   // namespace rt

@@ -71,7 +71,7 @@ fs::path makeTempStorage() {
   return tmpl;
 }
 
-}  // namespace
+}   // namespace
 
 SessionRunner::SessionRunner(fs::path outDir, AppFactory factory) : _out(std::move(outDir)), _factory(std::move(factory)) {}
 
@@ -235,7 +235,9 @@ int SessionRunner::run(const SessionScript& script) {
         runtime.input().pointerUp(x1, y1);
         break;
       }
-      case K::TapName: case K::PressName: case K::ReleaseName: {
+      case K::TapName:
+      case K::PressName:
+      case K::ReleaseName: {
         Point at;
         std::string why;
         if (!aimAt(c, at, why)) return fail(c, why);
@@ -321,7 +323,7 @@ int SessionRunner::run(const SessionScript& script) {
     }
   }
   runtime.audio().renderTo(runtime.now64());   // audio.wav covers the whole session
-  Analytics::finishSession();   // waits a few seconds at most for a collector to take the queue
+  Analytics::finishSession();                  // waits a few seconds at most for a collector to take the queue
   log("Session: finished at %u ms", runtime.now());
   app.reset();
   runtime.audio().setSink(nullptr);
@@ -348,9 +350,11 @@ int runSessionFile(const fs::path& scriptPath, const fs::path& outDir, const Ses
   }
   SessionRunner runner(outDir, factory);
   const int rc = runner.run(*script);
-  if (rc != 0) std::fprintf(stderr, "gadgel: %s: %s\n", scriptPath.string().c_str(), runner.error().c_str());
-  else std::fprintf(stderr, "gadgel: session done; outputs in %s\n", outDir.string().c_str());
+  if (rc != 0)
+    std::fprintf(stderr, "gadgel: %s: %s\n", scriptPath.string().c_str(), runner.error().c_str());
+  else
+    std::fprintf(stderr, "gadgel: session done; outputs in %s\n", outDir.string().c_str());
   return rc;
 }
 
-}  // namespace rt
+}   // namespace rt

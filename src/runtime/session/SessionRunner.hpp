@@ -38,4 +38,4 @@ constexpr uint64_t MAX_SCRIPT_BYTES = 4 << 20;
 int runSessionFile(const std::filesystem::path& script, const std::filesystem::path& outDir,
                    const SessionRunner::AppFactory& factory);
 
-}  // namespace rt
+}   // namespace rt

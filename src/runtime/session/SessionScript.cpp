@@ -9,10 +9,10 @@ namespace {
 
 struct Grammar {
   SessionCommand::Kind kind;
-  int numbers;        // how many numeric arguments
-  bool text;          // one text argument (after the numbers)
+  int numbers;   // how many numeric arguments
+  bool text;     // one text argument (after the numbers)
   const char* usage;
-  bool beforeStart;   // must come before start
+  bool beforeStart;            // must come before start
   bool optionalText = false;   // a second, optional text argument (WITHIN)
 };
 
@@ -67,7 +67,7 @@ bool plainName(const std::string& s) {
   return true;
 }
 
-}  // namespace
+}   // namespace
 
 std::optional<SessionScript> parseSessionScript(const std::string& source, std::string* error) {
   SessionScript script;
@@ -107,7 +107,8 @@ std::optional<SessionScript> parseSessionScript(const std::string& source, std::
         if (cmd.numbers[0] < 16 || cmd.numbers[1] < 16 || cmd.numbers[0] > 8192 || cmd.numbers[1] > 8192)
           return fail("screen size must be between 16 and 8192 pixels");
         break;
-      case K::Wait: case K::Frames:
+      case K::Wait:
+      case K::Frames:
         if (cmd.numbers[0] < 0 || cmd.numbers[0] > 86400000) return fail(w[0] + " needs a count from 0 to 86400000");
         break;
       case K::Swipe:
@@ -116,7 +117,8 @@ std::optional<SessionScript> parseSessionScript(const std::string& source, std::
             return fail("swipe directions must be -1, 0 or 1");
         if (cmd.numbers[2] == 0 && cmd.numbers[3] == 0) return fail("a swipe needs a direction");
         break;
-      case K::Key: case K::Anim:
+      case K::Key:
+      case K::Anim:
         if (cmd.numbers[0] < 0 || cmd.numbers[0] > 4294967295LL) return fail(w[0] + " needs an unsigned 32-bit number");
         break;
       case K::Level:
@@ -130,7 +132,8 @@ std::optional<SessionScript> parseSessionScript(const std::string& source, std::
         if (cmd.numbers[2] < -1000 || cmd.numbers[2] > 1000 || cmd.numbers[2] == 0)
           return fail("wheel N must be a non-zero count from -1000 to 1000");
         break;
-      case K::Snapshot: case K::Dump:
+      case K::Snapshot:
+      case K::Dump:
         if (!plainName(cmd.text)) return fail("\"" + cmd.text + "\" is not a plain file name (letters, digits, _ - .)");
         break;
       default:
@@ -149,4 +152,4 @@ std::optional<SessionScript> parseSessionScript(const std::string& source, std::
   return script;
 }
 
-}  // namespace rt
+}   // namespace rt

@@ -17,8 +17,31 @@ namespace rt {
 
 struct SessionCommand {
   enum class Kind {
-    Screen, Seed, Storage, Start, Wait, Frames, Tap, Press, Release, Swipe, Key, Anim, Analytics, Speak, Level,
-    Deactivate, Activate, Snapshot, Dump, TapName, PressName, ReleaseName, Drag, Wheel, Open
+    Screen,
+    Seed,
+    Storage,
+    Start,
+    Wait,
+    Frames,
+    Tap,
+    Press,
+    Release,
+    Swipe,
+    Key,
+    Anim,
+    Analytics,
+    Speak,
+    Level,
+    Deactivate,
+    Activate,
+    Snapshot,
+    Dump,
+    TapName,
+    PressName,
+    ReleaseName,
+    Drag,
+    Wheel,
+    Open
   };
   Kind kind;
   int line = 0;
@@ -34,4 +57,4 @@ struct SessionScript {
 // Parses a whole script. On error returns nullopt and sets `error` to "line N: what is wrong".
 std::optional<SessionScript> parseSessionScript(const std::string& source, std::string* error);
 
-}  // namespace rt
+}   // namespace rt

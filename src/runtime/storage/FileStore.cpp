@@ -183,7 +183,7 @@ std::function<void(const std::filesystem::path&)>& fileWrittenListener() {
   static std::function<void(const std::filesystem::path&)> listener;
   return listener;
 }
-}  // namespace
+}   // namespace
 
 void setFileWrittenListener(std::function<void(const std::filesystem::path&)> listener) {
   fileWrittenListener() = std::move(listener);
@@ -193,4 +193,4 @@ void notifyFileWritten(const std::filesystem::path& path) {
   if (auto& listener = fileWrittenListener()) listener(path);
 }
 
-}  // namespace rt
+}   // namespace rt

@@ -31,21 +31,24 @@ class FileOps {
   virtual int open(const char* path, int flags, mode_t mode);
   virtual ssize_t read(int fd, void* buf, size_t size);
   virtual ssize_t write(int fd, const void* data, size_t size);
-  virtual int fstatSize(int fd, off_t* size);     // fstat, the size only
+  virtual int fstatSize(int fd, off_t* size);   // fstat, the size only
   virtual int fsync(int fd);
   virtual int close(int fd);
   virtual int rename(const char* from, const char* to);
   virtual int unlink(const char* path);
 
-  static FileOps& system();                        // the real calls
+  static FileOps& system();   // the real calls
 };
 
 struct FileReadResult {
-  enum class Status { OK, MISSING, TOO_LARGE, ERROR };
+  enum class Status { OK,
+                      MISSING,
+                      TOO_LARGE,
+                      ERROR };
   Status status = Status::ERROR;
-  std::vector<uint8_t> bytes;     // the whole file when OK
-  uint64_t size = 0;              // the file's size when OK or TOO_LARGE
-  std::string error;              // why, when ERROR or TOO_LARGE
+  std::vector<uint8_t> bytes;   // the whole file when OK
+  uint64_t size = 0;            // the file's size when OK or TOO_LARGE
+  std::string error;            // why, when ERROR or TOO_LARGE
 
   bool ok() const { return status == Status::OK; }
 };
@@ -85,4 +88,4 @@ class FileStore {
 void setFileWrittenListener(std::function<void(const std::filesystem::path&)> listener);
 void notifyFileWritten(const std::filesystem::path& path);
 
-}  // namespace rt
+}   // namespace rt

@@ -93,4 +93,4 @@ void TweenEngine::update() {
   }
 }
 
-}  // namespace rt
+}   // namespace rt

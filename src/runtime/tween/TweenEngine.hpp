@@ -23,17 +23,22 @@
 
 namespace rt {
 
-enum class Easing { QuadOut, Linear, QuadIn, QuadInOut, BackOut, BackIn };
+enum class Easing { QuadOut,
+                    Linear,
+                    QuadIn,
+                    QuadInOut,
+                    BackOut,
+                    BackIn };
 
-double ease(Easing e, double t);    // t in [0, 1] -> eased progress
+double ease(Easing e, double t);   // t in [0, 1] -> eased progress
 
 struct TweenProps {
   std::optional<double> x, y, scaleX, scaleY, alpha;
 };
 
 struct TweenSpec {
-  uint32_t duration = 0;    // ms
-  uint32_t delay = 0;       // ms
+  uint32_t duration = 0;   // ms
+  uint32_t delay = 0;      // ms
   Easing ease = Easing::QuadOut;
   TweenProps to;
 };
@@ -53,7 +58,7 @@ class TweenEngine {
   bool isTweening(const DisplayObject* target) const;
   size_t activeCount() const { return _tweens.size(); }
 
-  void update();            // advance every tween to the clock's time (called once per frame)
+  void update();   // advance every tween to the clock's time (called once per frame)
 
  private:
   struct Tween {
@@ -72,4 +77,4 @@ class TweenEngine {
   TweenId _nextId = 1;
 };
 
-}  // namespace rt
+}   // namespace rt

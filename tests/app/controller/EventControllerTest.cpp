@@ -82,4 +82,4 @@ TEST(EventControllerRuns, ANewRunStartsWithoutTheOldRunsListeners) {
   EXPECT_EQ(oldCalls, 0);
 }
 
-}  // namespace
+}   // namespace

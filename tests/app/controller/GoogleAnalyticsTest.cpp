@@ -120,4 +120,4 @@ TEST(GoogleAnalytics, ATrackerLastsOneRun) {
   fs::remove(log);
 }
 
-}  // namespace
+}   // namespace

@@ -119,10 +119,9 @@ TEST(RatePromptControllerDays, CountsWholeDaysFromTheStartDateHalvesUpward) {
     int64_t at;
     int64_t days;
   };
-  const Case cases[] = {{start, 0}, {start - 12 * hour, 0}, {start - 12 * hour - 1, -1},
-                        {start + 36 * hour, 2}, {start + 36 * hour - 1, 1}, {start - 30 * 24 * hour, -30}};
+  const Case cases[] = {{start, 0}, {start - 12 * hour, 0}, {start - 12 * hour - 1, -1}, {start + 36 * hour, 2}, {start + 36 * hour - 1, 1}, {start - 30 * 24 * hour, -30}};
   for (const Case& k : cases)
     EXPECT_EQ(RatePromptController::daysSincePromptStart(k.at), k.days) << (k.at - start) / hour << " h";
 }
 
-}  // namespace
+}   // namespace

@@ -76,8 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SoundAnimationEntries,
     ::testing::Values(
         EntriesCase{"a key played twice is tracked twice", {"a", "a"}, SoundAnimationControllerTest::PLAYING_FRAMES + 2 + 61},
-        EntriesCase{"three sounds ending together leave over three frames", {"a", "b", "c"},
-                    SoundAnimationControllerTest::PLAYING_FRAMES + 3 + 61},
+        EntriesCase{"three sounds ending together leave over three frames", {"a", "b", "c"}, SoundAnimationControllerTest::PLAYING_FRAMES + 3 + 61},
         EntriesCase{"an unknown key counts as ended after one frame", {"nope"}, 1 + 61}));
 
 TEST_F(SoundAnimationControllerTest, OnlyReadyFramesCountAndANewPlayRestartsTheCount) {
@@ -109,4 +108,4 @@ TEST_F(SoundAnimationControllerTest, ClickSquashesWithOrWithoutSound) {
   EXPECT_EQ(controller->watchedKeys(), std::vector<std::string>({SoundTypes::SFX_UICLICK}));
 }
 
-}  // namespace
+}   // namespace

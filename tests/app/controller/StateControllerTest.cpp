@@ -42,4 +42,4 @@ TEST(StateController, EveryRunStartsReady) {
   EXPECT_EQ(StateController::getInstance().currentState, StateController::STATE_READY);
 }
 
-}  // namespace
+}   // namespace

@@ -22,4 +22,4 @@ TEST(AppSettings, PoweredDownStartsFalseInEveryRunAndIsWritable) {
   EXPECT_FALSE(AppSettings::getInstance().isPoweredDown);
 }
 
-}  // namespace
+}   // namespace

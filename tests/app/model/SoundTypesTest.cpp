@@ -40,9 +40,15 @@ TEST(SoundTypesTest, EveryConstantIsItsNameInLowerCaseAndRegisteredOnce) {
 
 TEST(SoundTypesTest, LookupByBuiltName) {
   const std::pair<std::string, const char*> cases[] = {
-      {"SFX_HIT" + std::to_string(4), "sfx_hit4"}, {"SFX_GD23", "sfx_gd23"},   {"SFX_HELLOBIRD2", "sfx_hellobird2"},
-      {"WR_HIT1", "wr_hit1"},                      {"SFX_COUNT3", "sfx_count3"}, {"SFX_HIT7", nullptr},
-      {"SFX_GD24", nullptr},                       {"sfx_hit4", nullptr},       {"", nullptr},
+      {"SFX_HIT" + std::to_string(4), "sfx_hit4"},
+      {"SFX_GD23", "sfx_gd23"},
+      {"SFX_HELLOBIRD2", "sfx_hellobird2"},
+      {"WR_HIT1", "wr_hit1"},
+      {"SFX_COUNT3", "sfx_count3"},
+      {"SFX_HIT7", nullptr},
+      {"SFX_GD24", nullptr},
+      {"sfx_hit4", nullptr},
+      {"", nullptr},
   };
   for (const auto& [name, key] : cases) {
     auto got = SoundTypes::keyForName(name);
@@ -62,9 +68,14 @@ TEST(SoundTypesTest, OptionsOfTheRegistrationTable) {
     bool looping;
   };
   const Case cases[] = {
-      {SoundTypes::SFX_AMBIENCE, 0.05, true}, {SoundTypes::SFX_SNORING, 2, true}, {SoundTypes::OOOOPS, 2, false},
-      {SoundTypes::SFX_IKNOW, 1.4, false},    {SoundTypes::SFX_UICLICK, 0.2, false}, {SoundTypes::SFX_BOING, 0.3, false},
-      {SoundTypes::SFX_PUFF, 0.3, false},     {SoundTypes::SFX_BIRDSONG, 0.4, false},
+      {SoundTypes::SFX_AMBIENCE, 0.05, true},
+      {SoundTypes::SFX_SNORING, 2, true},
+      {SoundTypes::OOOOPS, 2, false},
+      {SoundTypes::SFX_IKNOW, 1.4, false},
+      {SoundTypes::SFX_UICLICK, 0.2, false},
+      {SoundTypes::SFX_BOING, 0.3, false},
+      {SoundTypes::SFX_PUFF, 0.3, false},
+      {SoundTypes::SFX_BIRDSONG, 0.4, false},
       {SoundTypes::WR_MUSIC, SoundTypes::NO_VOLUME, true},
   };
   int withOptions = 0;
@@ -81,9 +92,12 @@ TEST(SoundTypesTest, OptionsOfTheRegistrationTable) {
 TEST(SoundTypesTest, SharedClipsAndOrder) {
   // The idle lines 17 to 23 reuse the named lines, leaving out the greeting.
   const std::pair<const char*, const char*> shared[] = {
-      {SoundTypes::SFX_GD17, SoundTypes::SFX_GADGEL_SWIPEHEAD},   {SoundTypes::SFX_GD18, SoundTypes::SFX_GADGEL_TALKTOME},
-      {SoundTypes::SFX_GD19, SoundTypes::SFX_GADGEL_TOUCHMYHAND}, {SoundTypes::SFX_GD20, SoundTypes::SFX_GADGEL_SWIPEHAND},
-      {SoundTypes::SFX_GD21, SoundTypes::SFX_GADGEL_DANCING},     {SoundTypes::SFX_GD22, SoundTypes::SFX_GADGEL_INEEDASNOOZE},
+      {SoundTypes::SFX_GD17, SoundTypes::SFX_GADGEL_SWIPEHEAD},
+      {SoundTypes::SFX_GD18, SoundTypes::SFX_GADGEL_TALKTOME},
+      {SoundTypes::SFX_GD19, SoundTypes::SFX_GADGEL_TOUCHMYHAND},
+      {SoundTypes::SFX_GD20, SoundTypes::SFX_GADGEL_SWIPEHAND},
+      {SoundTypes::SFX_GD21, SoundTypes::SFX_GADGEL_DANCING},
+      {SoundTypes::SFX_GD22, SoundTypes::SFX_GADGEL_INEEDASNOOZE},
       {SoundTypes::SFX_GD23, SoundTypes::SFX_GADGEL_BIRDEE},
   };
   for (const auto& [idle, named] : shared) EXPECT_STREQ(row(idle)->clip, row(named)->clip) << idle;
@@ -111,4 +125,4 @@ TEST(SoundTypesTest, EveryClipHasARecipe) {
   for (const auto& r : SoundTypes::registrations()) EXPECT_TRUE(recipes.count(r.clip)) << r.clip;
 }
 
-}  // namespace
+}   // namespace

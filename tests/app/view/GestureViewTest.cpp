@@ -20,8 +20,8 @@ namespace {
 using G = GADGEL;
 using Ids = std::vector<uint32_t>;
 
-const Ids CHEST = {G::POKE,        G::DANCE_BODYPOP, G::DANCE_MONKEY,  G::DANCE_NIGHTFEVER, G::DANCE_ROBOT,
-                   G::WAVE_LEFT,   G::WAVE_RIGHT,    G::HIGHFIVE_LEFT, G::HIGHFIVE_RIGHT};
+const Ids CHEST = {G::POKE, G::DANCE_BODYPOP, G::DANCE_MONKEY, G::DANCE_NIGHTFEVER, G::DANCE_ROBOT,
+                   G::WAVE_LEFT, G::WAVE_RIGHT, G::HIGHFIVE_LEFT, G::HIGHFIVE_RIGHT};
 
 bool contains(const Ids& ids, uint32_t id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
@@ -47,19 +47,12 @@ TEST(GestureView, WhereRegionsOverlapEveryRegionReportsAndTheLastTestedDecides) 
     Ids loser;                         // a list that must not be the one picked from
   };
   const Case cases[] = {
-      {"chest and left shoulder", cx - 147.5, 540, {"Chest Tap", "Shoulder Tap Left"},
-       {G::SHOULDER_BUDGE_LEFT, G::DANCE_MONKEY}, CHEST},
-      {"chest and right shoulder", cx + 147.5, 540, {"Chest Tap", "Shoulder Tap Right"},
-       {G::SHOULDER_BUDGE_RIGHT, G::DANCE_MONKEY}, CHEST},
-      {"left hand and chest", cx - 142.5, 870, {"Hand Tap Left", "Chest Tap"}, CHEST,
-       {G::WAVE_LEFT, G::DANCE_NIGHTFEVER, G::HIGHFIVE_LEFT}},
-      {"right hand and chest", cx + 142.5, 870, {"Hand Tap Right", "Chest Tap"}, CHEST,
-       {G::WAVE_RIGHT, G::DANCE_ROBOT, G::HIGHFIVE_RIGHT}},
-      {"left half of the head", cx - 0.5, 300, {"Head Tap"}, {G::HEADPOKE_CENTER, G::HEADPOKE_LEFT, G::HEADSPIN_LEFT},
-       {G::HEADPOKE_CENTER, G::HEADPOKE_RIGHT, G::HEADSPIN_RIGHT}},
-      {"right half of the head, on its edge", cx, 300, {"Head Tap"},
-       {G::HEADPOKE_CENTER, G::HEADPOKE_RIGHT, G::HEADSPIN_RIGHT},
-       {G::HEADPOKE_CENTER, G::HEADPOKE_LEFT, G::HEADSPIN_LEFT}},
+      {"chest and left shoulder", cx - 147.5, 540, {"Chest Tap", "Shoulder Tap Left"}, {G::SHOULDER_BUDGE_LEFT, G::DANCE_MONKEY}, CHEST},
+      {"chest and right shoulder", cx + 147.5, 540, {"Chest Tap", "Shoulder Tap Right"}, {G::SHOULDER_BUDGE_RIGHT, G::DANCE_MONKEY}, CHEST},
+      {"left hand and chest", cx - 142.5, 870, {"Hand Tap Left", "Chest Tap"}, CHEST, {G::WAVE_LEFT, G::DANCE_NIGHTFEVER, G::HIGHFIVE_LEFT}},
+      {"right hand and chest", cx + 142.5, 870, {"Hand Tap Right", "Chest Tap"}, CHEST, {G::WAVE_RIGHT, G::DANCE_ROBOT, G::HIGHFIVE_RIGHT}},
+      {"left half of the head", cx - 0.5, 300, {"Head Tap"}, {G::HEADPOKE_CENTER, G::HEADPOKE_LEFT, G::HEADSPIN_LEFT}, {G::HEADPOKE_CENTER, G::HEADPOKE_RIGHT, G::HEADSPIN_RIGHT}},
+      {"right half of the head, on its edge", cx, 300, {"Head Tap"}, {G::HEADPOKE_CENTER, G::HEADPOKE_RIGHT, G::HEADSPIN_RIGHT}, {G::HEADPOKE_CENTER, G::HEADPOKE_LEFT, G::HEADSPIN_LEFT}},
       {"between head and chest", cx, 432, {}, {}, {}},
       {"below the chest", cx, 1100, {}, {}, {}},
   };
@@ -303,4 +296,4 @@ TEST(GestureView, EverySixthHouseTapStartsAVisitOnItsSchedule) {
   }
 }
 
-}  // namespace
+}   // namespace

@@ -44,7 +44,8 @@ size_t eventsNamed(const WhackGame& g, const std::string& action) {
 
 // A player that knocks out plain rats (and hat rats, twice) and leaves the robot alone, until
 // `stop` says so or the round ends. Returns the rats it saw knocked out.
-uint32_t knockOutRats(WhackGame& g, const std::function<bool()>& stop = [] { return false; }) {
+uint32_t knockOutRats(
+    WhackGame& g, const std::function<bool()>& stop = [] { return false; }) {
   uint32_t knocked = 0;
   while (inPhase(g, Phase::Playing) && !stop()) {
     const int hole = g.holeShowing({2, 3, 4});
@@ -60,7 +61,7 @@ uint32_t knockOutRats(WhackGame& g, const std::function<bool()>& stop = [] { ret
   return knocked;
 }
 
-}  // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Entry
@@ -145,9 +146,9 @@ struct WhackCase {
   uint32_t score;
   const char* label;
   int32_t hitsLeft;
-  size_t thuds, cheers;           // WR_HIT, and WR_HIT1 or WR_HIT2
+  size_t thuds, cheers;   // WR_HIT, and WR_HIT1 or WR_HIT2
   bool over;
-  uint32_t downAfterMs;           // the go-down rescheduled this long after the last strike (0: not)
+  uint32_t downAfterMs;   // the go-down rescheduled this long after the last strike (0: not)
 };
 
 class WhackTable : public ::testing::TestWithParam<WhackCase> {};
@@ -574,7 +575,7 @@ void expectShare(const char* what, double observed, double expected, double wron
   EXPECT_GT(std::abs(wrong - expected), band) << what << ": the band cannot tell the wrong formula apart";
 }
 
-}  // namespace
+}   // namespace
 
 TEST(WhackRatView, PopsFollowTheirDrawsOverManySeededRounds) {
   WhackGame g(540, 960, 2024);
@@ -681,7 +682,10 @@ TEST(WhackRatView, EveryHoleStaysInItsCellAndEveryControlOnTheScreen) {
         hole.gotoAndStop(frame);
         for (const char* label : {"", "WHACK", "WHACK_HAT"}) {
           if (auto rat = hole.getChild<rt::Clip>("rat_mc")) {
-            if (*label) rat->gotoAndPlay(label); else rat->gotoAndStop(1);
+            if (*label)
+              rat->gotoAndPlay(label);
+            else
+              rat->gotoAndStop(1);
           }
           for (int f = 0; f < 12; ++f) {
             const rt::Rect r = inBoard(rt::drawnBounds(hole));

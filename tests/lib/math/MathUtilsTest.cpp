@@ -104,8 +104,16 @@ TEST(MathUtils, RoundToNearestGoesToTheNearestStepWithHalvesUp) {
     double step, value, expected;
   };
   const Case cases[] = {
-      {16, 25, 32}, {16, 23, 16}, {16, 24, 32}, {10, 15, 20}, {10, -15, -10},
-      {10, -16, -20}, {1000, -500, 0}, {1000, 1500, 2000}, {0.5, 0.74, 0.5}, {0, 3.3, 3.3},
+      {16, 25, 32},
+      {16, 23, 16},
+      {16, 24, 32},
+      {10, 15, 20},
+      {10, -15, -10},
+      {10, -16, -20},
+      {1000, -500, 0},
+      {1000, 1500, 2000},
+      {0.5, 0.74, 0.5},
+      {0, 3.3, 3.3},
   };
   for (const Case& c : cases)
     EXPECT_DOUBLE_EQ(MathUtils::roundToNearest(c.step, c.value), c.expected) << c.step << ", " << c.value;
@@ -237,9 +245,18 @@ TEST(MathUtils, BitsAndConversions) {
     std::optional<uint64_t> expected;
   };
   const Parse parses[] = {
-      {"ff", 16, 255}, {"0xFF", 16, 255}, {"101", 2, 5}, {"0b11", 2, 3}, {"z", 36, 35},
-      {"777", 8, 511}, {"12g", 16, std::nullopt}, {"", 10, std::nullopt}, {"2", 2, std::nullopt},
-      {"ffffffffffffffff", 16, 18446744073709551615u}, {"10000000000000000", 16, std::nullopt}, {"1", 1, std::nullopt},
+      {"ff", 16, 255},
+      {"0xFF", 16, 255},
+      {"101", 2, 5},
+      {"0b11", 2, 3},
+      {"z", 36, 35},
+      {"777", 8, 511},
+      {"12g", 16, std::nullopt},
+      {"", 10, std::nullopt},
+      {"2", 2, std::nullopt},
+      {"ffffffffffffffff", 16, 18446744073709551615u},
+      {"10000000000000000", 16, std::nullopt},
+      {"1", 1, std::nullopt},
   };
   for (const Parse& p : parses) EXPECT_EQ(MathUtils::toDecimal(p.digits, p.base), p.expected) << p.digits;
 
@@ -278,4 +295,4 @@ TEST(MathUtils, BitsAndConversions) {
   for (size_t i = 0; i < std::size(units); ++i) EXPECT_DOUBLE_EQ(units[i].got, units[i].expected) << "unit " << i;
 }
 
-}  // namespace
+}   // namespace

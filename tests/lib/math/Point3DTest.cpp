@@ -20,14 +20,14 @@ TEST(Point3D, ComparesMovesAndCopies) {
 
   const Point3D moved = p.displace3D(1, -1, 10);
   EXPECT_TRUE(moved.isEqual3D(Point3D(2, 1, 13)));
-  EXPECT_TRUE(p.isEqual3D(Point3D(1, 2, 3)));     // displace leaves the point alone
+  EXPECT_TRUE(p.isEqual3D(Point3D(1, 2, 3)));   // displace leaves the point alone
 
   Point3D copy = p.clone3D();
   p.offset3D(-1, -2, -3);
   EXPECT_TRUE(p.isEqual3D(Point3D(0, 0, 0)));
-  EXPECT_TRUE(copy.isEqual3D(Point3D(1, 2, 3)));  // the clone is independent
+  EXPECT_TRUE(copy.isEqual3D(Point3D(1, 2, 3)));   // the clone is independent
 
   EXPECT_DOUBLE_EQ(moved.getZDistance(copy), 10);
 }
 
-}  // namespace
+}   // namespace

@@ -29,4 +29,4 @@ TEST(Browser, OpensRedirectAddressesInTheNamedWindow) {
   EXPECT_EQ(OutboundLinks::socialHandle().front(), '@');
 }
 
-}  // namespace
+}   // namespace

@@ -43,8 +43,8 @@ TEST(Signal, RemoveWorksForPermanentAndOneShotListenersAndOnlyOnce) {
 
   EXPECT_TRUE(signal.remove(p));
   EXPECT_TRUE(signal.remove(o));
-  EXPECT_FALSE(signal.remove(p));      // already removed
-  EXPECT_FALSE(signal.remove(12345));  // never given out
+  EXPECT_FALSE(signal.remove(p));       // already removed
+  EXPECT_FALSE(signal.remove(12345));   // never given out
   signal.dispatch();
 
   EXPECT_EQ(permanent, 0);
@@ -159,4 +159,4 @@ TEST(Signal, ReferenceArgumentsReachListenersAsTheSameObject) {
   EXPECT_EQ(thing.value, 10);
 }
 
-}  // namespace
+}   // namespace

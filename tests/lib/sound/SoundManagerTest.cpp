@@ -19,7 +19,8 @@ class SoundManagerTest : public ::testing::Test {
 
   void SetUp() override {
     runtime.audio().setSoundLog([this](uint32_t, rt::SoundOp op, std::string_view key) {
-      const char* name = op == rt::SoundOp::Play ? "play" : op == rt::SoundOp::Stop ? "stop" : "update";
+      const char* name = op == rt::SoundOp::Play ? "play" : op == rt::SoundOp::Stop ? "stop"
+                                                                                    : "update";
       log.push_back(std::string(name) + " " + std::string(key));
     });
   }
@@ -245,4 +246,4 @@ TEST_F(SoundManagerTest, PositionOfASoundThatNeverPlayedIsZero) {
   EXPECT_FALSE(SoundManager::version().empty());
 }
 
-}  // namespace
+}   // namespace

@@ -7,7 +7,9 @@
 
 namespace {
 
-SoundMethod method() { return SoundMethod([](const SoundList*) {}); }
+SoundMethod method() {
+  return SoundMethod([](const SoundList*) {});
+}
 
 TEST(SoundVarsTest, DefaultsWhenBuiltFromNothing) {
   SoundVars v(nullptr);
@@ -113,11 +115,11 @@ TEST(SoundVarsTest, AFaultInAMergeKeepsTheKeysHandledBeforeIt) {
 TEST(SoundVarsTest, TheFadeRecordIsHeldAndNormalised) {
   SoundRecordRef fade = soundRecord({{"from", 1}, {"to", nullptr}, {"panTo", 1}});
   SoundVars v(soundOptions({{"fade", fade}}));
-  EXPECT_EQ(v.fade, fade);                       // the very record
+  EXPECT_EQ(v.fade, fade);   // the very record
   EXPECT_DOUBLE_EQ(fade->at("duration").number(), 0);
-  EXPECT_EQ(fade->count("to"), 0u);              // a null "to" is removed
-  v.merge(soundOptions({{"fade", nullptr}}));    // null keeps the held fade in a merge
+  EXPECT_EQ(fade->count("to"), 0u);             // a null "to" is removed
+  v.merge(soundOptions({{"fade", nullptr}}));   // null keeps the held fade in a merge
   EXPECT_EQ(v.fade, fade);
 }
 
-}  // namespace
+}   // namespace

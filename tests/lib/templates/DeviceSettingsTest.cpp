@@ -57,7 +57,7 @@ TEST(DeviceSettings, HoldScaleAtOneKeepsTheViewportOfTheCoveringFactor) {
   d.orientation = DeviceSettings::PORTRAIT;
   d.setup(384, 512, true);
   EXPECT_DOUBLE_EQ(d.appScale(), 1);
-  EXPECT_DOUBLE_EQ(d.vp().width, 384);    // still the factor 0.5
+  EXPECT_DOUBLE_EQ(d.vp().width, 384);   // still the factor 0.5
   EXPECT_DOUBLE_EQ(d.vp().y, -28);
 }
 
@@ -74,4 +74,4 @@ TEST(DeviceSettings, LandscapeEntriesAreBuiltFromTheLongerSide) {
   d.resetForNewRun();
 }
 
-}  // namespace
+}   // namespace

@@ -128,4 +128,4 @@ TEST_F(CountDownTest, SignalsPassTheTimerItself) {
   EXPECT_EQ(seen, (std::vector<const ITimer*>{&timer, &timer, &timer}));
 }
 
-}  // namespace
+}   // namespace

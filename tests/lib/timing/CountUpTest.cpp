@@ -72,4 +72,4 @@ TEST_F(CountUpTest, StoppedTimerStartedAgainCarriesOnWithoutCountingThePause) {
   EXPECT_EQ(timer.time(), 4000);
 }
 
-}  // namespace
+}   // namespace

@@ -81,4 +81,4 @@ TEST_F(TimeIntervalTest, RemoveAllOfTimeOutLeavesIntervalsRunning) {
   EXPECT_EQ(ticks, 10);
 }
 
-}  // namespace
+}   // namespace

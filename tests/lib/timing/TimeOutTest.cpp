@@ -67,7 +67,8 @@ TEST_F(TimeOutTest, ArgumentsReachTheFunctionUnchangedAndInOrder) {
   TimeOut::add(10, &record, &out, 42, text, 2.5, "tail");
   text = "changed after add";   // arguments are taken when add is called
   int byRef = 0;
-  TimeOut::add(10, [](int& target, int value) { target = value; }, std::ref(byRef), 7);
+  TimeOut::add(
+      10, [](int& target, int value) { target = value; }, std::ref(byRef), 7);
   int noArgs = 0;
   TimeOut::add(10, [&] { ++noArgs; });
 
@@ -98,7 +99,7 @@ TEST_F(TimeOutTest, RemoveCancelsOnlyThatCallAndIsHarmlessWhenRepeated) {
   EXPECT_FALSE(TimeOut::pending(a));
   EXPECT_TRUE(TimeOut::pending(b));
   runtime.advance(60);
-  TimeOut::remove(c);     // already called
+  TimeOut::remove(c);   // already called
   runtime.advance(100);
   EXPECT_EQ(calls, (std::vector<int>{3, 2}));
 }
@@ -166,4 +167,4 @@ TEST(TimeOutRuns, NewRuntimeStartsFromIdOneAndDropsTheOldRunsCalls) {
   EXPECT_EQ(oldCalls, 0);
 }
 
-}  // namespace
+}   // namespace

@@ -48,4 +48,4 @@ TEST(TimeStringFormat, UpdateRecomputesEveryField) {
   EXPECT_EQ(clock.toString(), "00:00:12:34");
 }
 
-}  // namespace
+}   // namespace

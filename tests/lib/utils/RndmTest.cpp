@@ -112,4 +112,4 @@ TEST_F(RndmTest, ArrGivesEveryOrderOfTheSameElements) {
   EXPECT_TRUE(Rndm::arr(std::vector<int>{}).empty());
 }
 
-}  // namespace
+}   // namespace

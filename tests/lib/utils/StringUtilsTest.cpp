@@ -138,9 +138,15 @@ TEST(StringUtils, TestsAndCounts) {
     size_t words;
   };
   const Case cases[] = {
-      {"", false, true, false, 0},       {" \t\n", false, false, false, 0}, {"42", true, false, true, 1},
-      {"-3.5e2", true, false, true, 1},  {"+.5", true, false, true, 1},     {"1e", true, false, false, 1},
-      {"12a", true, false, false, 1},    {".", true, false, false, 1},      {"two  words\there", true, false, false, 3},
+      {"", false, true, false, 0},
+      {" \t\n", false, false, false, 0},
+      {"42", true, false, true, 1},
+      {"-3.5e2", true, false, true, 1},
+      {"+.5", true, false, true, 1},
+      {"1e", true, false, false, 1},
+      {"12a", true, false, false, 1},
+      {".", true, false, false, 1},
+      {"two  words\there", true, false, false, 3},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(StringUtils::hasText(c.text), c.hasText) << '"' << c.text << '"';
@@ -191,4 +197,4 @@ TEST(StringUtils, RandomCharacters) {
   EXPECT_NE(lower.find('z'), std::string::npos);
 }
 
-}  // namespace
+}   // namespace

@@ -44,4 +44,4 @@ TEST(ANEVocaliseTest, OnlyInstanceMakesItAndItAnswersThePlaceholderValues) {
   EXPECT_TRUE(voice.isMicrophoneAvailable());
 }
 
-}  // namespace
+}   // namespace

@@ -51,7 +51,7 @@ class AssetLibraryTest : public ::testing::Test {
   // A scratch art folder with the given index and, optionally, page files.
   fs::path artDir(const json& index) {
     dir = fs::temp_directory_path() / ("assetlib-" + std::to_string(::getpid()) + "-" +
-                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "atlas.json") << index.dump();
@@ -149,7 +149,8 @@ TEST_F(AssetLibraryTest, RejectsBrokenPieces) {
       {R"({"ox": 0, "oy": 0, "w": 4, "h": 4})", "density 1"},   // no raster at this density
       {R"({"oy": 0, "w": 4, "h": 4, "1": {"page": 0, "x": 0, "y": 0, "w": 4, "h": 4}})", "ox"},
       {R"({"ox": 0, "oy": 0, "w": 16, "h": 2, "1": {"page": 0, "x": 0, "y": 0, "w": 16, "h": 2},
-           "mask": {"w": 16, "h": 2, "bits": "AA=="}})", "short coverage mask"},
+           "mask": {"w": 16, "h": 2, "bits": "AA=="}})",
+       "short coverage mask"},
   };
   for (const auto& [pieceJson, mentions] : cases) {
     SCOPED_TRACE(pieceJson);
@@ -259,4 +260,4 @@ TEST_F(AssetLibraryTest, ADamagedIndexIsRefusedNamingTheThingAtFault) {
   }
 }
 
-}  // namespace
+}   // namespace

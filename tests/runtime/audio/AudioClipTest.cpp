@@ -25,8 +25,8 @@ using rt::AudioEngine;
 using rt::ClipDecode;
 
 const fs::path SOUNDS = fs::path(GADGEL_BUILD_DIR) / "assets" / "sounds";
-const fs::path MONO = SOUNDS / "SFX_Boing.ogg";                 // a short mono effect
-const fs::path MUSIC = SOUNDS / "MusicDanceNightFever.ogg";    // 14 s of stereo music
+const fs::path MONO = SOUNDS / "SFX_Boing.ogg";               // a short mono effect
+const fs::path MUSIC = SOUNDS / "MusicDanceNightFever.ogg";   // 14 s of stereo music
 
 struct ThreadSwitch {
   explicit ThreadSwitch(bool on) { rt::setWorkerThreads(on); }
@@ -158,4 +158,4 @@ TEST(Mixer, AVoiceWaitsForFramesNotYetDecodedInsteadOfSkippingThem) {
   EXPECT_EQ(mixer.position(0), 300u);
 }
 
-}  // namespace
+}   // namespace

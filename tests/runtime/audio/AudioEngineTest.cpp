@@ -46,9 +46,9 @@ TEST_F(AudioEngineTest, TheClockDrivesExactly441FramesPerTenMs) {
 }
 
 struct EndCase {
-  uint32_t startMs;     // when the clip starts
-  size_t frames;        // its length
-  double offsetMs;      // start position in the clip
+  uint32_t startMs;   // when the clip starts
+  size_t frames;      // its length
+  double offsetMs;    // start position in the clip
   uint32_t loops;
 };
 
@@ -90,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ClipEnds,
                                            EndCase{0, 700, 0, 3}));    // three repeats, no gaps
 
 TEST_F(AudioEngineTest, GainsAddUpAndPanIsAConstantPowerBalance) {
-  auto a = audio().play(steadyClip(44100, 0.1f, 0.2f), 2.0f);            // gain above 1 allowed
-  auto b = audio().play(steadyClip(44100, 0.1f, 0.1f), 1.0f, 0.5f);      // half right
+  auto a = audio().play(steadyClip(44100, 0.1f, 0.2f), 2.0f);         // gain above 1 allowed
+  auto b = audio().play(steadyClip(44100, 0.1f, 0.1f), 1.0f, 0.5f);   // half right
   ASSERT_TRUE(a && b);
   runtime.advance(10);
   const float side = std::cos(0.5f * 1.5707963f);
@@ -149,7 +149,7 @@ TEST_F(AudioEngineTest, VoicesRunOutAndComeBackAndStaleIdsDoNothing) {
   audio().stop(ids[0]);
   auto again = audio().play(clip, 0.01f);
   ASSERT_TRUE(again);
-  EXPECT_NE(*again, ids[0]);   // a new id on the same voice
+  EXPECT_NE(*again, ids[0]);       // a new id on the same voice
   audio().setGain(ids[0], 1.0f);   // stale: ignored
   EXPECT_FLOAT_EQ(audio().gain(*again), 0.01f);
 
@@ -218,9 +218,9 @@ TEST_P(GeneratedEnds, AfterTheShortBatchHasPlayedOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GeneratedEnds,
-                         ::testing::Values(GenCase{10000, 5},     // 4 full batches and a short one
-                                           GenCase{2048 * 3, 4},  // an exact multiple: an empty last batch
-                                           GenCase{0, 1},         // nothing at all: ends at once
+                         ::testing::Values(GenCase{10000, 5},        // 4 full batches and a short one
+                                           GenCase{2048 * 3, 4},     // an exact multiple: an empty last batch
+                                           GenCase{0, 1},            // nothing at all: ends at once
                                            GenCase{441000, 216}));   // ten seconds of voice
 
 TEST_F(AudioEngineTest, TheGeneratedSoundIsFedAheadAndNeverStarvesAtSixtyFrames) {
@@ -262,4 +262,4 @@ TEST_F(AudioEngineTest, AStarvedGeneratedSoundPlaysSilenceAndStillEnds) {
   EXPECT_EQ(played, 2000u);   // nothing delivered was lost
 }
 
-}  // namespace
+}   // namespace

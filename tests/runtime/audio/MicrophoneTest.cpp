@@ -177,4 +177,4 @@ TEST(MicrophoneUnavailable, NoSourceMeansDeafButHarmless) {
   EXPECT_EQ(mic.activityLevel(), 0);
 }
 
-}  // namespace
+}   // namespace

@@ -141,4 +141,4 @@ TEST(SdlMicrophone, AFortyEightKilohertzDeviceIsConvertedWithoutFoldingBack) {
   EXPECT_GT(aliasDb(linear), -30.0);
 }
 
-}  // namespace
+}   // namespace

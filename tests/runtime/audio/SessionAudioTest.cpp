@@ -77,11 +77,11 @@ TEST(SessionAudio, WritesTheMixAndTheSoundLogAndFeedsTheMicrophone) {
   // Frames at 60 a second: 0-200 ms silence, 200-700 ms the voice (a 0.1 sine: -23 dBFS, about 62),
   // 700-1000 ms level 60, then silence.
   ASSERT_GE(levels.size(), 60u);
-  EXPECT_EQ(levels[6], 0);                 // ~100 ms
-  EXPECT_NEAR(levels[27], 62, 1);          // ~450 ms
-  EXPECT_EQ(levels[51], 60);               // ~850 ms
-  EXPECT_EQ(levels.back(), 0);             // ~1100 ms
+  EXPECT_EQ(levels[6], 0);          // ~100 ms
+  EXPECT_NEAR(levels[27], 62, 1);   // ~450 ms
+  EXPECT_EQ(levels[51], 60);        // ~850 ms
+  EXPECT_EQ(levels.back(), 0);      // ~1100 ms
   fs::remove_all(dir);
 }
 
-}  // namespace
+}   // namespace

@@ -75,4 +75,4 @@ TEST(WavFile, AStreamedFileWithoutItsDataSizeIsReadToTheEnd) {
   }
 }
 
-}  // namespace
+}   // namespace

@@ -61,4 +61,4 @@ TEST(WindowFit, PointerLandsOnTheScreenPixelUnderIt) {
   }
 }
 
-}  // namespace
+}   // namespace

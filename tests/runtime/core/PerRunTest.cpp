@@ -42,13 +42,13 @@ TEST(PerRun, EachRunStartsFreshAndTheLastStaysWithoutARuntime) {
     Private::get().n = 3;
     EXPECT_EQ(&rt::perRun<RunState>(), first);   // the same object for the whole run
     runtime.advanceFrames(3);
-    EXPECT_GT(s.turns, 0);                       // onTurn runs on the loop's turns
+    EXPECT_GT(s.turns, 0);   // onTurn runs on the loop's turns
     EXPECT_EQ(Private::get().n, 3);
   }
   EXPECT_EQ(rt::perRun<RunState>().value, 42);   // no runtime: the last run's state
   {
     rt::Runtime next;
-    EXPECT_EQ(rt::perRun<RunState>().value, 7);  // a new run: a fresh object, nothing carried over
+    EXPECT_EQ(rt::perRun<RunState>().value, 7);   // a new run: a fresh object, nothing carried over
     EXPECT_EQ(Private::get().n, 0);
   }
 }
@@ -66,4 +66,4 @@ TEST(PerRun, AServiceThatEndsWithItsRuntimeIsDestroyedWithIt) {
   EXPECT_EQ(liveServices, 1);
 }
 
-}  // namespace
+}   // namespace

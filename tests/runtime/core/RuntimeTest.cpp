@@ -81,4 +81,4 @@ TEST(RepeatingTimer, ListenerMayDestroyAnotherTimer) {
   EXPECT_EQ(victimFired, 0);
 }
 
-}  // namespace
+}   // namespace

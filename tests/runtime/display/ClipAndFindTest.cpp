@@ -107,7 +107,7 @@ TEST_F(ClipRectTest, TheRendererDrawsNothingOutsideTheClip) {
   EXPECT_EQ(at(150, 150), 0x00FF00u);   // the strip inside the clip
   EXPECT_EQ(at(100, 100), 0x00FF00u);
   EXPECT_EQ(at(299, 199), 0x00FF00u);
-  EXPECT_EQ(at(150, 95), 0x0000FFu);    // the strip would be here without the clip
+  EXPECT_EQ(at(150, 95), 0x0000FFu);   // the strip would be here without the clip
   EXPECT_EQ(at(150, 200), 0x0000FFu);
   EXPECT_EQ(at(300, 150), 0x0000FFu);
   EXPECT_EQ(at(150, 500), 0x0000FFu);
@@ -141,11 +141,11 @@ TEST(FindByName, FindsAtAnyDepthInDrawingOrderAndPicksTheTopmostVisible) {
   EXPECT_EQ(runtime.stage().find<rt::Container>("twin_btn"), nullptr);   // another kind
 
   EXPECT_EQ(rt::topmostVisible(runtime.stage(), "twin_btn"), second.get());   // drawn last
-  b->visible = false;                                                          // an ancestor hidden
+  b->visible = false;                                                         // an ancestor hidden
   EXPECT_EQ(rt::topmostVisible(runtime.stage(), "twin_btn"), first.get());
-  first->scaleX = 0;                                                           // shows nothing
+  first->scaleX = 0;   // shows nothing
   EXPECT_EQ(rt::topmostVisible(runtime.stage(), "twin_btn"), nullptr);
-  a->removeChild(deep.get());                                                  // off the stage
+  a->removeChild(deep.get());   // off the stage
   first->scaleX = 1;
   EXPECT_EQ(rt::topmostVisible(runtime.stage(), "twin_btn"), nullptr);
 }
@@ -173,9 +173,9 @@ TEST(Controls, ALabelOrNamedPartNeverStealsTheTapOfItsControl) {
   EXPECT_EQ(rt::makeControls(runtime.stage(), {"play_btn", "missing_btn"}), 1);
   EXPECT_EQ(runtime.stage().hitTarget(50, 50)->name, "play_btn");
   EXPECT_EQ(runtime.stage().hitTarget(label->x + 5, label->y + 10)->name, "play_btn");
-  EXPECT_EQ(runtime.stage().hitTarget(5, 310), nullptr);           // the caption takes no taps
-  caption->mouseEnabled = true;                                    // unless code makes it a target
+  EXPECT_EQ(runtime.stage().hitTarget(5, 310), nullptr);   // the caption takes no taps
+  caption->mouseEnabled = true;                            // unless code makes it a target
   EXPECT_EQ(runtime.stage().hitTarget(5, 310), caption.get());
 }
 
-}  // namespace
+}   // namespace

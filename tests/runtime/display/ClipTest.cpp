@@ -92,12 +92,12 @@ struct PlaybackCase {
 
 TEST_F(ClipTest, PlaysByTheAuthoredActions) {
   const PlaybackCase cases[] = {
-      {"Looper", {2, 3, 1, 2, 3, 1, 2}, true},       // loops from the last frame to frame 1
-      {"Stopper", {2, 3, 3, 3}, false},              // a stop takes effect when arriving by playing
-      {"RestOne", {1, 1, 1}, false},                 // a stop on frame 1 holds a new clip there
-      {"GotoFrame", {5, 5, 5}, false},               // the go-to counts as playing: the stop on 5 holds
-      {"GotoLabel", {5, 5, 5}, false},               // the same by label
-      {"Bouncer", {2, 3, 2, 3, 2, 3}, true},         // frame 4 moves on to 2 before it is ever shown
+      {"Looper", {2, 3, 1, 2, 3, 1, 2}, true},   // loops from the last frame to frame 1
+      {"Stopper", {2, 3, 3, 3}, false},          // a stop takes effect when arriving by playing
+      {"RestOne", {1, 1, 1}, false},             // a stop on frame 1 holds a new clip there
+      {"GotoFrame", {5, 5, 5}, false},           // the go-to counts as playing: the stop on 5 holds
+      {"GotoLabel", {5, 5, 5}, false},           // the same by label
+      {"Bouncer", {2, 3, 2, 3, 2, 3}, true},     // frame 4 moves on to 2 before it is ever shown
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.symbol);
@@ -404,9 +404,9 @@ TEST_F(ClipTest, ClipsAdvanceOnlyOnTheStageOneFramePerAppFrame) {
   EXPECT_EQ(clip->currentFrame(), 1u);   // in a tree, but not the stage's
 
   runtime.stage().addChild(holder);
-  runtime.advance(1000);                 // one second: 60 frames
+  runtime.advance(1000);   // one second: 60 frames
   EXPECT_EQ(clip->currentFrame(), 61u);
-  holder->visible = false;               // hidden clips still play
+  holder->visible = false;   // hidden clips still play
   runtime.advanceFrames(3);
   EXPECT_EQ(clip->currentFrame(), 64u);
 
@@ -415,4 +415,4 @@ TEST_F(ClipTest, ClipsAdvanceOnlyOnTheStageOneFramePerAppFrame) {
   EXPECT_EQ(clip->currentFrame(), 64u);
 }
 
-}  // namespace
+}   // namespace

@@ -42,8 +42,7 @@ nlohmann::json mask(const std::vector<std::string>& rows) {
 }
 
 nlohmann::json piece(double ox, double oy, double w, double h, const std::vector<std::string>& rows) {
-  return {{"ox", ox}, {"oy", oy}, {"w", w}, {"h", h},
-          {"1", {{"page", 0}, {"x", 0}, {"y", 0}, {"w", 10}, {"h", 10}}}, {"mask", mask(rows)}};
+  return {{"ox", ox}, {"oy", oy}, {"w", w}, {"h", h}, {"1", {{"page", 0}, {"x", 0}, {"y", 0}, {"w", 10}, {"h", 10}}}, {"mask", mask(rows)}};
 }
 
 class StageTest : public ::testing::Test {
@@ -107,7 +106,7 @@ TEST_F(StageTest, HitFollowsTheShapeNotItsOpacity) {
   EXPECT_EQ(targetAt(300, 340), "ball");
   EXPECT_EQ(targetAt(260, 260), "(none)");   // inside the bounding square, outside the circle
   EXPECT_EQ(targetAt(550, 20), "pill");
-  EXPECT_EQ(targetAt(502, 2), "(none)");     // the rounded corner
+  EXPECT_EQ(targetAt(502, 2), "(none)");   // the rounded corner
   EXPECT_EQ(targetAt(520, 2), "pill");
 }
 
@@ -220,10 +219,10 @@ TEST_F(StageTest, TransformedObjectsAreHitByTheirTransformedShape) {
   holder->scaleY = 0.5;
   stage().addChild(holder);
   auto tile = box("tile", 0, 0, 50, 50, holder.get());
-  tile->scaleX = -1;   // mirrored: covers local x -50..0
-  EXPECT_EQ(targetAt(510, 20), "tile");      // 600 + 2 * (-45), 0.5 * 40
+  tile->scaleX = -1;                      // mirrored: covers local x -50..0
+  EXPECT_EQ(targetAt(510, 20), "tile");   // 600 + 2 * (-45), 0.5 * 40
   EXPECT_EQ(targetAt(610, 10), "(none)");
-  EXPECT_EQ(targetAt(510, 30), "(none)");    // below the squashed height of 25
+  EXPECT_EQ(targetAt(510, 30), "(none)");   // below the squashed height of 25
 }
 
 TEST_F(StageTest, AnObjectScaledToNothingTakesNoTaps) {
@@ -241,4 +240,4 @@ TEST_F(StageTest, AnObjectScaledToNothingTakesNoTaps) {
   EXPECT_EQ(targetAt(0, 0), "floor");
 }
 
-}  // namespace
+}   // namespace

@@ -210,4 +210,4 @@ TEST_F(TouchScrollerTest, TheAppGoingAwayMidDragEndsTheDragWithoutAFlick) {
   EXPECT_TRUE(heard.empty());
 }
 
-}  // namespace
+}   // namespace

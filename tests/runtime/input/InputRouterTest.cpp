@@ -136,7 +136,12 @@ TEST_F(InputRouterTest, SwipeDirectionOnTheDominantAxis) {
     int dirX, dirY;
   };
   const Case cases[] = {
-      {60, 0, 1, 0}, {-70, 10, -1, 0}, {10, -80, 0, -1}, {0, 65, 0, 1}, {50, 40, 1, 0}, {-30, -90, 0, -1},
+      {60, 0, 1, 0},
+      {-70, 10, -1, 0},
+      {10, -80, 0, -1},
+      {0, 65, 0, 1},
+      {50, 40, 1, 0},
+      {-30, -90, 0, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "stroke " << c.dx << ", " << c.dy);
@@ -197,7 +202,7 @@ TEST_F(InputRouterTest, SwipeFiresDuringTheStrokeAndIsNeverAlsoATap) {
 }
 
 TEST_F(InputRouterTest, UnitScaleScalesTheThresholds) {
-  input().setUnitScale(2);   // two pixels per design unit
+  input().setUnitScale(2);      // two pixels per design unit
   stroke(300, 400, 400, 400);   // 100 px = 50 units
   EXPECT_EQ(find("swipe"), nullptr);
   heard.clear();
@@ -262,7 +267,7 @@ TEST_F(InputRouterTest, KeyReleasesGoToTheStageWithTheirCode) {
   EXPECT_EQ(codes, (std::vector<uint32_t>{37, 90}));
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -274,17 +279,17 @@ std::vector<std::string> marked(const std::vector<Heard>& heard) {
   return out;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(InputRouterTest, ThePressedObjectHearsMovesAndReleaseEvenOutsideTheWindow) {
   input().pointerMove(50, 50);   // a hovering mouse is no finger: nothing
   EXPECT_TRUE(heard.empty());
   input().pointerDown(50, 50);
-  runtime.advance(500);            // slowly: no swipe
-  input().pointerMove(150, 50);    // over the other button
-  input().pointerMove(-40, 50);    // off the left edge of the window
-  input().pointerMove(60, 60);     // back over itself
-  input().pointerUp(-10, 2000);    // lifted outside the window
+  runtime.advance(500);           // slowly: no swipe
+  input().pointerMove(150, 50);   // over the other button
+  input().pointerMove(-40, 50);   // off the left edge of the window
+  input().pointerMove(60, 60);    // back over itself
+  input().pointerUp(-10, 2000);   // lifted outside the window
   EXPECT_EQ(marked(heard), (std::vector<std::string>{"press@left", "move@left!", "move@left!", "move@left",
                                                      "release@left!"}));
   EXPECT_EQ(heard.back().x, -10);

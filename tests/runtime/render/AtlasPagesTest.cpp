@@ -77,4 +77,4 @@ TEST(AtlasPages, AreDroppedAfterUploadAndReadAgainForASecondRenderer) {
   runtime.stage().removeChildren();
 }
 
-}  // namespace
+}   // namespace

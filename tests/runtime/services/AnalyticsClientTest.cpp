@@ -160,7 +160,7 @@ TEST_F(AnalyticsClientTest, ServerErrorsAreRetriedAndRefusalsDropped) {
   const Case cases[] = {
       {{500, 503, 429}, 3, 0, 4},   // passing failures: tried again until accepted, no duplicates
       {{408, 200}, 3, 0, 2},
-      {{400}, 0, 3, 1},             // refused for good: dropped, not tried again
+      {{400}, 0, 3, 1},   // refused for good: dropped, not tried again
       {{413, 204}, 0, 3, 1},
   };
   for (const Case& k : cases) {
@@ -185,9 +185,9 @@ TEST_F(AnalyticsClientTest, DropsHitsOlderThanSeventyTwoHoursAndTheOldestPastThe
   c.dispatchDelayMs = 60000;
   c.maxQueuedHits = 5;
   rt::AnalyticsClient client(c);
-  client.enqueue(rt::AnalyticsHit::screenView("bumped"));      // pushed out by the bound
+  client.enqueue(rt::AnalyticsHit::screenView("bumped"));   // pushed out by the bound
   wallMs = NOW_MS + 1;
-  client.enqueue(rt::AnalyticsHit::screenView("too old"));     // 72 h + 1 ms old when sent
+  client.enqueue(rt::AnalyticsHit::screenView("too old"));   // 72 h + 1 ms old when sent
   wallMs = NOW_MS + 2;
   client.enqueue(rt::AnalyticsHit::screenView("just in time"));   // exactly 72 h old: still taken
   for (int i = 0; i < 3; ++i) client.enqueue(rt::AnalyticsHit::screenView("new"));
@@ -212,9 +212,11 @@ TEST_F(AnalyticsClientTest, DropsHitsOlderThanSeventyTwoHoursAndTheOldestPastThe
 TEST_F(AnalyticsClientTest, AnUnreadableQueueFileKeepsItsGoodEntries) {
   {
     std::ofstream f(dir / rt::AnalyticsClient::QUEUE_FILE);
-    f << R"({"t":5,"kind":"screenview","screen":"A","wallMs":)" << NOW_MS << R"(,"seq":1})" << "\n"
+    f << R"({"t":5,"kind":"screenview","screen":"A","wallMs":)" << NOW_MS << R"(,"seq":1})"
+      << "\n"
       << "not json at all\n"
-      << R"({"t":6,"kind":"event","category":"Game","wallMs":)" << NOW_MS << R"(,"seq":2})" << "\n"   // no action
+      << R"({"t":6,"kind":"event","category":"Game","wallMs":)" << NOW_MS << R"(,"seq":2})"
+      << "\n"   // no action
       << R"({"t":7,"kind":"social","network":"Facebook","action":"iOS Share","wallMs":)" << NOW_MS << R"(,"seq":3})"
       << "\n";
   }
@@ -289,4 +291,4 @@ TEST_F(AnalyticsClientTest, TheAppThreadKeepsRunningWhileARequestHangs) {
   EXPECT_EQ(lines, 121u) << "the hits of the abandoned request stay queued for the next run";
 }
 
-}  // namespace
+}   // namespace

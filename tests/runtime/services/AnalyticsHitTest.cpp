@@ -19,7 +19,7 @@ TEST(AnalyticsHit, CategoriesBecomeValidGa4EventNames) {
       {"  Two -- words!  ", "two_words"},
       {"3D Effects", "event_3d_effects"},
       {"", "event"},
-      {"Error", "app_error"},                 // reserved by GA4
+      {"Error", "app_error"},   // reserved by GA4
       {"Firebase Thing", "app_firebase_thing"},
       {"A very long category name that goes on and on", "a_very_long_category_name_that_goes_on_a"},
   };
@@ -50,4 +50,4 @@ TEST(AnalyticsHit, SessionLogLinesKeepTheTextsExactly) {
   EXPECT_EQ(back->seq, 7u);
 }
 
-}  // namespace
+}   // namespace

@@ -177,4 +177,4 @@ inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 1000
   return condition();
 }
 
-}  // namespace testing_support
+}   // namespace testing_support

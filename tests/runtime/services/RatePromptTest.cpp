@@ -55,20 +55,12 @@ TEST(RatePromptRules, DecidesFromTheFourNumbersInOrder) {
       {"launches reached", {0, 0, 4, 0}, counts(4, 0), T0, RatePromptDecision::SHOW},
       {"every condition must hold", {1, 10, 3, 0}, counts(3, 10), T0 + DAY / 2, RatePromptDecision::TOO_FEW_DAYS},
       {"days first, then events", {1, 10, 3, 0}, counts(2, 9), T0 + DAY, RatePromptDecision::TOO_FEW_EVENTS},
-      {"declined is final", {0, 0, 0, 0}, with(counts(9, 99), [](auto& c) { c.declined = true; }), T0,
-       RatePromptDecision::DECLINED},
-      {"rated is final", {0, 0, 0, 0}, with(counts(9, 99), [](auto& c) { c.rated = true; }), T0,
-       RatePromptDecision::RATED},
-      {"once a run", {0, 0, 0, 0}, with(counts(9, 99), [](auto& c) { c.shownThisRun = true; }), T0,
-       RatePromptDecision::SHOWN_THIS_RUN},
-      {"later: wait the reminder days", {0, 30, 0, 2},
-       with(counts(9, 99), [](auto& c) { c.laterChosenMs = T0 + 10 * DAY; }), T0 + 12 * DAY - 1,
-       RatePromptDecision::REMINDER_PENDING},
-      {"later: asks again after them", {0, 30, 0, 2},
-       with(counts(9, 99), [](auto& c) { c.laterChosenMs = T0 + 10 * DAY; }), T0 + 12 * DAY, RatePromptDecision::SHOW},
-      {"later with 0 days: not in the same run", {0, 0, 0, 0},
-       with(counts(9, 99), [](auto& c) { c.laterChosenMs = T0; c.laterChosenThisRun = true; }), T0 + 5 * DAY,
-       RatePromptDecision::REMINDER_PENDING},
+      {"declined is final", {0, 0, 0, 0}, with(counts(9, 99), [](auto& c) { c.declined = true; }), T0, RatePromptDecision::DECLINED},
+      {"rated is final", {0, 0, 0, 0}, with(counts(9, 99), [](auto& c) { c.rated = true; }), T0, RatePromptDecision::RATED},
+      {"once a run", {0, 0, 0, 0}, with(counts(9, 99), [](auto& c) { c.shownThisRun = true; }), T0, RatePromptDecision::SHOWN_THIS_RUN},
+      {"later: wait the reminder days", {0, 30, 0, 2}, with(counts(9, 99), [](auto& c) { c.laterChosenMs = T0 + 10 * DAY; }), T0 + 12 * DAY - 1, RatePromptDecision::REMINDER_PENDING},
+      {"later: asks again after them", {0, 30, 0, 2}, with(counts(9, 99), [](auto& c) { c.laterChosenMs = T0 + 10 * DAY; }), T0 + 12 * DAY, RatePromptDecision::SHOW},
+      {"later with 0 days: not in the same run", {0, 0, 0, 0}, with(counts(9, 99), [](auto& c) { c.laterChosenMs = T0; c.laterChosenThisRun = true; }), T0 + 5 * DAY, RatePromptDecision::REMINDER_PENDING},
   };
   for (const Case& k : cases)
     EXPECT_EQ(rt::decideRatePrompt(k.numbers, k.counts, k.now), k.expected)
@@ -265,4 +257,4 @@ TEST_F(RatePromptTest, ABrokenCountsFileStartsFromZero) {
   EXPECT_FALSE(run.prompt().counts().declined);
 }
 
-}  // namespace
+}   // namespace

@@ -71,8 +71,9 @@ TEST_F(ShareExtensionTest, OffersMailAndTheShareSheetAsMailtoButNoNativeComposer
   EXPECT_TRUE(share.isMailAvailable());
   EXPECT_TRUE(share.isShareSheetAvailable());
 
-  const std::string body = "Dirovid GADGEL. A great new app that allows you to talk like Vexlos GADGEL the robot. "
-                           "https://gadgel.invalid/get?a=1&b=2";
+  const std::string body =
+      "Dirovid GADGEL. A great new app that allows you to talk like Vexlos GADGEL the robot. "
+      "https://gadgel.invalid/get?a=1&b=2";
   EXPECT_TRUE(share.sendMail("Dirovid GADGEL", {}, body));
   EXPECT_TRUE(share.share("Dirovid GADGEL", body));
   EXPECT_TRUE(share.sendMail("Hi", {"ann@example.com", "b o@example.com"}, "x"));
@@ -113,4 +114,4 @@ TEST_F(ShareExtensionTest, TheBrowserOpensOnlyWebAndMailAddresses) {
   }
 }
 
-}  // namespace
+}   // namespace

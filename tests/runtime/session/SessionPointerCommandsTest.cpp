@@ -52,10 +52,10 @@ class PanelsApp : public rt::SessionApp {
                       rt::InputType::Wheel})
       stage.addListener(type, [this, type](const rt::InputEvent& e) {
         static const std::map<rt::InputType, const char*> names = {{rt::InputType::Press, "press"},
-                                                                    {rt::InputType::Move, "move"},
-                                                                    {rt::InputType::Release, "release"},
-                                                                    {rt::InputType::Tap, "tap"},
-                                                                    {rt::InputType::Wheel, "wheel"}};
+                                                                   {rt::InputType::Move, "move"},
+                                                                   {rt::InputType::Release, "release"},
+                                                                   {rt::InputType::Tap, "tap"},
+                                                                   {rt::InputType::Wheel, "wheel"}};
         std::string what = std::string(names.at(type)) + "@" + (e.target ? e.target->name : "?");
         if (type == rt::InputType::Wheel) what += ":" + std::to_string(e.wheelSteps);
         if (type == rt::InputType::Tap || type == rt::InputType::Press)
@@ -231,4 +231,4 @@ TEST(OutboundRecord, EachOutboundActionIsOneLineWhetherItWorkedOrNot) {
   EXPECT_EQ(lines[2]["op"], "create");
 }
 
-}  // namespace
+}   // namespace

@@ -111,4 +111,4 @@ TEST_F(SessionAnalyticsTest, RefusesACollectorAnywhereButTheLoopbackAddress) {
   }
 }
 
-}  // namespace
+}   // namespace

@@ -78,4 +78,4 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"start\nwheel 1 2 0\n", "line 2: wheel N must be a non-zero count from -1000 to 1000"},
         BadLine{"start\nopen\n", "line 2: expected \"open KEY\""}));
 
-}  // namespace
+}   // namespace

@@ -57,7 +57,7 @@ TEST(SessionStorage, LeavesNothingBehindAndClearsWhatKilledSessionsLeft) {
 
   const std::string dead = "gadgel-session-" + std::to_string(deadPid()) + "-AbC123";
   const std::string alive = "gadgel-session-" + std::to_string(::getppid()) + "-XyZ789";   // a running process
-  const std::string other = "gadgel-session-notes";                                          // not a session's
+  const std::string other = "gadgel-session-notes";                                        // not a session's
   for (const std::string& n : {dead, alive, other}) {
     fs::create_directories(tmp / n / "inner");
   }
@@ -81,8 +81,10 @@ TEST(SessionStorage, LeavesNothingBehindAndClearsWhatKilledSessionsLeft) {
   }
 
   rt::setLogQuiet(false);
-  if (oldTmp) ::setenv("TMPDIR", saved.c_str(), 1);
-  else ::unsetenv("TMPDIR");
+  if (oldTmp)
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
 }
 
-}  // namespace
+}   // namespace

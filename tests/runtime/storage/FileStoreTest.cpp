@@ -176,4 +176,4 @@ TEST_F(FileStoreTest, WritesIntoADirectoryThatDoesNotExistYet) {
   EXPECT_TRUE(fs::exists(dir / "later" / "private" / "save.obj"));
 }
 
-}  // namespace
+}   // namespace

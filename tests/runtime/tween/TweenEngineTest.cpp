@@ -231,4 +231,4 @@ TEST_F(TweenEngineTest, ATweenKeepsItsTargetAliveOffTheTree) {
   EXPECT_TRUE(watch.expired());   // released once it completed
 }
 
-}  // namespace
+}   // namespace

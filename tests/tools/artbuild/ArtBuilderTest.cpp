@@ -101,7 +101,7 @@ TEST_F(ArtBuilderTest, WritesPagesPiecesMasksAndSymbols) {
 TEST_F(ArtBuilderTest, FailsWithClearLinesAndWritesNothing) {
     struct Case {
         std::vector<std::pair<std::string, std::string>> files;
-        std::vector<std::string> expected;  // parts of the error text
+        std::vector<std::string> expected;   // parts of the error text
     };
     const Case cases[] = {
         {{{"pieces/a/x.svg", HALF_PIECE}, {"pieces/b/x.svg", HALF_PIECE}},
@@ -120,7 +120,8 @@ TEST_F(ArtBuilderTest, FailsWithClearLinesAndWritesNothing) {
         auto report = build();
         std::string all = errors(report);
         EXPECT_FALSE(report.ok());
-        for (auto& part : c.expected) EXPECT_NE(all.find(part), std::string::npos) << part << "\n" << all;
+        for (auto& part : c.expected) EXPECT_NE(all.find(part), std::string::npos) << part << "\n"
+                                                                                   << all;
         EXPECT_FALSE(fs::exists(_root / "out" / "atlas.json")) << all;
     }
 }
@@ -140,5 +141,5 @@ TEST_F(ArtBuilderTest, ARebuildWithFewerPagesRemovesTheOldOnes) {
     EXPECT_FALSE(fs::exists(_root / "out" / "atlas@2x_2.png"));
 }
 
-}  // namespace
-}  // namespace artbuild
+}   // namespace
+}   // namespace artbuild

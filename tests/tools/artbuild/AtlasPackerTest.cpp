@@ -48,5 +48,5 @@ TEST(AtlasPacker, SpillsOntoMorePagesAndReportsOversizedRasters) {
     expectPadded(sizes, layout);
 }
 
-}  // namespace
-}  // namespace artbuild
+}   // namespace
+}   // namespace artbuild

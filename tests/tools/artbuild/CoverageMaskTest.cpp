@@ -12,7 +12,7 @@ TEST(CoverageMask, PacksRowsMostSignificantBitFirstPaddedToBytes) {
     img.pixel(9, 0)[3] = 1;
     img.pixel(1, 1)[3] = 128;
     img.pixel(8, 1)[3] = 7;
-    img.pixel(5, 1)[0] = 255;  // colour without alpha is not coverage
+    img.pixel(5, 1)[0] = 255;   // colour without alpha is not coverage
     CoverageMask m = CoverageMask::fromImage(img);
     EXPECT_EQ(m.width, 10);
     EXPECT_EQ(m.height, 2);
@@ -24,12 +24,18 @@ TEST(CoverageMask, PacksRowsMostSignificantBitFirstPaddedToBytes) {
 
 TEST(CoverageMask, Base64MatchesTheStandardVectors) {
     const std::pair<std::string, std::string> cases[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe\xfd", "//79"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"\xff\xfe\xfd", "//79"},
     };
     for (auto& [plain, encoded] : cases)
         EXPECT_EQ(CoverageMask::base64(std::vector<uint8_t>(plain.begin(), plain.end())), encoded) << plain;
 }
 
-}  // namespace
-}  // namespace artbuild
+}   // namespace
+}   // namespace artbuild

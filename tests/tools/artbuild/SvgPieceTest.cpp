@@ -64,5 +64,5 @@ TEST(SvgPiece, ForceOpaqueSetsEveryOpacityToOne) {
     EXPECT_EQ(SvgPiece::forceOpaque(in), expected);
 }
 
-}  // namespace
-}  // namespace artbuild
+}   // namespace
+}   // namespace artbuild

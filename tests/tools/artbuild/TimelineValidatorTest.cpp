@@ -33,7 +33,7 @@ TEST(TimelineValidator, AcceptsAFullTimeline) {
 TEST(TimelineValidator, ReportsEachProblemOnOneLineNamingTheFile) {
     struct Case {
         const char* json;
-        const char* expected;  // a part of the error line
+        const char* expected;   // a part of the error line
     };
     const Case cases[] = {
         {R"([1, 2])", "must be a JSON object"},
@@ -81,7 +81,8 @@ TEST(TimelineValidator, ReportsEachProblemOnOneLineNamingTheFile) {
         auto errors = validator().validate("assets/art/symbols/X.json", Json::parse(c.json));
         ASSERT_FALSE(errors.empty()) << c.json;
         std::string all = joined(errors);
-        EXPECT_NE(all.find(c.expected), std::string::npos) << c.json << "\n" << all;
+        EXPECT_NE(all.find(c.expected), std::string::npos) << c.json << "\n"
+                                                           << all;
         for (auto& line : errors) {
             EXPECT_EQ(line.rfind("assets/art/symbols/X.json: ", 0), 0u) << line;
             EXPECT_EQ(line.find('\n'), std::string::npos) << line;
@@ -97,9 +98,9 @@ TEST(TimelineValidator, FindsSymbolsThatNestThemselves) {
     };
     // A diamond (Top nests Left and Right, both nest Leaf) is fine.
     std::map<std::string, TimelineValidator::Symbol> diamond = {{"Top", symbol("Top.json", {"Left", "Right"})},
-                                                               {"Left", symbol("Left.json", {"Leaf"})},
-                                                               {"Right", symbol("Right.json", {"Leaf"})},
-                                                               {"Leaf", symbol("Leaf.json", {})}};
+                                                                {"Left", symbol("Left.json", {"Leaf"})},
+                                                                {"Right", symbol("Right.json", {"Leaf"})},
+                                                                {"Leaf", symbol("Leaf.json", {})}};
     EXPECT_TRUE(TimelineValidator::checkNesting(diamond).empty());
 
     std::map<std::string, TimelineValidator::Symbol> self = {{"Loop", symbol("Loop.json", {"Loop"})}};
@@ -108,12 +109,12 @@ TEST(TimelineValidator, FindsSymbolsThatNestThemselves) {
     EXPECT_EQ(errors[0], "Loop.json: symbol \"Loop\" contains itself: Loop -> Loop");
 
     std::map<std::string, TimelineValidator::Symbol> indirect = {{"A", symbol("A.json", {"B"})},
-                                                                {"B", symbol("B.json", {"C"})},
-                                                                {"C", symbol("C.json", {"A"})}};
+                                                                 {"B", symbol("B.json", {"C"})},
+                                                                 {"C", symbol("C.json", {"A"})}};
     errors = TimelineValidator::checkNesting(indirect);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "A.json: symbol \"A\" contains itself: A -> B -> C -> A");
 }
 
-}  // namespace
-}  // namespace artbuild
+}   // namespace
+}   // namespace artbuild

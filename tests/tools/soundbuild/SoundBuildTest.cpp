@@ -100,4 +100,4 @@ TEST(SoundBuildTest, EffectLayersAreSplitIntoArgumentVectors) {
             (std::vector<std::vector<std::string>>{{"synth", "0.1", "sine", "60"}, {"synth", "0.1", "whitenoise"}}));
 }
 
-}  // namespace
+}   // namespace

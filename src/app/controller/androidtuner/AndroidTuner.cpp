@@ -51,11 +51,7 @@ AndroidTuner::~AndroidTuner() {
 // ---- operations
 
 TunerSettings AndroidTuner::defaultSettings() {
-  return {{"num_samples", 2048.0},  {"sample_rate", 44100.0}, {"concert_a", 440.0},   {"fixed_pitch", 1.0},
-          {"pitchPull", 0.1},       {"strength", 1.0},        {"smooth", 0.0},        {"pitchShift", 1.0},
-          {"output_rotate", 0.0},   {"lfo_depth", 0.1},       {"lfo_rate", 1.0},      {"lfo_shape", 0.0},
-          {"lfo_sym", 0.0},         {"lfo_quant", 1.0},       {"form_corr", 0.0},     {"formant_warp", 0.0},
-          {"mix", 1.0},             {"key", std::string("C")}};
+  return {{"num_samples", 2048.0}, {"sample_rate", 44100.0}, {"concert_a", 440.0}, {"fixed_pitch", 1.0}, {"pitchPull", 0.1}, {"strength", 1.0}, {"smooth", 0.0}, {"pitchShift", 1.0}, {"output_rotate", 0.0}, {"lfo_depth", 0.1}, {"lfo_rate", 1.0}, {"lfo_shape", 0.0}, {"lfo_sym", 0.0}, {"lfo_quant", 1.0}, {"form_corr", 0.0}, {"formant_warp", 0.0}, {"mix", 1.0}, {"key", std::string("C")}};
 }
 
 void AndroidTuner::init() {

@@ -52,16 +52,16 @@ class AndroidTuner {
   ~AndroidTuner();
 
   // ---- the voice engine operations
-  void init();                       // writes the pitch shifter's eighteen settings; may be repeated
-  void initialiseAudioSession();     // nothing to do on this platform
-  void beginLiveRecord();            // live listening on: one detection step per frame
-  void endLiveRecord();              // live listening off; a live recording under way is discarded
-  void beginSoundboardRecord();      // endLiveRecord, then a soundboard recording starts 500 ms later
-  void endSoundboardRecord();        // stops the recording, which is then converted
-  void playSoundboardFile();         // replays the stored soundboard recording, if there is one
-  void stopPlayback();               // stops a replay at once and clears isPlaying and isRecording
-  void deleteSoundboardFile();       // removes the stored recording (the caller writes the file)
-  void muteMicrophone();             // no new live recording starts; silence ends none
+  void init();                     // writes the pitch shifter's eighteen settings; may be repeated
+  void initialiseAudioSession();   // nothing to do on this platform
+  void beginLiveRecord();          // live listening on: one detection step per frame
+  void endLiveRecord();            // live listening off; a live recording under way is discarded
+  void beginSoundboardRecord();    // endLiveRecord, then a soundboard recording starts 500 ms later
+  void endSoundboardRecord();      // stops the recording, which is then converted
+  void playSoundboardFile();       // replays the stored soundboard recording, if there is one
+  void stopPlayback();             // stops a replay at once and clears isPlaying and isRecording
+  void deleteSoundboardFile();     // removes the stored recording (the caller writes the file)
+  void muteMicrophone();           // no new live recording starts; silence ends none
   void unMuteMicrophone();
 
   bool isPlaying() const { return _isPlaying; }
@@ -71,7 +71,7 @@ class AndroidTuner {
   // A soundboard recording has been stopped and is still being converted (the soundboard keeps
   // its "thinking" overlay up meanwhile).
   bool isSoundboardConverting() const;
-  double micVolume() const;          // the microphone's activity level, 0 to 100
+  double micVolume() const;   // the microphone's activity level, 0 to 100
 
   // The eighteen settings that init writes (the converter uses them without an engine).
   static TunerSettings defaultSettings();
@@ -80,7 +80,7 @@ class AndroidTuner {
   bool isLiveRecording() const { return _isLiveRecording; }
   bool isMicMuted() const { return _mic->isMuted; }
   bool isConverting() const { return _tuner->running(); }
-  bool isReplaying() const;          // a generated replay sound is still sounding
+  bool isReplaying() const;   // a generated replay sound is still sounding
   const TunerSettings& settings() const { return _settings; }
   Mic& mic() { return *_mic; }
   Tuner& tuner() { return *_tuner; }
@@ -114,17 +114,17 @@ class AndroidTuner {
   std::unique_ptr<Mic> _mic;
   std::unique_ptr<Tuner> _tuner;
 
-  uint64_t _frameListener = 0;       // 0 = no frame subscription
-  uint64_t _frameListenerRun = 0;    // the runtime the subscription belongs to
+  uint64_t _frameListener = 0;      // 0 = no frame subscription
+  uint64_t _frameListenerRun = 0;   // the runtime the subscription belongs to
 
   std::vector<float> _liveCopy;                  // the last live conversion's result
   const std::vector<float>* _toPlay = nullptr;   // the live copy or the stored recording's floats
   std::vector<float> _storedFloats;              // the stored soundboard recording as floats
   size_t _playPosition = 0;
-  std::unique_ptr<Replay> _replay;               // the replay under way or last started
+  std::unique_ptr<Replay> _replay;   // the replay under way or last started
   bool _replayEverStarted = false;
 
-  bool _soundboardPending = false;   // a soundboard start waits for its 500 ms
+  bool _soundboardPending = false;        // a soundboard start waits for its 500 ms
   bool _conversionIsSoundboard = false;   // the conversion under way is of a soundboard recording
   rt::RepeatingTimer _soundboardStartTimer{SOUNDBOARD_START_DELAY, 1};
   rt::RepeatingTimer _tailTimer{PLAYBACK_TAIL, 1};

@@ -23,6 +23,6 @@ class AutotunerBinding : public TunerModule {
   AutotunerModule _module;
 };
 
-}  // namespace
+}   // namespace
 
 std::unique_ptr<TunerModule> makeAutotunerModule() { return std::make_unique<AutotunerBinding>(); }

@@ -30,9 +30,9 @@
 
 class Mic {
  public:
-  static constexpr double START_LEVEL = 25;          // above: speech starts a recording
-  static constexpr double QUIET_LEVEL = 10;          // at or below: a quiet frame
-  static constexpr uint32_t WINDOW_MS = 1000;        // untested time after a start or a loud test
+  static constexpr double START_LEVEL = 25;     // above: speech starts a recording
+  static constexpr double QUIET_LEVEL = 10;     // at or below: a quiet frame
+  static constexpr uint32_t WINDOW_MS = 1000;   // untested time after a start or a loud test
   static constexpr uint32_t QUIET_FRAMES_TO_STOP = 26;
   static constexpr uint32_t CAPTURE_RATE = 44100;
 
@@ -45,19 +45,19 @@ class Mic {
   Mic(const Mic&) = delete;
   Mic& operator=(const Mic&) = delete;
 
-  void detectLiveRecord();                 // one detection step
-  void recordStart(bool live);             // live: only unmuted and idle; soundboard: always, afresh
-  void recordStop();                       // stops a running recording; nothing if none runs
-  void recordDiscard();                    // ends a running recording unconverted; its samples are dropped
-  void deleteRecordData();                 // discards the current recording
-  double recordLevel() const;              // the current activity level, 0 to 100
+  void detectLiveRecord();       // one detection step
+  void recordStart(bool live);   // live: only unmuted and idle; soundboard: always, afresh
+  void recordStop();             // stops a running recording; nothing if none runs
+  void recordDiscard();          // ends a running recording unconverted; its samples are dropped
+  void deleteRecordData();       // discards the current recording
+  double recordLevel() const;    // the current activity level, 0 to 100
   bool hasMicrophone() const;
 
   // One block of captured samples (the platform's sample event; public for tests).
   void onSampleBlock(std::span<const float> samples);
 
   bool isRecording = false;
-  bool recordingIsLive = false;            // the current or last recording was started by detection
+  bool recordingIsLive = false;   // the current or last recording was started by detection
   bool isMuted = true;
   std::vector<float> liveData;
   int32_t startTime = 0;
@@ -72,7 +72,7 @@ class Mic {
   struct Device;
   // Takes the runtime's microphone once it is there (a session may attach its source late).
   bool bindDevice();
-  void holdNoiseFloor(bool held);          // the room's noise floor is learnt only between recordings
+  void holdNoiseFloor(bool held);   // the room's noise floor is learnt only between recordings
 
   std::unique_ptr<Device> _device;
   std::function<double()> _level;

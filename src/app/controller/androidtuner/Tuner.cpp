@@ -18,7 +18,7 @@ double number(const TunerSettings& settings, const char* name, double fallback) 
   return fallback;
 }
 
-}  // namespace
+}   // namespace
 
 TunerProcessingValues TunerProcessingValues::fromSettings(const TunerSettings& settings) {
   TunerProcessingValues v;

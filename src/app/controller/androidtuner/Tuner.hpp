@@ -71,23 +71,23 @@ class TunerModule {
   virtual uint32_t initByteArray(uint32_t numSamples, uint32_t sampleRate) = 0;
   virtual void setSettings(const TunerProcessingValues& values) = 0;
   virtual std::span<uint8_t> memory() = 0;   // the module's working memory (floats in host order)
-  virtual void writeData() = 0;               // processes the block in place
-  virtual void clearByteArray() = 0;          // releases the block; once, at the end of the run
+  virtual void writeData() = 0;              // processes the block in place
+  virtual void clearByteArray() = 0;         // releases the block; once, at the end of the run
   // How many samples the output lags the input (0 for a module that answers each sample at once).
   virtual uint32_t latencySamples() const { return 0; }
 };
 
 class Tuner {
  public:
-  static constexpr uint32_t BLOCK_SAMPLES = 2048;                 // module samples per block
+  static constexpr uint32_t BLOCK_SAMPLES = 2048;   // module samples per block
   static constexpr uint32_t INPUT_FLOATS_PER_BLOCK = 2 * BLOCK_SAMPLES;
-  static constexpr uint32_t TICK_MS = 1000 / 60;                  // 16 ms
-  static constexpr uint32_t CAPTURE_RATE = 44100;                 // the rate of the recordings it converts
-  static constexpr uint32_t MAX_LATENCY = 8 * BLOCK_SAMPLES;      // a longer claimed lag is cut to this
+  static constexpr uint32_t TICK_MS = 1000 / 60;               // 16 ms
+  static constexpr uint32_t CAPTURE_RATE = 44100;              // the rate of the recordings it converts
+  static constexpr uint32_t MAX_LATENCY = 8 * BLOCK_SAMPLES;   // a longer claimed lag is cut to this
 
   using ModuleFactory = std::function<std::unique_ptr<TunerModule>()>;
 
-  Tuner();                                    // uses the app's AutotunerModule
+  Tuner();   // uses the app's AutotunerModule
   explicit Tuner(ModuleFactory factory);
   ~Tuner();
   Tuner(const Tuner&) = delete;
@@ -96,7 +96,7 @@ class Tuner {
   // Starts converting `recording`; the result arrives through complete.
   // The run keeps its own recording: pass it with std::move when the caller does not need it.
   void TuneByteArray(std::vector<float> recording, const TunerSettings& settings);
-  void cancel();                              // ends a run under way without complete
+  void cancel();   // ends a run under way without complete
   bool running() const { return _timer.running(); }
 
   // Number of blocks for a recording of this many floats.
@@ -104,12 +104,12 @@ class Tuner {
 
   Signal<double> progress;
   Signal<> complete;
-  std::vector<float> tunedBytes;              // the result of the last run
+  std::vector<float> tunedBytes;   // the result of the last run
 
  private:
   void tick();
   void finishModule();
-  void runBlock();                            // writeData on the block, keeping what follows the delay
+  void runBlock();   // writeData on the block, keeping what follows the delay
 
   ModuleFactory _factory;
   std::unique_ptr<TunerModule> _module;
@@ -117,6 +117,6 @@ class Tuner {
   std::vector<float> _input;
   size_t _readPosition = 0;
   double _currentBlock = 0;
-  uint32_t _delayLeft = 0;                    // leading output samples of the module still to drop
+  uint32_t _delayLeft = 0;   // leading output samples of the module still to drop
   rt::RepeatingTimer _timer{TICK_MS};
 };

@@ -29,7 +29,7 @@ class LocalStorage {
   static constexpr const char* FILE_NAME = "TalkingGadgel.obj";
   static constexpr const char* UNREADABLE_SUFFIX = ".unreadable";
   static constexpr const char* STAGED_SUFFIX = ".unreadable.new";
-  static constexpr int MAX_UNREADABLE = 5;     // damaged files kept; each is at most MAX_FILE_BYTES
+  static constexpr int MAX_UNREADABLE = 5;   // damaged files kept; each is at most MAX_FILE_BYTES
   // A real save file is under 2 MB; anything far larger is not read into memory.
   static constexpr uint64_t MAX_FILE_BYTES = 64ull << 20;
 

@@ -91,7 +91,7 @@ const char* typeName(const amf3::Value& v) {
   return "?";
 }
 
-}  // namespace
+}   // namespace
 
 std::optional<SaveFile> SaveFile::fromAmf(const amf3::Value& value, std::vector<std::string>& problems) {
   const std::shared_ptr<amf3::Object>* obj = value.asObject();

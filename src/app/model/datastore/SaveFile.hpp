@@ -22,8 +22,8 @@
 
 class SaveFile {
  public:
-  uint32_t recordedTime = 0;                                   // ms; 0 = no recording
-  std::optional<std::vector<uint8_t>> recordedSoundByteArray;  // none = no recording stored
+  uint32_t recordedTime = 0;                                    // ms; 0 = no recording
+  std::optional<std::vector<uint8_t>> recordedSoundByteArray;   // none = no recording stored
   uint32_t whackRatBestScore = 0;
   bool hideRosette = false;
 

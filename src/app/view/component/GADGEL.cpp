@@ -24,7 +24,7 @@ void playCoordinated(const std::string& key) { SoundAnimationController::getInst
 
 std::string numbered(const char* family, int n) { return std::string(family) + std::to_string(n); }
 
-}  // namespace
+}   // namespace
 
 GADGEL::GADGEL() {
   // Catalogue options: which animations hand the robot back to ready when they end.

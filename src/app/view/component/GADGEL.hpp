@@ -59,8 +59,8 @@ class GADGEL {
   static constexpr uint32_t ANIMATE_GADGEL = 104;
 
   static constexpr uint32_t NO_FRAME = 4294967295u;
-  static constexpr uint32_t IDLE_FRAMES = 600;          // ready frames before an idle animation
-  static constexpr uint32_t HIGH_FIVE_FRAME = 180;      // the slap's reaction begins here
+  static constexpr uint32_t IDLE_FRAMES = 600;       // ready frames before an idle animation
+  static constexpr uint32_t HIGH_FIVE_FRAME = 180;   // the slap's reaction begins here
   static constexpr uint32_t GREETING_LINE1_MS = 100;
   static constexpr uint32_t GREETING_LINE2_MS = 2500;
   static constexpr uint32_t GREETING_LISTEN_MS = 4800;
@@ -75,10 +75,10 @@ class GADGEL {
   GADGEL(const GADGEL&) = delete;
   GADGEL& operator=(const GADGEL&) = delete;
 
-  rt::ClipPtr gfx;                        // the graphics container, placed and shown by the stage
+  rt::ClipPtr gfx;   // the graphics container, placed and shown by the stage
 
-  void changeState(uint32_t command);     // applies an id as a state command
-  void changeAnimation(uint32_t id);      // a request: accepted or dropped by the request rule
+  void changeState(uint32_t command);   // applies an id as a state command
+  void changeAnimation(uint32_t id);    // a request: accepted or dropped by the request rule
   void childrenPlay(uint32_t frame = NO_FRAME);
   void childrenStop(uint32_t frame = NO_FRAME);
   void powerDownGadgel(bool on);
@@ -94,7 +94,7 @@ class GADGEL {
 
  private:
   struct AnimOptions {
-    bool ra = false;      // the animation ends by handing the robot back to ready
+    bool ra = false;   // the animation ends by handing the robot back to ready
   };
   void enterFrameHandler();
   void startSound(uint32_t id);

@@ -27,9 +27,9 @@ class View : public rt::Container {
   virtual void hide() { visible = false; }
 
   double scale() const { return scaleX; }
-  void setScale(double value);              // sets both scales
+  void setScale(double value);   // sets both scales
   void position(double px, double py);
-  void resize(double w, double h);          // sets the displayed width and height
+  void resize(double w, double h);   // sets the displayed width and height
 };
 
 using ViewPtr = std::shared_ptr<View>;

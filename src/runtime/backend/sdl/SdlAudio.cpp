@@ -14,7 +14,7 @@ bool initAudio() {
   log("Audio: SDL's audio is unavailable (%s)", SDL_GetError());
   return false;
 }
-}  // namespace
+}   // namespace
 
 // ================================================================== output
 
@@ -68,7 +68,7 @@ bool SdlMicSource::start() {
     SDL_AudioSpec preferred{};
     char* name = nullptr;
     rate = (SDL_GetDefaultAudioInfo(&name, &preferred, 1) == 0 && preferred.freq > 0) ? preferred.freq
-                                                                                       : int(Microphone::CAPTURE_RATE);
+                                                                                      : int(Microphone::CAPTURE_RATE);
     SDL_free(name);
   }
   SDL_AudioSpec want{}, have{};
@@ -152,4 +152,4 @@ bool attachSdlMicrophone(Microphone& mic) {
   return true;
 }
 
-}  // namespace rt
+}   // namespace rt

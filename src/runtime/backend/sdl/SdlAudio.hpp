@@ -46,14 +46,14 @@ class SdlMicSource : public MicSource {
   void stop() override;
   size_t read(float* out, size_t max, uint64_t nowMs) override;
   uint64_t dropped() const { return _dropped; }   // samples lost because the app thread fell behind
-  int deviceRate() const { return _openRate; }     // the rate the device captures at, once started
+  int deviceRate() const { return _openRate; }    // the rate the device captures at, once started
 
  private:
   static void callback(void* self, Uint8* stream, int len);
   int _wantRate = 0;
   int _openRate = 0;
-  std::unique_ptr<Resampler> _resampler;           // device rate to 44,100; none when they agree
-  std::vector<float> _raw, _converted;             // app-thread scratch: device samples, converted ones
+  std::unique_ptr<Resampler> _resampler;   // device rate to 44,100; none when they agree
+  std::vector<float> _raw, _converted;     // app-thread scratch: device samples, converted ones
   size_t _convertedPos = 0;
   SDL_AudioDeviceID _device = 0;
   SampleRing _ring{1 << 16};   // about 1.5 s of capture
@@ -64,4 +64,4 @@ class SdlMicSource : public MicSource {
 // whether it did; otherwise the microphone stays unavailable and it says so once in the log.
 bool attachSdlMicrophone(Microphone& mic);
 
-}  // namespace rt
+}   // namespace rt

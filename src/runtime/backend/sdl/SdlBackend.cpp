@@ -27,7 +27,7 @@ struct SdlInit {
   ~SdlInit() { SDL_Quit(); }
 };
 
-}  // namespace
+}   // namespace
 
 int runWindow(const WindowOptions& options, const std::function<bool(std::string*)>& start) {
   SdlInit sdl;
@@ -187,4 +187,4 @@ int runWindow(const WindowOptions& options, const std::function<bool(std::string
   return 0;
 }
 
-}  // namespace rt
+}   // namespace rt

@@ -25,4 +25,4 @@ constexpr int EXIT_CANNOT_START = 4;   // the app refused to start (its assets a
 // Opens the window, runs `start` (the app's start-up) and loops until the window is closed.
 int runWindow(const WindowOptions& options, const std::function<bool(std::string*)>& start);
 
-}  // namespace rt
+}   // namespace rt

@@ -58,4 +58,4 @@ size_t SimMicSource::read(float* out, size_t max, uint64_t nowMs) {
   return n;
 }
 
-}  // namespace rt
+}   // namespace rt

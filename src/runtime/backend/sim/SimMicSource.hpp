@@ -28,14 +28,14 @@ class SimMicSource : public MicSource {
  private:
   float sampleAt(uint64_t frame) const;
 
-  uint64_t _segmentStart = 0;        // absolute frame where the current sound begins
-  std::vector<float> _samples;       // speak: the recording
-  uint64_t _steadyFrames = 0;        // level: how long the steady signal lasts
+  uint64_t _segmentStart = 0;    // absolute frame where the current sound begins
+  std::vector<float> _samples;   // speak: the recording
+  uint64_t _steadyFrames = 0;    // level: how long the steady signal lasts
   float _amplitude = 0;
   int _level = 0;
   bool _steady = false;
   bool _running = false;
-  uint64_t _cursor = 0;              // the next absolute frame to deliver
+  uint64_t _cursor = 0;   // the next absolute frame to deliver
 };
 
-}  // namespace rt
+}   // namespace rt

@@ -38,12 +38,12 @@ struct WebApp {
   std::unique_ptr<Runtime> runtime;
   std::unique_ptr<SdlAudioOutput> audioOut;
   std::unique_ptr<SessionApp> app;
-  double t0 = 0;           // wall time of the start, ms
-  uint64_t skipped = 0;    // wall time the app clock left out after stalls
-  bool drawn = false;      // a frame was drawn since the last present
-  bool resized = false;    // the canvas changed: present again even without a new frame
+  double t0 = 0;          // wall time of the start, ms
+  uint64_t skipped = 0;   // wall time the app clock left out after stalls
+  bool drawn = false;     // a frame was drawn since the last present
+  bool resized = false;   // the canvas changed: present again even without a new frame
   bool firstPresented = false;
-  std::string dumpText;    // kept so the page can read it after gadgel_dump returns
+  std::string dumpText;   // kept so the page can read it after gadgel_dump returns
 };
 
 WebApp* g_web = nullptr;
@@ -77,7 +77,7 @@ void pollEvents(WebApp& a) {
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_HIDDEN:        // the tab went to the background
+          case SDL_WINDOWEVENT_HIDDEN:   // the tab went to the background
           case SDL_WINDOWEVENT_FOCUS_LOST:
             runtime.notifyActive(false);
             break;
@@ -131,7 +131,7 @@ void syncStorage() {
   EM_ASM({ if (Module.gadgelSyncStorage) Module.gadgelSyncStorage(); });
 }
 
-}  // namespace
+}   // namespace
 
 bool parseWebArguments(int argc, char** argv, WebOptions* options, std::string* error) {
   for (int i = 1; i < argc; ++i) {
@@ -224,7 +224,7 @@ int runWeb(const WebOptions& options, std::unique_ptr<SessionApp> app) {
   return 0;
 }
 
-}  // namespace rt
+}   // namespace rt
 
 // ---- the page's hooks (the browser check uses them; the app does not need them to play)
 
@@ -248,5 +248,4 @@ EMSCRIPTEN_KEEPALIVE const char* gadgel_dump() {
   a->dumpText = j.dump();
   return a->dumpText.c_str();
 }
-
 }

@@ -24,9 +24,9 @@ namespace rt {
 class SessionApp;
 
 struct WebOptions {
-  bool manualClock = false;            // the clock moves only through gadgel_advance
-  std::optional<uint64_t> seed;        // the random source's seed (default: from the clock)
-  std::string storageDir = "/gadgel";  // mounted on IndexedDB by the page before start
+  bool manualClock = false;             // the clock moves only through gadgel_advance
+  std::optional<uint64_t> seed;         // the random source's seed (default: from the clock)
+  std::string storageDir = "/gadgel";   // mounted on IndexedDB by the page before start
 };
 
 // Parses the page's arguments (--manual-clock, --seed N). False with a reason on a bad one.
@@ -36,4 +36,4 @@ bool parseWebArguments(int argc, char** argv, WebOptions* options, std::string* 
 // page (the loop goes on); returns an exit code only when the app could not start.
 int runWeb(const WebOptions& options, std::unique_ptr<SessionApp> app);
 
-}  // namespace rt
+}   // namespace rt

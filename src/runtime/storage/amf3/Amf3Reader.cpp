@@ -142,7 +142,7 @@ class Decoder {
     }
     const size_t len = h >> 1;
     need(len, "string");
-    spend(len);                                   // the string itself
+    spend(len);                                      // the string itself
     if (len > 0) spend(sizeof(std::string) + len);   // and its entry in the table
     std::string s(reinterpret_cast<const char*>(&_in[_pos]), len);
     _pos += len;
@@ -418,7 +418,7 @@ class Decoder {
   } _traits;
 };
 
-}  // namespace
+}   // namespace
 
 ReadResult read(std::span<const uint8_t> bytes) {
   ReadResult r;
@@ -438,4 +438,4 @@ ReadResult read(std::span<const uint8_t> bytes) {
   return r;
 }
 
-}  // namespace rt::amf3
+}   // namespace rt::amf3

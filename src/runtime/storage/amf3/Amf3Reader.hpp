@@ -23,15 +23,15 @@
 
 namespace rt::amf3 {
 
-constexpr int MAX_DEPTH = 200;     // nesting of arrays, objects, vectors and dictionaries
+constexpr int MAX_DEPTH = 200;   // nesting of arrays, objects, vectors and dictionaries
 // The allocation budget: a byte array costs its size once, a value in an array about 40 bytes.
 constexpr size_t ALLOCATION_FACTOR = 16;
 constexpr size_t ALLOCATION_BASE = 1 << 20;
 
 struct ReadResult {
   Value value;
-  size_t consumed = 0;     // bytes the value took; the rest of the input was not looked at
-  std::string error;       // empty on success; otherwise what is wrong and at which offset
+  size_t consumed = 0;   // bytes the value took; the rest of the input was not looked at
+  std::string error;     // empty on success; otherwise what is wrong and at which offset
 
   bool ok() const { return error.empty(); }
 };
@@ -39,4 +39,4 @@ struct ReadResult {
 // Reads one value from the start of `bytes`.
 ReadResult read(std::span<const uint8_t> bytes);
 
-}  // namespace rt::amf3
+}   // namespace rt::amf3

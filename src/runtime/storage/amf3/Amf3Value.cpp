@@ -175,11 +175,11 @@ struct Comparer {
   }
 };
 
-}  // namespace
+}   // namespace
 
 bool deepEqual(const Value& a, const Value& b) {
   Comparer c;
   return c.equal(a, b);
 }
 
-}  // namespace rt::amf3
+}   // namespace rt::amf3

@@ -46,14 +46,14 @@ enum class Marker : uint8_t {
   DICTIONARY = 0x11,
 };
 
-constexpr int32_t INTEGER_MIN = -(1 << 28);        // -268,435,456
-constexpr int32_t INTEGER_MAX = (1 << 28) - 1;     //  268,435,455
+constexpr int32_t INTEGER_MIN = -(1 << 28);      // -268,435,456
+constexpr int32_t INTEGER_MAX = (1 << 28) - 1;   //  268,435,455
 
 class Value;
 using Member = std::pair<std::string, Value>;
 
 struct Date {
-  double millis = 0;      // milliseconds since 1970-01-01 UTC
+  double millis = 0;   // milliseconds since 1970-01-01 UTC
 };
 
 // Both XML kinds: the legacy XMLDocument (0x07) and E4X XML (0x0B).
@@ -75,7 +75,7 @@ struct Array {
 // An object: its traits (class name, dynamic flag, sealed member names) and its members.
 // Externalizable objects cannot be decoded without their class and so never appear here.
 struct Object {
-  std::string className;            // empty: an anonymous object
+  std::string className;   // empty: an anonymous object
   bool dynamic = true;
   std::vector<Member> sealedMembers;
   std::vector<Member> dynamicMembers;
@@ -88,7 +88,7 @@ struct Object {
 struct Vector {
   Marker kind = Marker::VECTOR_INT;
   bool fixed = false;
-  std::string objectTypeName;       // Vector.<Object> only ("" for the any type "*")
+  std::string objectTypeName;   // Vector.<Object> only ("" for the any type "*")
   std::vector<int32_t> ints;
   std::vector<uint32_t> uints;
   std::vector<double> doubles;
@@ -106,8 +106,19 @@ struct Dictionary {
 class Value {
  public:
   enum class Type : uint8_t {
-    UNDEFINED, NULL_VALUE, BOOLEAN, INTEGER, DOUBLE, STRING, DATE, XML, ARRAY, OBJECT,
-    BYTE_ARRAY, VECTOR, DICTIONARY,
+    UNDEFINED,
+    NULL_VALUE,
+    BOOLEAN,
+    INTEGER,
+    DOUBLE,
+    STRING,
+    DATE,
+    XML,
+    ARRAY,
+    OBJECT,
+    BYTE_ARRAY,
+    VECTOR,
+    DICTIONARY,
   };
 
   Value() = default;
@@ -122,8 +133,8 @@ class Value {
   static Value undefined() { return Value(); }
   static Value null();
   static Value boolean(bool b);
-  static Value integer(int64_t n);      // a double when outside the 29-bit range
-  static Value number(double d);        // always a double
+  static Value integer(int64_t n);   // a double when outside the 29-bit range
+  static Value number(double d);     // always a double
   static Value string(std::string s);
   static Value byteArray(std::vector<uint8_t> bytes);
 
@@ -135,7 +146,7 @@ class Value {
   std::optional<bool> asBool() const;
   std::optional<int32_t> asInteger() const;
   std::optional<double> asDouble() const;
-  std::optional<double> asNumber() const;         // an integer or a double, as a double
+  std::optional<double> asNumber() const;   // an integer or a double, as a double
   const std::string* asString() const;
   const std::shared_ptr<Date>* asDate() const { return get<std::shared_ptr<Date>>(); }
   const std::shared_ptr<Xml>* asXml() const { return get<std::shared_ptr<Xml>>(); }
@@ -164,4 +175,4 @@ class Value {
 // duplicated nodes compare equal when their contents do.
 bool deepEqual(const Value& a, const Value& b);
 
-}  // namespace rt::amf3
+}   // namespace rt::amf3

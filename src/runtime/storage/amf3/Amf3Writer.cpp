@@ -247,7 +247,7 @@ class Encoder {
   std::map<TraitsKey, uint32_t> _traits;
 };
 
-}  // namespace
+}   // namespace
 
 std::vector<uint8_t> write(const Value& value, size_t reserveBytes) {
   Encoder e(reserveBytes > 0 ? reserveBytes : 64);
@@ -255,4 +255,4 @@ std::vector<uint8_t> write(const Value& value, size_t reserveBytes) {
   return e.take();
 }
 
-}  // namespace rt::amf3
+}   // namespace rt::amf3

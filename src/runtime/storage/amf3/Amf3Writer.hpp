@@ -18,4 +18,4 @@ namespace rt::amf3 {
 // Encodes one value; `reserveBytes` is a size hint for the output buffer.
 std::vector<uint8_t> write(const Value& value, size_t reserveBytes = 0);
 
-}  // namespace rt::amf3
+}   // namespace rt::amf3

@@ -301,9 +301,9 @@ TEST_F(SoundboardTest, TheRecordingStartsFiveHundredMillisecondsAfterTheTapMuted
 }
 
 TEST_F(SoundboardTest, TheRecordTapEndsListeningSoWordsBeforeTheStartAreNoLiveRecording) {
-  listen();                  // a soundboard opened while listening was still on
+  listen();   // a soundboard opened while listening was still on
   engine().beginSoundboardRecord();
-  tone->setLevel(60);        // the child starts talking at once
+  tone->setLevel(60);   // the child starts talking at once
   runtime.advance(450);
   EXPECT_FALSE(engine().isRecording()) << "no live recording under the soundboard";
   EXPECT_FALSE(engine().isLiveRecording());
@@ -316,7 +316,7 @@ TEST_F(SoundboardTest, PlayDeleteAndStop) {
   engine().init();
   engine().playSoundboardFile();   // nothing stored: nothing happens
   EXPECT_FALSE(engine().isPlaying());
-  engine().stopPlayback();         // no replay yet in this run: nothing
+  engine().stopPlayback();   // no replay yet in this run: nothing
   EXPECT_FALSE(engine().isPlaying());
 
   record(1200);
@@ -517,4 +517,4 @@ TEST_F(AndroidTunerTest, AStoredRecordingIsFoundWhenTheEngineIsMade) {
   EXPECT_TRUE(engine().isPlaying());
 }
 
-}  // namespace
+}   // namespace

@@ -32,7 +32,10 @@ void scaleTo(std::vector<float>& v, double db) {
   for (float& x : v) x = float(x * gain);
 }
 
-enum class Room { Quiet, Pink50, Pink40, Fan };
+enum class Room { Quiet,
+                  Pink50,
+                  Pink40,
+                  Fan };
 
 // A room's sound: digital near-silence, pink noise (Paul Kellet's filter on white noise) at a
 // steady RMS, or a fan (brown noise under a 100 Hz motor hum with its harmonics).
@@ -67,7 +70,9 @@ std::vector<float> room(Room kind, double seconds) {
       }
     }
   }
-  const double db = kind == Room::Quiet ? -70 : kind == Room::Pink50 ? -50 : kind == Room::Pink40 ? -40 : -42;
+  const double db = kind == Room::Quiet ? -70 : kind == Room::Pink50 ? -50
+                                            : kind == Room::Pink40   ? -40
+                                                                     : -42;
   scaleTo(v, db);
   return v;
 }
@@ -210,4 +215,4 @@ TEST(MicRoomTest, TheFloorIsLearntWhileNobodySpeaksAndHeldWhileRecording) {
   EXPECT_EQ(microphone.activityLevel(), 18);
 }
 
-}  // namespace
+}   // namespace

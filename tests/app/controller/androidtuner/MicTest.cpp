@@ -97,7 +97,7 @@ TEST_F(MicTest, WithoutBlocksTheLimitEndsTheRecordingAtTheFirstTestOutsideAWindo
 }
 
 TEST_F(MicTest, TheFirstBlockPastTheLimitStopsTheRecordingWithItsSamples) {
-  mic.isMuted = true;       // detection plays no part
+  mic.isMuted = true;   // detection plays no part
   mic.recordStart(false);
   const std::vector<float> block(441, 0.25f);
   for (uint32_t t = 10; t <= 10000; t += 10) {
@@ -247,4 +247,4 @@ TEST(MicWithoutMicrophoneTest, NothingIsEverRecorded) {
   EXPECT_EQ(mic.recordLevel(), 0);
 }
 
-}  // namespace
+}   // namespace

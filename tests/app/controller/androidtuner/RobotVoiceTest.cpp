@@ -81,4 +81,4 @@ TEST(RobotVoiceTest, AnEmptyRecordingGivesAnEmptyVoice) {
   EXPECT_EQ(robotVoice(std::vector<float>(10, 0.1f)).size(), 4096u);
 }
 
-}  // namespace
+}   // namespace

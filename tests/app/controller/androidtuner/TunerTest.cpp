@@ -147,9 +147,7 @@ TEST_F(TunerTest, KeepsTheFirstFloatOfEachPairAndWritesEachOutputTwice) {
 }
 
 TEST_F(TunerTest, EachRunHasItsOwnModuleSetUpFromTheSettings) {
-  settings = {{"num_samples", 2048.0}, {"sample_rate", 44100.0}, {"pitchShift", 3.0}, {"key", std::string("F#m")},
-              {"pitchPull", 0.25}, {"mix", 0.5}, {"lfo_depth", 0.2}, {"form_corr", 0.75}, {"fixed_pitch", -2.0},
-              {"concert_a", 432.0}, {"output_rotate", 5.0}};
+  settings = {{"num_samples", 2048.0}, {"sample_rate", 44100.0}, {"pitchShift", 3.0}, {"key", std::string("F#m")}, {"pitchPull", 0.25}, {"mix", 0.5}, {"lfo_depth", 0.2}, {"form_corr", 0.75}, {"fixed_pitch", -2.0}, {"concert_a", 432.0}, {"output_rotate", 5.0}};
   tuner.TuneByteArray(counting(100), settings);
   EXPECT_EQ(log.made, 1);
   EXPECT_EQ(log.askedSamples, 2048u);
@@ -310,4 +308,4 @@ TEST(TunerWithModuleTest, TheAppsModuleTurnsAVoiceIntoAFullResult) {
   EXPECT_LT(rms(tuner.tunedBytes, end + 200, tuner.tunedBytes.size()), 1e-3) << "the padding stays quiet";
 }
 
-}  // namespace
+}   // namespace

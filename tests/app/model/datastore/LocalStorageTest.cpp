@@ -144,11 +144,11 @@ TEST_F(LocalStorageTest, DeletingTheRecordingWritesNull) {
 
 TEST_F(LocalStorageTest, UnreadableFileIsKeptBesideAndReplacedByDefaults) {
   const Bytes damaged[] = {
-      {'n', 'o', 't', ' ', 'a', 'm', 'f'},                            // not AMF 3 at all
-      {0x0A, 0x0B, 0x01, 0x03, 'a', 0x0C, 0xFF, 0xFF, 0x01, 0x00},    // truncated byte array
-      {0x04, 0x05},                                                    // a value, but not an object
-      {0x0A, 0x07, 0x07, 'E', 'x', 't'},                               // externalizable
-      {},                                                              // empty file
+      {'n', 'o', 't', ' ', 'a', 'm', 'f'},                           // not AMF 3 at all
+      {0x0A, 0x0B, 0x01, 0x03, 'a', 0x0C, 0xFF, 0xFF, 0x01, 0x00},   // truncated byte array
+      {0x04, 0x05},                                                  // a value, but not an object
+      {0x0A, 0x07, 0x07, 'E', 'x', 't'},                             // externalizable
+      {},                                                            // empty file
   };
   for (const Bytes& bytes : damaged) {
     writeAll(file(), bytes);
@@ -328,4 +328,4 @@ TEST_F(LocalStorageTest, ManyMemberNamesLoadAndTheLastOfADuplicateWins) {
   EXPECT_FALSE(fs::exists(unreadable()));
 }
 
-}  // namespace
+}   // namespace

@@ -41,9 +41,9 @@ TEST(SaveFile, TheRecordingIsBigEndianFloats) {
 
 TEST(SaveFile, WrittenAsAnAnonymousObjectWithTheFourMembers) {
   SaveFile s;
-  s.recordedTime = 268435456;           // above the integer range: a double
+  s.recordedTime = 268435456;   // above the integer range: a double
   s.recordedSoundByteArray = Bytes{1, 2};
-  s.whackRatBestScore = 268435455;      // the largest integer
+  s.whackRatBestScore = 268435455;   // the largest integer
   s.hideRosette = true;
   const Bytes bytes = amf3::write(s.toAmf());
   Bytes expected = {0x0A, 0x0B, 0x01};
@@ -137,8 +137,7 @@ TEST(SaveFile, UnknownMembersOfAnyTypeAreWrittenBack) {
   nested->sealedMembers = {{"volume", amf3::Value::number(0.75)}};
   auto date = std::make_shared<amf3::Date>();
   date->millis = 12345.0;
-  SaveFile s = load(objectWith({{"lastPlayed", amf3::Value(date)}, {"whackRatBestScore", amf3::Value::integer(3)},
-                                {"settings", amf3::Value(nested)}},
+  SaveFile s = load(objectWith({{"lastPlayed", amf3::Value(date)}, {"whackRatBestScore", amf3::Value::integer(3)}, {"settings", amf3::Value(nested)}},
                                {{"version", amf3::Value::integer(2)}}));
   ASSERT_EQ(s.otherMembers().size(), 3u);
   s.whackRatBestScore = 4;
@@ -150,4 +149,4 @@ TEST(SaveFile, UnknownMembersOfAnyTypeAreWrittenBack) {
   EXPECT_EQ(o.find("whackRatBestScore")->asInteger(), 4);
 }
 
-}  // namespace
+}   // namespace

@@ -30,4 +30,4 @@ TEST(AndroidSettings, FlagsStartAtTheirValuesInEveryRun) {
   EXPECT_FALSE(s.isRatePromptInitiated);
 }
 
-}  // namespace
+}   // namespace

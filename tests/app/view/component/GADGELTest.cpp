@@ -117,7 +117,7 @@ TEST_F(GADGELTest, TapAnimationsWaitForReadyWhileForcedOnesInterrupt) {
   request(GADGEL::POKE);   // refused: nothing changes, nothing is played
   EXPECT_EQ(robot->activeAnim(), GADGEL::DANCE_ROBOT);
   EXPECT_EQ(playedKeys(), (std::vector<std::string>{"music_robot"}));
-  request(GADGEL::STILL);  // always accepted
+  request(GADGEL::STILL);   // always accepted
   EXPECT_EQ(robot->activeAnim(), GADGEL::STILL);
   EXPECT_EQ(state(), StateController::STATE_READY);
   request(GADGEL::EXIT);
@@ -127,7 +127,7 @@ TEST_F(GADGELTest, TapAnimationsWaitForReadyWhileForcedOnesInterrupt) {
   runtime.advanceFrames(60);   // the exit clip's end is not handled while away
   EXPECT_EQ(finished, 0);
   EXPECT_EQ(state(), StateController::STATE_ANIMATING);
-  request(GADGEL::ENTER);      // accepted during the visit
+  request(GADGEL::ENTER);   // accepted during the visit
   EXPECT_FALSE(robot->isVisitingHouse());
   runtime.advanceFrames(31);
   EXPECT_EQ(state(), StateController::STATE_READY);
@@ -238,7 +238,8 @@ TEST_F(GADGELTest, DelayedSoundsOfHeadSpinAndBird) {
 TEST_F(GADGELTest, SnoringStartsASecondAfterSleepUnlessTheWakeCancelsIt) {
   std::vector<std::string> ops;
   runtime.audio().setSoundLog([&](uint32_t, rt::SoundOp op, std::string_view key) {
-    ops.push_back(std::string(op == rt::SoundOp::Play ? "play " : op == rt::SoundOp::Stop ? "stop " : "update ") +
+    ops.push_back(std::string(op == rt::SoundOp::Play ? "play " : op == rt::SoundOp::Stop ? "stop "
+                                                                                          : "update ") +
                   std::string(key));
   });
   events().powerDownGADGEL.dispatch(true);
@@ -304,4 +305,4 @@ TEST_F(GADGELTest, ChildClipControlWithAndWithoutAFrame) {
   EXPECT_EQ(robot->activeClip()->currentFrame(), 3u);
 }
 
-}  // namespace
+}   // namespace

@@ -9,13 +9,34 @@ TEST(KeyCode, CodesFollowTheirRanges) {
     uint32_t code, expected;
   };
   const Case cases[] = {
-      {KeyCode::A, 65}, {KeyCode::M, 77}, {KeyCode::Z, 90}, {KeyCode::ZERO, 48}, {KeyCode::FIVE, 53},
-      {KeyCode::NINE, 57}, {KeyCode::ARROW_LEFT, 37}, {KeyCode::ARROW_UP, 38}, {KeyCode::ARROW_RIGHT, 39},
-      {KeyCode::ARROW_DOWN, 40}, {KeyCode::F1, 112}, {KeyCode::F9, 120}, {KeyCode::BACKSPACE, 8},
-      {KeyCode::ENTER, 13}, {KeyCode::SHIFT, 16}, {KeyCode::BREAK, 19}, {KeyCode::ESC, 27}, {KeyCode::SPACE, 32},
-      {KeyCode::INS, 45}, {KeyCode::DEL, 46}, {KeyCode::COLLON, 186}, {KeyCode::PLUS, 187}, {KeyCode::COMMA, 188},
-      {KeyCode::MINUS, 189}, {KeyCode::FULL_STOP, 190}, {KeyCode::SQUARE_BRACKET_OPEN, 219},
-      {KeyCode::SQUARE_BRACKET_CLOSE, 221}, {KeyCode::HASH, 222},
+      {KeyCode::A, 65},
+      {KeyCode::M, 77},
+      {KeyCode::Z, 90},
+      {KeyCode::ZERO, 48},
+      {KeyCode::FIVE, 53},
+      {KeyCode::NINE, 57},
+      {KeyCode::ARROW_LEFT, 37},
+      {KeyCode::ARROW_UP, 38},
+      {KeyCode::ARROW_RIGHT, 39},
+      {KeyCode::ARROW_DOWN, 40},
+      {KeyCode::F1, 112},
+      {KeyCode::F9, 120},
+      {KeyCode::BACKSPACE, 8},
+      {KeyCode::ENTER, 13},
+      {KeyCode::SHIFT, 16},
+      {KeyCode::BREAK, 19},
+      {KeyCode::ESC, 27},
+      {KeyCode::SPACE, 32},
+      {KeyCode::INS, 45},
+      {KeyCode::DEL, 46},
+      {KeyCode::COLLON, 186},
+      {KeyCode::PLUS, 187},
+      {KeyCode::COMMA, 188},
+      {KeyCode::MINUS, 189},
+      {KeyCode::FULL_STOP, 190},
+      {KeyCode::SQUARE_BRACKET_OPEN, 219},
+      {KeyCode::SQUARE_BRACKET_CLOSE, 221},
+      {KeyCode::HASH, 222},
   };
   for (const Case& c : cases) EXPECT_EQ(c.code, c.expected);
 }
@@ -34,4 +55,4 @@ TEST(KeyCode, LettersAreInAlphabeticalOrder) {
   for (uint32_t i = 0; i < 9; ++i) EXPECT_EQ(functions[i], 112 + i);
 }
 
-}  // namespace
+}   // namespace

@@ -94,7 +94,7 @@ TEST(View, BaseTransitionsAndTransformHelpers) {
   EXPECT_TRUE(v.visible);
   v.transitionIn();   // already visible: shown again, nothing else
   EXPECT_TRUE(v.visible);
-  v.transitionOut();  // the base class leaves the view visible
+  v.transitionOut();   // the base class leaves the view visible
   EXPECT_TRUE(v.visible);
   v.setScale(0.5);
   EXPECT_DOUBLE_EQ(v.scaleX, 0.5);
@@ -105,4 +105,4 @@ TEST(View, BaseTransitionsAndTransformHelpers) {
   EXPECT_DOUBLE_EQ(v.y, 4);
 }
 
-}  // namespace
+}   // namespace

@@ -54,7 +54,9 @@ TEST(Amf3Reader, OtherScalars) {
   EXPECT_EQ(readOk({0x05, 0x3F, 0xF8, 0, 0, 0, 0, 0, 0}).asDouble(), 1.5);
   EXPECT_EQ(readOk({0x05, 0x41, 0xEF, 0xFF, 0xFF, 0xFF, 0xE0, 0, 0}).asDouble(), 4294967295.0);
   EXPECT_TRUE(std::isnan(*readOk({0x05, 0x7F, 0xF8, 0, 0, 0, 0, 0, 0}).asDouble()));
-  EXPECT_EQ(*readOk({0x06, 0x09, 'a', 0xC3, 0xA9, 'b'}).asString(), "a\xC3\xA9" "b");
+  EXPECT_EQ(*readOk({0x06, 0x09, 'a', 0xC3, 0xA9, 'b'}).asString(),
+            "a\xC3\xA9"
+            "b");
   EXPECT_EQ(*readOk({0x06, 0x01}).asString(), "");
 }
 
@@ -83,11 +85,11 @@ TEST(Amf3Reader, ObjectReferencesShareTheNode) {
 TEST(Amf3Reader, SealedMembersAndTraitsReferences) {
   // Two objects of class "P" with sealed x; the second refers to the first one's traits.
   // The second is also dynamic-less, so it has no member list end.
-  Value v = readOk({0x09, 0x05, 0x01,                       // dense array of 2
-                    0x0A, 0x13, 0x03, 'P', 0x03, 'x',       // traits: 1 sealed, not dynamic, "P", "x"
-                    0x04, 0x01,                             // x = 1
-                    0x0A, 0x01,                             // traits reference 0
-                    0x04, 0x02});                           // x = 2
+  Value v = readOk({0x09, 0x05, 0x01,                   // dense array of 2
+                    0x0A, 0x13, 0x03, 'P', 0x03, 'x',   // traits: 1 sealed, not dynamic, "P", "x"
+                    0x04, 0x01,                         // x = 1
+                    0x0A, 0x01,                         // traits reference 0
+                    0x04, 0x02});                       // x = 2
   const Array& a = **v.asArray();
   ASSERT_EQ(a.dense.size(), 2u);
   for (int i = 0; i < 2; ++i) {
@@ -259,16 +261,16 @@ Bytes traitsReuse(uint32_t names, uint32_t uses) {
   b.push_back(0x0A);
   const Bytes t = inlineHeader((names << 3) | 1);   // inline traits, sealed, `names` names
   b.insert(b.end(), t.begin(), t.end());
-  b.push_back(0x01);                                // anonymous
+  b.push_back(0x01);   // anonymous
   for (uint32_t i = 0; i < names; ++i) {
     const Bytes len = inlineHeader(200);
     b.insert(b.end(), len.begin(), len.end());
     b.insert(b.end(), 199, 'n');
     b.push_back(static_cast<uint8_t>('0' + i));
   }
-  b.insert(b.end(), names, 0x01);                   // the values
+  b.insert(b.end(), names, 0x01);   // the values
   for (uint32_t u = 0; u < uses; ++u) {
-    b.insert(b.end(), {0x0A, 0x01});                // traits reference 0
+    b.insert(b.end(), {0x0A, 0x01});   // traits reference 0
     b.insert(b.end(), names, 0x01);
   }
   return b;
@@ -311,4 +313,4 @@ TEST(Amf3Reader, ReadsOneValueAndReportsWhereItEnded) {
   EXPECT_EQ(r.value.asInteger(), 5);
 }
 
-}  // namespace
+}   // namespace

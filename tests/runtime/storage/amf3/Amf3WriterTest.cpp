@@ -54,16 +54,16 @@ TEST(Amf3Writer, RebuildsTheStringObjectAndTraitsTables) {
   p1->className = "P";
   p1->dynamic = false;
   p1->sealedMembers = {{"x", Value::integer(1)}};
-  auto p2 = std::make_shared<Object>(*p1);    // same traits: a traits reference
+  auto p2 = std::make_shared<Object>(*p1);   // same traits: a traits reference
   p2->sealedMembers[0].second = Value::integer(2);
   auto a = std::make_shared<Array>();
   a->dense = {Value::string("ab"), Value::string(""), Value::string("ab"), Value(shared), Value(shared),
               Value(p1), Value(p2)};
   const Bytes expected = {0x09, 0x0F, 0x01,
-                          0x06, 0x05, 'a', 'b', 0x06, 0x01, 0x06, 0x00,        // "ab", "", ref "ab"
-                          0x0A, 0x0B, 0x01, 0x01, 0x0A, 0x02,                  // {}, then object ref 1
-                          0x0A, 0x13, 0x03, 'P', 0x03, 'x', 0x04, 0x01,        // P{x: 1}
-                          0x0A, 0x05, 0x04, 0x02};                             // traits ref 1, x: 2
+                          0x06, 0x05, 'a', 'b', 0x06, 0x01, 0x06, 0x00,   // "ab", "", ref "ab"
+                          0x0A, 0x0B, 0x01, 0x01, 0x0A, 0x02,             // {}, then object ref 1
+                          0x0A, 0x13, 0x03, 'P', 0x03, 'x', 0x04, 0x01,   // P{x: 1}
+                          0x0A, 0x05, 0x04, 0x02};                        // traits ref 1, x: 2
   const Bytes out = write(Value(a));
   EXPECT_EQ(out, expected);
   const Value read = readBack(out);   // keep the tree alive while its nodes are looked at
@@ -108,11 +108,7 @@ Value everyType() {
   typed->sealedMembers = {{"s", Value::integer(-5)}};
   typed->dynamicMembers = {{"d", Value(dict)}};
   auto root = std::make_shared<Object>();
-  root->dynamicMembers = {{"bytes", Value(bytes)}, {"date", Value(date)}, {"xml", Value(xml)}, {"doc", Value(doc)},
-                          {"ints", Value(ints)},   {"uints", Value(uints)}, {"doubles", Value(doubles)},
-                          {"objects", Value(objects)}, {"mixed", Value(mixed)}, {"typed", Value(typed)},
-                          {"typedAgain", Value(typed)}, {"t", Value::boolean(true)}, {"big", Value::integer(1LL << 40)},
-                          {"text", Value::string("gr\xC3\xBC\xC3\x9F")}};
+  root->dynamicMembers = {{"bytes", Value(bytes)}, {"date", Value(date)}, {"xml", Value(xml)}, {"doc", Value(doc)}, {"ints", Value(ints)}, {"uints", Value(uints)}, {"doubles", Value(doubles)}, {"objects", Value(objects)}, {"mixed", Value(mixed)}, {"typed", Value(typed)}, {"typedAgain", Value(typed)}, {"t", Value::boolean(true)}, {"big", Value::integer(1LL << 40)}, {"text", Value::string("gr\xC3\xBC\xC3\x9F")}};
   return Value(root);
 }
 
@@ -133,11 +129,11 @@ TEST(Amf3Writer, AHandMadeFileIsWrittenBackByteForByte) {
   // associative array and a dictionary: reading and writing changes nothing.
   Bytes b = {0x0A, 0x1B, 0x03, 'C', 0x03, 'a'};                    // traits 0: C, sealed a, dynamic
   b.insert(b.end(), {0x09, 0x05, 0x03, 'k', 0x03, 0x01});          // a = [k: true; 2 dense]
-  b.insert(b.end(), {0x0A, 0x01, 0x04, 0x7F, 0x01});              //   C (traits ref 0) {a: 127}
+  b.insert(b.end(), {0x0A, 0x01, 0x04, 0x7F, 0x01});               //   C (traits ref 0) {a: 127}
   b.insert(b.end(), {0x11, 0x03, 0x00, 0x06, 0x02, 0x0A, 0x04});   //   dict {"a" (string ref 1): ref object 2}
   b.insert(b.end(), {0x00, 0x06, 0x04, 0x01});                     // dynamic "C" (ref 0) = "k" (ref 2); end
   const Value v = readBack(b);
   EXPECT_EQ(write(v), b);
 }
 
-}  // namespace
+}   // namespace

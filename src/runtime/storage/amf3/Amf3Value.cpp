@@ -106,8 +106,13 @@ struct Comparer {
   std::set<std::pair<const void*, const void*>> seen;
 
   // Bit for bit, so NaNs with the same payload are equal and 0.0 and -0.0 are not.
-  // (memcmp rather than std::bit_cast, which the web build's C++ library lacks)
-  static bool sameDouble(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+  // (the bits copied out, as the web build's C++ library lacks std::bit_cast)
+  static bool sameDouble(double a, double b) {
+    uint64_t x = 0, y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+  }
 
   bool members(const std::vector<Member>& a, const std::vector<Member>& b) {
     if (a.size() != b.size()) return false;

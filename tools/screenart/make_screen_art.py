@@ -13,7 +13,7 @@ there that it no longer makes are removed), its timelines to assets/art/symbols/
 
 Only the Python standard library is used.
 """
-import importlib.util
+import importlib
 import json
 import os
 import sys
@@ -25,6 +25,8 @@ from kit import ScreenArt, ArtError  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 SCREENS = os.path.join(HERE, "screens")
+# The screen modules import by plain name, and so may their helper modules (names starting with "_").
+sys.path.insert(0, SCREENS)
 PIECE_ROOT = os.path.join(ROOT, "assets", "art", "pieces", "screens")
 SYMBOL_DIR = os.path.join(ROOT, "assets", "art", "symbols")
 
@@ -53,9 +55,7 @@ def load_modules():
         if not fname.endswith(".py") or fname.startswith("_"):
             continue
         module = fname[:-3]
-        spec = importlib.util.spec_from_file_location(f"screens.{module}", os.path.join(SCREENS, fname))
-        mod = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(mod)
+        mod = importlib.import_module(module)
         if not hasattr(mod, "build"):
             raise ArtError(f"screens/{fname} has no build(art) function")
         art = ScreenArt(module)

@@ -16,20 +16,9 @@ Frame contract with WhackRatView:
   hammer_mc: frame 1 rest (stopped), a swing through frames 2..18 whose impact is frame 6, stopped again on 18.
   whackGameCount_mc: frames 1, 2, 3 show 3, 2, 1.  mute_btn: 1 sound on, 2 muted.  scoreTitle_mc: 1 time up, 2 robot.
 """
-import importlib.util
 import math
-import os
 
 from palette import NAVY, WHITE, ORANGE, LEAF
-
-
-def _drawings():
-    # The drawings sit beside this module; loaded by path, as the screen modules themselves are.
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "_whack_drawings.py")
-    spec = importlib.util.spec_from_file_location("screens._whack_drawings", path)
-    mod = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(mod)
-    return mod
 
 
 # ---- layout, board coordinates -------------------------------------------------------------------------------------
@@ -414,7 +403,7 @@ CLOSE = (f'    <path d="M -32 -32 L 32 32 M 32 -32 L -32 32" stroke="{NAVY}" str
 
 
 def build(art):
-    drawings = _drawings()
+    import _whack_drawings as drawings   # beside this module, on the generator's path
     for name, (view, body, note) in drawings.PIECES.items():
         art.piece(name, view, body, note)
     art.round_button("whack_btn_play", 78, LEAF, icon=PLAY, note="The big play button: a white triangle on green.")

@@ -9,7 +9,8 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "robotart"))
 
-from pieces import NAVY, TEAL, SHADE, LIGHT, YELLOW, ORANGE, CORAL, LILAC, WHITE  # noqa: E402,F401
+from pieces import NAVY, TEAL, SHADE, LIGHT, YELLOW, ORANGE, CORAL, LILAC, WHITE, THIN  # noqa: E402,F401
+from pieces import OUT as OUTLINE  # noqa: E402,F401
 
 # The garden's own colours.
 TEAL_SHADE = SHADE        # the robot's shade of teal, also the garden's water and shadows
@@ -28,8 +29,11 @@ BARK = "#B9804E"
 STONE = "#D9D3E8"         # grey with the garden's lilac cast (rats, metal)
 PINK = "#FF9F9F"
 
-OUTLINE = f'stroke="{NAVY}" stroke-width="4" stroke-linejoin="round" stroke-linecap="round"'
-THIN = f'stroke="{NAVY}" stroke-width="2.5" stroke-linejoin="round" stroke-linecap="round"'
+
+def outline(width):
+    """A navy outline of another width than OUTLINE's and THIN's (the icons' thicker lines, say)."""
+    return f'stroke="{NAVY}" stroke-width="{width}" stroke-linejoin="round" stroke-linecap="round"'
+
 
 # The shades that go with each face colour (for buttons and panels).
 SHADE_OF = {TEAL: TEAL_SHADE, YELLOW: CREAM_SHADE, ORANGE: ORANGE_SHADE, CORAL: CORAL_SHADE, LILAC: LILAC_SHADE,

@@ -7,38 +7,20 @@ button, whose origin is its left edge (the game places it at left + 20); the boa
 """
 import math
 
-NAVY = "#2D3047"
-WHITE = "#FFFFFF"
-CREAM = "#FFF6C8"
-YELLOW = "#FFD93D"
-ORANGE = "#FF9F43"
-CORAL = "#FF6B6B"
-CORAL_DARK = "#E55454"
-PINK = "#FF9F9F"
-TEAL = "#5EC4C9"
-TEAL_DARK = "#3E9FA6"
-GREEN = "#7BC74D"
+from palette import (NAVY, WHITE, CREAM, YELLOW, ORANGE, CORAL, CORAL_SHADE, PINK, TEAL, LEAF, LEAF_SHADE, LILAC,
+                     BARK, PEACH, STONE, OUTLINE, THIN, outline)
+
+# The game's own colours: the lawn's, the holes' and the rats'.
 GREEN_DARK = "#6DBA45"
-GREEN_DEEP = "#5FA83A"
 GREEN_LIGHT = "#A6DE7A"
-LILAC = "#B49FDC"
-WOOD = "#B9804E"
 WOOD_LIGHT = "#EBD7AE"
 DIRT = "#9C6B43"
 DIRT_DARK = "#7A5133"
 HOLE = "#3A2A22"
 GREY = "#A3A6C2"
 GREY_DARK = "#7F82A3"
-GREY_LIGHT = "#D9D3E8"
 BROWN = "#D9A066"
-BROWN_DARK = "#B9804E"
-BROWN_LIGHT = "#FFE3B8"
-OUT = f'stroke="{NAVY}" stroke-width="4" stroke-linejoin="round" stroke-linecap="round"'
-def outline(width):
-    return f'stroke="{NAVY}" stroke-width="{width}" stroke-linejoin="round" stroke-linecap="round"'
 
-
-THIN = f'stroke="{NAVY}" stroke-width="2.5" stroke-linejoin="round" stroke-linecap="round"'
 FONT = 'font-family="Comfortaa" font-weight="bold" text-anchor="middle"'
 
 PIECES = {}
@@ -78,7 +60,7 @@ def _stripes(y0, y1):
 
 def _tuft(x, y, s=1.0):
     return (f'<path d="M {x} {y} l {6*s:.1f} {-12*s:.1f} l {5*s:.1f} {10*s:.1f} l {6*s:.1f} {-14*s:.1f} l {3*s:.1f} {15*s:.1f}" '
-            f'fill="none" stroke="{GREEN_DEEP}" stroke-width="4" stroke-linecap="round" stroke-linejoin="round"/>')
+            f'fill="none" stroke="{LEAF_SHADE}" stroke-width="4" stroke-linecap="round" stroke-linejoin="round"/>')
 
 
 def _daisy(x, y, r=9, petal=WHITE):
@@ -94,7 +76,7 @@ def _daisy(x, y, r=9, petal=WHITE):
        "the board by its timeline, so it is one piece with no seam and its edges lie outside every screen.")
 def _():
     return f'''  <g transform="scale(0.5)">
-  <rect x="-20" y="-10" width="808" height="1180" fill="{GREEN}"/>
+  <rect x="-20" y="-10" width="808" height="1180" fill="{LEAF}"/>
   {_stripes(-10, 1170)}
   <path d="M -20 1040 C 120 1020 260 1060 400 1050 C 540 1040 660 1010 788 1030 L 788 1170 L -20 1170 Z" fill="{GREEN_DARK}"/>
   </g>'''
@@ -103,7 +85,7 @@ def _():
 @piece("whack_hedge", "-22 -12 812 122", "The hedge along the top of the board, in board coordinates.")
 def _():
     hedge = " ".join(f"Q {x + 34} {104 if i % 2 else 96} {x + 68} 70" for i, x in enumerate(range(-20, 788, 68)))
-    return f'''  <path d="M -20 70 {hedge} L 788 -10 L -20 -10 Z" fill="{GREEN_DEEP}" {OUT}/>
+    return f'''  <path d="M -20 70 {hedge} L 788 -10 L -20 -10 Z" fill="{LEAF_SHADE}" {OUTLINE}/>
   <g fill="{GREEN_LIGHT}" opacity="0.7"><circle cx="40" cy="30" r="8"/><circle cx="200" cy="24" r="6"/><circle cx="330" cy="36" r="7"/><circle cx="470" cy="22" r="8"/><circle cx="610" cy="34" r="6"/><circle cx="730" cy="26" r="7"/></g>'''
 
 
@@ -117,7 +99,7 @@ def _():
 def _():
     return f'''  {_daisy(60, 700, 9, PINK)} {_daisy(720, 760)} {_daisy(40, 980)} {_daisy(210, 1080, 11)} {_daisy(560, 1100, 10, PINK)}
   {_daisy(700, 1000, 12)} {_daisy(380, 1120, 9)}
-  <g fill="{GREY_LIGHT}" {THIN}><ellipse cx="130" cy="1010" rx="14" ry="9"/><ellipse cx="620" cy="1060" rx="12" ry="8"/><ellipse cx="300" cy="1140" rx="10" ry="7"/></g>
+  <g fill="{STONE}" {THIN}><ellipse cx="130" cy="1010" rx="14" ry="9"/><ellipse cx="620" cy="1060" rx="12" ry="8"/><ellipse cx="300" cy="1140" rx="10" ry="7"/></g>
   {_tuft(20, 640)} {_tuft(730, 660)} {_tuft(160, 1120)} {_tuft(460, 1070)} {_tuft(650, 1140)} {_tuft(740, 900)}'''
 
 
@@ -126,7 +108,7 @@ def _():
 @piece("whack_hole_back", "-86 -34 172 70",
        "The dirt mound round a hole and its dark opening, drawn behind the rat; origin at the opening's centre.")
 def _():
-    return f'''  <ellipse cx="0" cy="4" rx="82" ry="30" fill="{DIRT}" {OUT}/>
+    return f'''  <ellipse cx="0" cy="4" rx="82" ry="30" fill="{DIRT}" {OUTLINE}/>
   <ellipse cx="0" cy="0" rx="64" ry="20" fill="{HOLE}" {THIN}/>
   <path d="M -50 -12 Q 0 -22 50 -12" fill="none" stroke="{NAVY}" stroke-width="3" opacity="0.4"/>'''
 
@@ -136,7 +118,7 @@ def _():
 def _():
     # Its top edge follows the lower rim of the opening, a little above it.
     rim = " ".join(f"L {x} {max(0.0, 20 * math.sqrt(max(0.0, 1 - (x / 64) ** 2)) - 3):.1f}" for x in range(-64, 65, 8))
-    return f'''  <path d="M -82 4 L -64 0 {rim} L 82 4 C 82 26 48 40 0 40 C -48 40 -82 26 -82 4 Z" fill="{DIRT}" {OUT}/>
+    return f'''  <path d="M -82 4 L -64 0 {rim} L 82 4 C 82 26 48 40 0 40 C -48 40 -82 26 -82 4 Z" fill="{DIRT}" {OUTLINE}/>
   <path d="M -64 22 C -40 34 40 34 64 22" fill="none" stroke="{DIRT_DARK}" stroke-width="5" stroke-linecap="round"/>
   <g fill="{DIRT_DARK}"><circle cx="-50" cy="16" r="3"/><circle cx="30" cy="30" r="3"/><circle cx="58" cy="12" r="2.5"/></g>'''
 
@@ -153,30 +135,30 @@ def _():
 # behind the front lip.
 
 RAT_LOOKS = {
-    "a": (GREY, GREY_DARK, GREY_LIGHT),
-    "b": (BROWN, BROWN_DARK, BROWN_LIGHT),
-    "c": (GREY, GREY_DARK, GREY_LIGHT),
+    "a": (GREY, GREY_DARK, STONE),
+    "b": (BROWN, BARK, PEACH),
+    "c": (GREY, GREY_DARK, STONE),
 }
 
 
 def _eyes(kind):
     if kind == "cheeky":      # big eyes glancing sideways, one brow up
-        return f'''<g {OUT} fill="{WHITE}"><ellipse cx="-22" cy="-88" rx="16" ry="19"/><ellipse cx="22" cy="-88" rx="16" ry="19"/></g>
+        return f'''<g {OUTLINE} fill="{WHITE}"><ellipse cx="-22" cy="-88" rx="16" ry="19"/><ellipse cx="22" cy="-88" rx="16" ry="19"/></g>
   <g fill="{NAVY}"><circle cx="-14" cy="-86" r="8"/><circle cx="30" cy="-86" r="8"/></g>
   <g fill="{WHITE}"><circle cx="-17" cy="-90" r="3"/><circle cx="27" cy="-90" r="3"/></g>
   <path d="M -36 -114 Q -24 -122 -10 -114 M 10 -118 Q 24 -126 36 -112" fill="none" stroke="{NAVY}" stroke-width="5" stroke-linecap="round"/>'''
     if kind == "wink":        # one eye shut in a wink
-        return f'''<g {OUT} fill="{WHITE}"><ellipse cx="22" cy="-88" rx="16" ry="19"/></g>
+        return f'''<g {OUTLINE} fill="{WHITE}"><ellipse cx="22" cy="-88" rx="16" ry="19"/></g>
   <circle cx="24" cy="-86" r="8" fill="{NAVY}"/><circle cx="21" cy="-90" r="3" fill="{WHITE}"/>
   <path d="M -36 -88 Q -22 -78 -8 -88" fill="none" stroke="{NAVY}" stroke-width="6" stroke-linecap="round"/>
   <path d="M -34 -108 Q -22 -114 -10 -108 M 10 -116 Q 24 -122 36 -112" fill="none" stroke="{NAVY}" stroke-width="5" stroke-linecap="round"/>'''
     if kind == "bold":        # determined, brows down, ready for the hammer
-        return f'''<g {OUT} fill="{WHITE}"><ellipse cx="-22" cy="-86" rx="15" ry="17"/><ellipse cx="22" cy="-86" rx="15" ry="17"/></g>
+        return f'''<g {OUTLINE} fill="{WHITE}"><ellipse cx="-22" cy="-86" rx="15" ry="17"/><ellipse cx="22" cy="-86" rx="15" ry="17"/></g>
   <g fill="{NAVY}"><circle cx="-20" cy="-84" r="8"/><circle cx="20" cy="-84" r="8"/></g>
   <g fill="{WHITE}"><circle cx="-23" cy="-88" r="3"/><circle cx="17" cy="-88" r="3"/></g>
   <path d="M -38 -108 L -10 -100 M 38 -108 L 10 -100" fill="none" stroke="{NAVY}" stroke-width="6" stroke-linecap="round"/>'''
     if kind == "surprised":   # wide eyes, tiny pupils, brows high
-        return f'''<g {OUT} fill="{WHITE}"><circle cx="-22" cy="-88" r="19"/><circle cx="22" cy="-88" r="19"/></g>
+        return f'''<g {OUTLINE} fill="{WHITE}"><circle cx="-22" cy="-88" r="19"/><circle cx="22" cy="-88" r="19"/></g>
   <g fill="{NAVY}"><circle cx="-22" cy="-88" r="5"/><circle cx="22" cy="-88" r="5"/></g>
   <path d="M -36 -120 Q -22 -128 -8 -120 M 8 -120 Q 22 -128 36 -120" fill="none" stroke="{NAVY}" stroke-width="5" stroke-linecap="round"/>'''
     if kind == "dizzy":       # spirals
@@ -187,7 +169,7 @@ def _eyes(kind):
                 r = 2 + 12 * i / 39
                 pts.append(f"{cx + r * math.cos(t):.1f} {-88 + r * math.sin(t):.1f}")
             return f'<path d="M {" L ".join(pts)}" fill="none" stroke="{NAVY}" stroke-width="4" stroke-linecap="round"/>'
-        return f'''<g {OUT} fill="{WHITE}"><circle cx="-22" cy="-88" r="17"/><circle cx="22" cy="-88" r="17"/></g>
+        return f'''<g {OUTLINE} fill="{WHITE}"><circle cx="-22" cy="-88" r="17"/><circle cx="22" cy="-88" r="17"/></g>
   {spiral(-22)} {spiral(22)}'''
     if kind == "closed":      # squeezed shut, sinking out of sight
         return f'''<path d="M -36 -90 Q -22 -80 -8 -90 M 8 -90 Q 22 -80 36 -90" fill="none" stroke="{NAVY}" stroke-width="6" stroke-linecap="round"/>'''
@@ -216,13 +198,13 @@ def _mouth(kind, look):
 
 def rat_svg(look, eyes, mouth, paws=True):
     fur, shade, belly = RAT_LOOKS[look]
-    tuft = (f'<path d="M -8 -136 Q -4 -152 4 -140 Q 10 -156 14 -136" fill="{fur}" {OUT}/>' if look == "b" else "")
-    return f'''  <g {OUT}>
+    tuft = (f'<path d="M -8 -136 Q -4 -152 4 -140 Q 10 -156 14 -136" fill="{fur}" {OUTLINE}/>' if look == "b" else "")
+    return f'''  <g {OUTLINE}>
     <circle cx="-48" cy="-118" r="24" fill="{fur}"/><circle cx="48" cy="-118" r="24" fill="{fur}"/>
   </g>
   <g fill="{PINK}"><circle cx="-48" cy="-118" r="13"/><circle cx="48" cy="-118" r="13"/></g>
   {tuft}
-  <path d="M -52 16 C -56 -40 -54 -100 -30 -124 C -16 -136 16 -136 30 -124 C 54 -100 56 -40 52 16 Z" fill="{fur}" {OUT}/>
+  <path d="M -52 16 C -56 -40 -54 -100 -30 -124 C -16 -136 16 -136 30 -124 C 54 -100 56 -40 52 16 Z" fill="{fur}" {OUTLINE}/>
   <path d="M 34 -116 C 50 -92 52 -40 50 16 L 38 16 C 40 -40 40 -90 26 -112 Z" fill="{shade}" opacity="0.7"/>
   <path d="M -30 16 C -34 -12 -24 -30 0 -30 C 24 -30 34 -12 30 16 Z" fill="{belly}"/>
   <path d="M -34 -110 C -28 -122 -16 -128 -6 -128" fill="none" stroke="{WHITE}" stroke-width="6" stroke-linecap="round" opacity="0.6"/>
@@ -231,7 +213,7 @@ def rat_svg(look, eyes, mouth, paws=True):
   <g stroke="{NAVY}" stroke-width="2.5" stroke-linecap="round" fill="none"><path d="M -14 -64 L -46 -70 M -14 -60 L -46 -56 M 14 -64 L 46 -70 M 14 -60 L 46 -56"/></g>
   <ellipse cx="0" cy="-64" rx="11" ry="8" fill="{CORAL}" {THIN}/><circle cx="-3" cy="-67" r="2.5" fill="{WHITE}"/>
   {_mouth(mouth, look)}
-  {(f'<g fill="{fur}" {OUT}><ellipse cx="-40" cy="4" rx="16" ry="11"/><ellipse cx="40" cy="4" rx="16" ry="11"/></g>'
+  {(f'<g fill="{fur}" {OUTLINE}><ellipse cx="-40" cy="4" rx="16" ry="11"/><ellipse cx="40" cy="4" rx="16" ry="11"/></g>'
     f'<g stroke="{NAVY}" stroke-width="2.5" stroke-linecap="round"><path d="M -44 0 L -44 8 M -36 0 L -36 8 M 36 0 L 36 8 M 44 0 L 44 8"/></g>') if paws else ''}'''
 
 
@@ -255,8 +237,8 @@ for _name, (_look, _eyes_kind, _mouth_kind, _note) in RAT_FACES.items():
 
 @piece("whack_hat", "-62 -48 124 60", "A yellow hard hat with a brim and a stripe; origin at the middle of its rim.")
 def _():
-    return f'''  <path d="M -40 -4 C -42 -34 -22 -46 0 -46 C 22 -46 42 -34 40 -4 Z" fill="{YELLOW}" {OUT}/>
-  <rect x="-58" y="-8" width="116" height="14" rx="7" fill="{YELLOW}" {OUT}/>
+    return f'''  <path d="M -40 -4 C -42 -34 -22 -46 0 -46 C 22 -46 42 -34 40 -4 Z" fill="{YELLOW}" {OUTLINE}/>
+  <rect x="-58" y="-8" width="116" height="14" rx="7" fill="{YELLOW}" {OUTLINE}/>
   <path d="M -6 -44 L -6 -6 M 6 -44 L 6 -6" stroke="{ORANGE}" stroke-width="6"/>
   <path d="M -28 -26 C -24 -36 -14 -40 -6 -40" fill="none" stroke="{WHITE}" stroke-width="5" stroke-linecap="round" opacity="0.8"/>'''
 
@@ -280,7 +262,7 @@ def _():
         a = i * math.pi / 8
         r = 62 if i % 2 == 0 else 30
         pts.append(f"{r * math.cos(a):.1f} {r * 0.7 * math.sin(a):.1f}")
-    return f'''  <path d="M {" L ".join(pts)} Z" fill="{YELLOW}" {OUT}/>
+    return f'''  <path d="M {" L ".join(pts)} Z" fill="{YELLOW}" {OUTLINE}/>
   <ellipse cx="0" cy="0" rx="20" ry="12" fill="{WHITE}"/>'''
 
 
@@ -295,14 +277,14 @@ def _():
        "A big soft mallet lying on its side: the grip at the origin, the handle to the left, the red head across its "
        "end; its striking face (the head's lower end) is at (-200, 56).")
 def _():
-    return f'''  <rect x="-176" y="-11" width="192" height="22" rx="11" fill="{WOOD}" {OUT}/>
-  <rect x="-40" y="-14" width="60" height="28" rx="12" fill="{TEAL}" {OUT}/>
+    return f'''  <rect x="-176" y="-11" width="192" height="22" rx="11" fill="{BARK}" {OUTLINE}/>
+  <rect x="-40" y="-14" width="60" height="28" rx="12" fill="{TEAL}" {OUTLINE}/>
   <path d="M -34 -4 L 14 -4" stroke="{WHITE}" stroke-width="4" stroke-linecap="round" opacity="0.6"/>
-  <rect x="-244" y="-56" width="88" height="112" rx="24" fill="{CORAL}" {OUT}/>
-  <rect x="-244" y="-56" width="88" height="22" rx="11" fill="{YELLOW}" {OUT}/>
-  <rect x="-244" y="34" width="88" height="22" rx="11" fill="{YELLOW}" {OUT}/>
+  <rect x="-244" y="-56" width="88" height="112" rx="24" fill="{CORAL}" {OUTLINE}/>
+  <rect x="-244" y="-56" width="88" height="22" rx="11" fill="{YELLOW}" {OUTLINE}/>
+  <rect x="-244" y="34" width="88" height="22" rx="11" fill="{YELLOW}" {OUTLINE}/>
   <path d="M 0 0" />
-  <path d="M -172 -26 L -172 20" stroke="{CORAL_DARK}" stroke-width="10" stroke-linecap="round"/>
+  <path d="M -172 -26 L -172 20" stroke="{CORAL_SHADE}" stroke-width="10" stroke-linecap="round"/>
   <path d="M -230 -22 L -230 14" stroke="{WHITE}" stroke-width="7" stroke-linecap="round" opacity="0.7"/>'''
 
 
@@ -312,14 +294,14 @@ def _():
        "The wooden score sign at the top of the board: a clock for the time, a rat for the score and a strip for the "
        "best score; origin at the middle of its top edge. The numbers are text fields of the game.")
 def _():
-    return f'''  <rect x="-150" y="0" width="300" height="178" rx="34" fill="{WOOD}" {OUT}/>
+    return f'''  <rect x="-150" y="0" width="300" height="178" rx="34" fill="{BARK}" {OUTLINE}/>
   <rect x="-138" y="10" width="276" height="158" rx="26" fill="{CREAM}" {THIN}/>
   <path d="M -132 24 C -126 16 -116 14 -104 14" fill="none" stroke="{WHITE}" stroke-width="6" stroke-linecap="round"/>
-  <circle cx="-106" cy="46" r="24" fill="{WHITE}" {OUT}/>
+  <circle cx="-106" cy="46" r="24" fill="{WHITE}" {OUTLINE}/>
   <path d="M -106 46 L -106 32 M -106 46 L -96 52" stroke="{NAVY}" stroke-width="4" stroke-linecap="round"/>
   <rect x="-118" y="18" width="24" height="6" rx="3" fill="{CORAL}" {THIN}/>
   <g transform="translate(-106 126) scale(0.32)">{rat_svg("a", "cheeky", "grin", paws=False)}</g>
-  <path d="M -130 142 L 130 142" stroke="{WOOD}" stroke-width="3" stroke-linecap="round" opacity="0.6"/>'''
+  <path d="M -130 142 L 130 142" stroke="{BARK}" stroke-width="3" stroke-linecap="round" opacity="0.6"/>'''
 
 
 def _count_piece(n):
@@ -342,10 +324,10 @@ def _():
 
 
 def _speaker(muted):
-    waves = (f'<path d="M 58 -14 L 74 10 M 74 -14 L 58 10" stroke="{CORAL_DARK}" stroke-width="7" stroke-linecap="round"/>'
+    waves = (f'<path d="M 58 -14 L 74 10 M 74 -14 L 58 10" stroke="{CORAL_SHADE}" stroke-width="7" stroke-linecap="round"/>'
              if muted else
              f'<path d="M 56 -14 Q 64 -2 56 10 M 64 -24 Q 78 -2 64 20" fill="none" stroke="{NAVY}" stroke-width="5" stroke-linecap="round"/>')
-    return f'''  <circle cx="44" cy="0" r="40" fill="{TEAL if not muted else LILAC}" {OUT}/>
+    return f'''  <circle cx="44" cy="0" r="40" fill="{TEAL if not muted else LILAC}" {OUTLINE}/>
   <path d="M 14 -30 C 22 -38 34 -40 44 -40" fill="none" stroke="{WHITE}" stroke-width="6" stroke-linecap="round" opacity="0.7"/>
   <path d="M 20 -10 L 32 -10 L 46 -24 L 46 20 L 32 6 L 20 6 Z" fill="{WHITE}" {THIN}/>
   {waves}'''
@@ -389,7 +371,7 @@ def _():
     def tap(x, y):
         """A little mallet striking down at (x, y): one per hit the rat takes."""
         return (f'<g transform="translate({x} {y}) rotate(-30)">'
-                f'<rect x="-5" y="-44" width="10" height="40" rx="5" fill="{WOOD}" {THIN}/>'
+                f'<rect x="-5" y="-44" width="10" height="40" rx="5" fill="{BARK}" {THIN}/>'
                 f'<rect x="-20" y="-12" width="40" height="24" rx="8" fill="{CORAL}" {THIN}/></g>')
     return f'''{_card("VORAD E VUR", CORAL)}
   {hole_with(-110, -115, rat)} {tap(-40, -180)}
@@ -403,8 +385,8 @@ def _():
 @piece("whack_no_robot", "-150 -70 300 140",
        "A red 'no' ring drawn over the little robot in a hole on the how-to-play card; origin at the ring's centre.")
 def _():
-    return f'''  <circle cx="0" cy="-8" r="62" fill="none" stroke="{CORAL_DARK}" stroke-width="12"/>
-  <path d="M -44 -52 L 44 36" stroke="{CORAL_DARK}" stroke-width="12" stroke-linecap="round"/>'''
+    return f'''  <circle cx="0" cy="-8" r="62" fill="none" stroke="{CORAL_SHADE}" stroke-width="12"/>
+  <path d="M -44 -52 L 44 36" stroke="{CORAL_SHADE}" stroke-width="12" stroke-linecap="round"/>'''
 
 
 @piece("whack_panel_over", "-240 -310 480 620",
@@ -417,7 +399,7 @@ def _():
 
 @piece("whack_title_timeup", "-220 -50 440 100", "The game-over title when time is up: a clock and TIME'S UP!")
 def _():
-    return f'''  <circle cx="-180" cy="0" r="30" fill="{WHITE}" {OUT}/>
+    return f'''  <circle cx="-180" cy="0" r="30" fill="{WHITE}" {OUTLINE}/>
   <path d="M -180 0 L -180 -18 M -180 0 L -167 8" stroke="{NAVY}" stroke-width="5" stroke-linecap="round"/>
   <rect x="-192" y="-40" width="24" height="8" rx="4" fill="{CORAL}" {THIN}/>
   {label("TIME'S UP!", -10, 16, 44, WHITE, NAVY, 9)}'''
@@ -437,8 +419,8 @@ def _():
         a = -math.pi / 2 + i * math.pi / 5
         r = 52 if i % 2 == 0 else 26
         pts.append(f"{-70 + r * math.cos(a):.1f} {r * math.sin(a):.1f}")
-    return f'''  <rect x="-40" y="-30" width="152" height="60" rx="30" fill="{CORAL}" {OUT}/>
-  <path d="M -96 30 L -104 58 L -88 50 L -80 60 L -74 34 Z M -64 34 L -58 60 L -50 50 L -34 58 L -44 30 Z" fill="{TEAL}" {OUT}/>
-  <path d="M {" L ".join(pts)} Z" fill="{YELLOW}" {OUT}/>
+    return f'''  <rect x="-40" y="-30" width="152" height="60" rx="30" fill="{CORAL}" {OUTLINE}/>
+  <path d="M -96 30 L -104 58 L -88 50 L -80 60 L -74 34 Z M -64 34 L -58 60 L -50 50 L -34 58 L -44 30 Z" fill="{TEAL}" {OUTLINE}/>
+  <path d="M {" L ".join(pts)} Z" fill="{YELLOW}" {OUTLINE}/>
   <circle cx="-70" cy="0" r="6" fill="{WHITE}"/>
   {label("NEW BEST!", 38, 12, 28, WHITE, NAVY, 6)}'''

@@ -7,10 +7,10 @@
 Each face is 90 units across (the buttons stand 110 apart, which leaves 20 between them). The icons are drawn for a
 face of radius 100 and scaled down with it, so their strokes are 7 here to come out at about 3.
 """
-from palette import NAVY, WHITE, YELLOW, CORAL, LILAC, STONE, PINK, BARK, ORANGE, TEAL
+from palette import NAVY, WHITE, YELLOW, CORAL, LILAC, STONE, PINK, BARK, ORANGE, TEAL, outline
 
 FACE_RADIUS = 45
-ICON = f'stroke="{NAVY}" stroke-width="7" stroke-linejoin="round" stroke-linecap="round"'
+ICON = outline(7)
 
 
 def bubble(tail_left=True):

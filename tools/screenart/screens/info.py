@@ -19,11 +19,11 @@ The common buttons of the five screens: close_btn (a cross, top right), back_mc 
 (the client firm's name on a pill, at the bottom). Pictures carry the meaning; the words are for the grown-ups.
 """
 from palette import (NAVY, WHITE, CREAM, YELLOW, ORANGE, CORAL, LILAC, TEAL, LEAF, SKY, NIGHT, STONE, PINK, LIGHT,
-                     OUTLINE, THIN, SHADE_OF)
-from kit import fmt
+                     OUTLINE, THIN, SHADE_OF, outline)
+from kit import fmt, star_points
 
-ICON = f'stroke="{NAVY}" stroke-width="7" stroke-linejoin="round" stroke-linecap="round"'
-ICON5 = f'stroke="{NAVY}" stroke-width="5" stroke-linejoin="round" stroke-linecap="round"'
+ICON = outline(7)
+ICON5 = outline(5)
 FONT = 'font-family="Comfortaa" font-weight="bold"'
 
 PANEL_W, PANEL_H = 500, 990
@@ -90,18 +90,8 @@ HOUSE = f'''
     <circle cx="8" cy="38" r="3.5" fill="{NAVY}"/>'''
 
 
-def star_path(r_out, r_in, cx=0, cy=0, n=5):
-    import math
-    pts = []
-    for i in range(2 * n):
-        r = r_out if i % 2 == 0 else r_in
-        a = math.radians(-90 + i * 180 / n)
-        pts.append(f"{fmt(cx + r * math.cos(a))},{fmt(cy + r * math.sin(a))}")
-    return " ".join(pts)
-
-
 STAR = f'''
-    <polygon points="{star_path(66, 30, 0, 4)}" fill="{YELLOW}" {ICON}/>
+    <polygon points="{star_points(0, 4, 66, 30, 5)}" fill="{YELLOW}" {ICON}/>
     <path d="M -16 -14 L -4 -34" stroke="{WHITE}" stroke-width="7" stroke-linecap="round" opacity="0.9"/>'''
 
 HEART = f'''
@@ -115,7 +105,7 @@ SCROLL = f'''
       <path d="M -44 -56 C -60 -56 -60 -30 -44 -30" fill="{CREAM}"/>
       <path d="M -26 -30 L 26 -30 M -26 -8 L 26 -8 M -26 14 L 14 14" fill="none" stroke-width="8"/>
     </g>
-    <polygon points="{star_path(20, 9, 24, 38)}" fill="{YELLOW}" {ICON5}/>'''
+    <polygon points="{star_points(24, 38, 20, 9, 5)}" fill="{YELLOW}" {ICON5}/>'''
 
 GLOBE = f'''
     <g {ICON}>
@@ -320,7 +310,7 @@ def visit(art):
 
 def rate(art):
     text_piece(art, "rate_title", "Rate GADGEL", 34, 270)
-    stars = "".join(f'<polygon points="{star_path(34, 15, x, 0)}" fill="{YELLOW}" {THIN}/>' for x in (-150, -75, 0, 75, 150))
+    stars = "".join(f'<polygon points="{star_points(x, 0, 34, 15, 5)}" fill="{YELLOW}" {THIN}/>' for x in (-150, -75, 0, 75, 150))
     art.piece("rate_stars", (-190, -40, 380, 80), "  " + stars, "Five stars.")
     labelled_button(art, "RateNowButton", "rate_now_face", 110, LILAC, STAR, "Rate now", "Rate the app now: a big star.")
     kids = [art.child("rate_stars", y=-290),

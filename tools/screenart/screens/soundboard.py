@@ -27,8 +27,8 @@ Coordinates below are the panel's: design units with the origin at the centre of
 """
 from palette import (NAVY, WHITE, CREAM, YELLOW, ORANGE, CORAL, LILAC, TEAL, LIGHT, LEAF, SKY, PINK, STONE, BARK,
                      PEACH, CREAM_SHADE, ORANGE_SHADE, TEAL_SHADE, LEAF_SHADE, LILAC_SHADE, CORAL_SHADE, SKY_LIGHT,
-                     OUTLINE, THIN)
-from kit import fmt
+                     OUTLINE, THIN, outline)
+from kit import fmt, star_points
 
 CX, CY = 384, 568                    # the panel's origin in design units
 LINE_RADIUS = 64                     # the twelve line buttons
@@ -39,12 +39,7 @@ COLUMNS = (-164, 0, 164)             # the line buttons' x, and their rows' y
 ROWS = (-332, -180)
 
 
-def icon(width=6):
-    """The navy outline of the pictures' shapes, drawn for a face of radius 100."""
-    return f'stroke="{NAVY}" stroke-width="{width}" stroke-linejoin="round" stroke-linecap="round"'
-
-
-ICON = icon()
+ICON = outline(6)   # the pictures' shapes, drawn for a face of radius 100
 
 
 def local(x, y):
@@ -114,8 +109,8 @@ def window_piece(art):
 MICROPHONE = f'''
     <rect x="-24" y="-64" width="48" height="76" rx="24" fill="{STONE}" {ICON}/>
     <path d="M -22 -40 L 22 -40 M -22 -24 L 22 -24 M -22 -8 L 22 -8" stroke="{NAVY}" stroke-width="4" stroke-linecap="round"/>
-    <path d="M -42 -6 C -42 26 -20 38 0 38 C 20 38 42 26 42 -6" fill="none" {icon(8)}/>
-    <path d="M 0 38 L 0 58 M -22 60 L 22 60" fill="none" {icon(8)}/>
+    <path d="M -42 -6 C -42 26 -20 38 0 38 C 20 38 42 26 42 -6" fill="none" {outline(8)}/>
+    <path d="M 0 38 L 0 58 M -22 60 L 22 60" fill="none" {outline(8)}/>
     <circle cx="44" cy="-52" r="14" fill="{WHITE}" {ICON}/>'''
 
 STOP_SQUARE = f'''
@@ -123,11 +118,11 @@ STOP_SQUARE = f'''
     <rect x="-26" y="-26" width="22" height="22" rx="6" fill="{WHITE}" opacity="0.35"/>'''
 
 PLAY_TRIANGLE = f'''
-    <path d="M -26 -46 L 48 0 L -26 46 Z" fill="{WHITE}" {icon(7)}/>'''
+    <path d="M -26 -46 L 48 0 L -26 46 Z" fill="{WHITE}" {outline(7)}/>'''
 
 BIN = f'''
     <path d="M -40 -34 L 40 -34 L 32 60 L -32 60 Z" fill="{STONE}" {ICON}/>
-    <path d="M -16 -18 L -13 46 M 0 -18 L 0 46 M 16 -18 L 13 46" fill="none" {icon(5)}/>
+    <path d="M -16 -18 L -13 46 M 0 -18 L 0 46 M 16 -18 L 13 46" fill="none" {outline(5)}/>
     <rect x="-50" y="-52" width="100" height="18" rx="8" fill="{STONE}" {ICON}/>
     <path d="M -16 -52 L -12 -66 L 12 -66 L 16 -52" fill="{STONE}" {ICON}/>'''
 
@@ -215,8 +210,7 @@ def overlay_symbol(art):
 # ---- the twelve pictures -----------------------------------------------------------------------------------------
 
 def star(cx, cy, r, fill):
-    from kit import star_points
-    return f'<polygon points="{star_points(cx, cy, r, r * 0.45, 5)}" fill="{fill}" {icon(4)}/>'
+    return f'<polygon points="{star_points(cx, cy, r, r * 0.45, 5)}" fill="{fill}" {outline(4)}/>'
 
 
 PICTURES = [
@@ -232,15 +226,15 @@ PICTURES = [
     {star(62, 28, 13, WHITE)}'''),
     # 2 Weeee: a slide with a ladder
     (LIGHT, f'''
-    <path d="M -52 66 L -52 -52 M -20 66 L -20 -52" fill="none" {icon(8)}/>
-    <path d="M -52 -28 L -20 -28 M -52 0 L -20 0 M -52 28 L -20 28" fill="none" {icon(6)}/>
+    <path d="M -52 66 L -52 -52 M -20 66 L -20 -52" fill="none" {outline(8)}/>
+    <path d="M -52 -28 L -20 -28 M -52 0 L -20 0 M -52 28 L -20 28" fill="none" {outline(6)}/>
     <path d="M -24 -56 C 18 -56 24 50 72 58 L 66 72 C 10 66 6 -34 -24 -36 Z" fill="{CORAL}" {ICON}/>
     <path d="M 30 -40 C 44 -36 52 -26 56 -12 M 46 -56 C 60 -50 68 -40 72 -26" fill="none" stroke="{NAVY}" stroke-width="5" stroke-linecap="round"/>'''),
     # 3 Ouch: a plaster
     (PINK, f'''
     <g transform="rotate(-35)">
       <rect x="-72" y="-26" width="144" height="52" rx="26" fill="{PEACH}" {ICON}/>
-      <rect x="-26" y="-26" width="52" height="52" fill="{CREAM_SHADE}" {icon(5)}/>
+      <rect x="-26" y="-26" width="52" height="52" fill="{CREAM_SHADE}" {outline(5)}/>
       <circle cx="-48" cy="-8" r="4" fill="{BARK}"/><circle cx="-48" cy="8" r="4" fill="{BARK}"/>
       <circle cx="48" cy="-8" r="4" fill="{BARK}"/><circle cx="48" cy="8" r="4" fill="{BARK}"/>
     </g>'''),
@@ -270,14 +264,14 @@ PICTURES = [
     # 7 ByeSmallPerson: a small person waving
     (LEAF, f'''
     <circle cx="0" cy="-40" r="22" fill="{PEACH}" {ICON}/>
-    <path d="M -20 -52 C -14 -70 14 -70 20 -52" fill="{BARK}" {icon(5)}/>
+    <path d="M -20 -52 C -14 -70 14 -70 20 -52" fill="{BARK}" {outline(5)}/>
     <circle cx="-8" cy="-40" r="3.5" fill="{NAVY}"/><circle cx="8" cy="-40" r="3.5" fill="{NAVY}"/>
     <path d="M -8 -30 C -4 -26 4 -26 8 -30" fill="none" stroke="{NAVY}" stroke-width="4" stroke-linecap="round"/>
     <path d="M -26 30 L -22 -10 C -20 -18 20 -18 22 -10 L 26 30 Z" fill="{CORAL}" {ICON}/>
-    <path d="M -12 30 L -14 64 M 12 30 L 14 64" fill="none" {icon(10)}/>
-    <path d="M -22 -6 L -44 18" fill="none" {icon(9)}/>
-    <path d="M 22 -8 L 44 -44" fill="none" {icon(9)}/>
-    <circle cx="46" cy="-50" r="9" fill="{PEACH}" {icon(4)}/>
+    <path d="M -12 30 L -14 64 M 12 30 L 14 64" fill="none" {outline(10)}/>
+    <path d="M -22 -6 L -44 18" fill="none" {outline(9)}/>
+    <path d="M 22 -8 L 44 -44" fill="none" {outline(9)}/>
+    <circle cx="46" cy="-50" r="9" fill="{PEACH}" {outline(4)}/>
     <path d="M 58 -72 C 66 -66 70 -58 70 -48" fill="none" stroke="{NAVY}" stroke-width="5" stroke-linecap="round"/>'''),
     # 8 Pounds: a stack of coins
     (SKY, f'''
@@ -294,15 +288,15 @@ PICTURES = [
     # 9 Winning: a trophy
     (CORAL, f'''
     <path d="M -36 -54 L 36 -54 L 32 -10 C 28 12 -28 12 -32 -10 Z" fill="{YELLOW}" {ICON}/>
-    <path d="M -36 -44 C -66 -44 -62 -8 -32 -10 M 36 -44 C 66 -44 62 -8 32 -10" fill="none" {icon(8)}/>
+    <path d="M -36 -44 C -66 -44 -62 -8 -32 -10 M 36 -44 C 66 -44 62 -8 32 -10" fill="none" {outline(8)}/>
     <path d="M -8 8 L -8 34 L 8 34 L 8 8" fill="{YELLOW}" {ICON}/>
     <rect x="-34" y="34" width="68" height="26" rx="6" fill="{BARK}" {ICON}/>
     {star(0, -32, 14, WHITE)}'''),
     # 10 Ooops: a dropped ice cream
     (SKY_LIGHT, f'''
     <path d="M -62 50 C -70 30 -40 22 -20 30 C -4 18 30 20 40 36 C 60 32 74 46 62 58 C 30 66 -40 66 -62 50 Z" fill="{PINK}" {ICON}/>
-    <circle cx="-34" cy="24" r="6" fill="{PINK}" {icon(4)}/>
-    <circle cx="50" cy="22" r="5" fill="{PINK}" {icon(4)}/>
+    <circle cx="-34" cy="24" r="6" fill="{PINK}" {outline(4)}/>
+    <circle cx="50" cy="22" r="5" fill="{PINK}" {outline(4)}/>
     <path d="M -26 28 L 4 -66 L 34 28 Z" fill="{ORANGE}" {ICON} transform="rotate(180 4 -18)"/>
     <path d="M -8 -40 L 26 -30 M -14 -20 L 30 -8" stroke="{ORANGE_SHADE}" stroke-width="5" stroke-linecap="round" transform="rotate(180 4 -18)"/>
     <path d="M -60 -60 L -50 -40 M -74 -34 L -56 -30" stroke="{NAVY}" stroke-width="6" stroke-linecap="round"/>'''),
@@ -313,10 +307,10 @@ PICTURES = [
     <path d="M -26 0 L -6 22 L 30 -22" fill="none" stroke="{WHITE}" stroke-width="14" stroke-linecap="round" stroke-linejoin="round"/>'''),
     # 12 Bag: a bag with a handle
     (ORANGE, f'''
-    <path d="M -24 -24 C -24 -64 24 -64 24 -24" fill="none" {icon(9)}/>
+    <path d="M -24 -24 C -24 -64 24 -64 24 -24" fill="none" {outline(9)}/>
     <path d="M -52 -24 L 52 -24 L 60 62 L -60 62 Z" fill="{LILAC}" {ICON}/>
-    <path d="M -52 -24 L 52 -24 L 50 0 L -50 0 Z" fill="{LILAC_SHADE}" {icon(5)}/>
-    <rect x="-12" y="-8" width="24" height="20" rx="5" fill="{YELLOW}" {icon(4)}/>'''),
+    <path d="M -52 -24 L 52 -24 L 50 0 L -50 0 Z" fill="{LILAC_SHADE}" {outline(5)}/>
+    <rect x="-12" y="-8" width="24" height="20" rx="5" fill="{YELLOW}" {outline(4)}/>'''),
 ]
 
 

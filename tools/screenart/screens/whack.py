@@ -18,7 +18,7 @@ Frame contract with WhackRatView:
 """
 import math
 
-from palette import NAVY, WHITE, ORANGE, LEAF
+from palette import NAVY, WHITE, ORANGE, LEAF, outline
 
 
 # ---- layout, board coordinates -------------------------------------------------------------------------------------
@@ -392,7 +392,7 @@ def make_timelines():
 
 
 # The buttons' icons, drawn for a face of radius 100 (the kit scales them to the face).
-ICON = f'stroke="{NAVY}" stroke-width="7" stroke-linejoin="round" stroke-linecap="round"'
+ICON = outline(7)
 PLAY = f'    <path d="M -26 -44 L 48 0 L -26 44 Z" fill="{WHITE}" {ICON}/>'
 AGAIN = (f'    <path d="M 36 -14 A 42 42 0 1 0 30 28" fill="none" stroke="{NAVY}" stroke-width="30" stroke-linecap="round"/>\n'
          f'    <path d="M 36 -14 A 42 42 0 1 0 30 28" fill="none" stroke="{WHITE}" stroke-width="16" stroke-linecap="round"/>\n'

@@ -283,7 +283,6 @@ def _():
   <rect x="-244" y="-56" width="88" height="112" rx="24" fill="{CORAL}" {OUTLINE}/>
   <rect x="-244" y="-56" width="88" height="22" rx="11" fill="{YELLOW}" {OUTLINE}/>
   <rect x="-244" y="34" width="88" height="22" rx="11" fill="{YELLOW}" {OUTLINE}/>
-  <path d="M 0 0" />
   <path d="M -172 -26 L -172 20" stroke="{CORAL_SHADE}" stroke-width="10" stroke-linecap="round"/>
   <path d="M -230 -22 L -230 14" stroke="{WHITE}" stroke-width="7" stroke-linecap="round" opacity="0.7"/>'''
 

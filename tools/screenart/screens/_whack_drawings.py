@@ -127,7 +127,7 @@ def _():
        "The tap area of a hole, drawn all but invisible: the whole cell above and round the hole, so a tap on a rat, "
        "its hat or the mound reaches the hole; origin at the opening's centre.")
 def _():
-    return '  <rect x="-78" y="-150" width="156" height="196" rx="30" fill="#FFFFFF" opacity="0.004"/>'
+    return f'  <rect x="-78" y="-150" width="156" height="196" rx="30" fill="{WHITE}" opacity="0.004"/>'
 
 
 # ---- rats ----------------------------------------------------------------------------------------------------------------

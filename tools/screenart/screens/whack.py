@@ -73,7 +73,7 @@ def symbol(name, frm=None, to=None, keys=None, inst=None):
     return child("symbol", name, frm, to, keys, inst)
 
 
-def text(inst, x, y, size, color="#2D3047", align="center", content=""):
+def text(inst, x, y, size, color=NAVY, align="center", content=""):
     return {"text": content, "name": inst, "size": size, "color": color, "align": align,
             "keys": [key(1, x=x, y=y)]}
 

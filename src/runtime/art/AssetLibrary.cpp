@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -90,9 +88,6 @@ SymbolDef parseSymbol(const std::string& name, const json& t) {
   SymbolDef s;
   s.name = name;
   s.frames = frameNumber(t.value("frames", json(1)), where + " frames");
-  if (s.frames > MAX_FRAMES)
-    throw std::runtime_error(where + ": " + std::to_string(s.frames) + " frames; a timeline has at most " +
-                             std::to_string(MAX_FRAMES));
   s.actions.resize(s.frames + 1);
   if (t.contains("labels")) {
     if (!t["labels"].is_object()) throw std::runtime_error(where + ": labels is not an object");
@@ -346,10 +341,6 @@ const Image& AssetLibrary::pagePixels(size_t i) {
   if (img.rgba.empty() && i < _pagePaths.size() && !decodePage(_pagePaths[i], img))
     log("Art: cannot read atlas page %s again", _pagePaths[i].string().c_str());
   return img;
-}
-
-void AssetLibrary::releasePixels() {
-  for (Image& img : _pages) std::vector<uint8_t>().swap(img.rgba);
 }
 
 void AssetLibrary::releasePixels(size_t i) {

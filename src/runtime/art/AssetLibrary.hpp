@@ -54,9 +54,8 @@ class AssetLibrary {
   // Page i with its pixels, decoded from its file when they are not there (first use, or a
   // second renderer after the first released them).
   const Image& pagePixels(size_t i);
-  // Drops the pages' pixels once the renderer holds them as textures (sizes stay; the pieces'
+  // Drops a page's pixels once the renderer holds them as a texture (its size stays; the pieces'
   // coverage masks, which hit testing reads, are kept apart and stay too).
-  void releasePixels();
   void releasePixels(size_t page);
 
  private:

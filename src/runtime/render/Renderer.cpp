@@ -60,6 +60,7 @@ void Renderer::syncPages(AssetLibrary& assets) {
   _pageFailed.assign(assets.pages().size(), false);
   _assets = &assets;
   _pagesGeneration = assets.generation();
+  _valid = false;   // the shown pieces drew with the old textures: nothing of them matches
 }
 
 SDL_Texture* Renderer::pageTexture(size_t page) {
@@ -83,10 +84,7 @@ SDL_Texture* Renderer::pageTexture(size_t page) {
 
 bool Renderer::draw(Stage& stage, AssetLibrary& assets) {
   if (!_target) return false;
-  const uint64_t generation = _pagesGeneration;
-  const AssetLibrary* before = _assets;
   syncPages(assets);
-  if (before != _assets || generation != _pagesGeneration) _valid = false;   // new textures: nothing matches
   _frame.clear();
   _clip.reset();
   drawObject(stage, Matrix{}, 1.0);

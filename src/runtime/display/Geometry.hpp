@@ -20,7 +20,6 @@ struct Rect {
 
   bool empty() const { return width <= 0 || height <= 0; }
   bool contains(double px, double py) const { return px >= x && py >= y && px < x + width && py < y + height; }
-  // The smallest rectangle that holds both; an empty rectangle counts as nothing.
   // The overlap of two rectangles (empty, at zero size, when they do not meet).
   Rect intersect(const Rect& o) const {
     const double x0 = std::max(x, o.x), y0 = std::max(y, o.y);
@@ -28,6 +27,7 @@ struct Rect {
     if (x1 <= x0 || y1 <= y0) return {x0, y0, 0, 0};
     return {x0, y0, x1 - x0, y1 - y0};
   }
+  // The smallest rectangle that holds both; an empty rectangle counts as nothing.
   Rect unite(const Rect& o) const {
     if (empty()) return o;
     if (o.empty()) return *this;

@@ -1,5 +1,5 @@
-// Start-up costs of the art: BM_ArtLoad/1, /2 reads the built atlas index and decodes the pages of
-// one density (what AssetLibrary::load does at start-up, before anything is uploaded).
+// Start-up costs of the art: BM_ArtLoad/1, /2 reads the built atlas index and the sizes of the
+// pages of one density (what AssetLibrary::load does at start-up; pages decode on first draw).
 #include <benchmark/benchmark.h>
 
 #include <string>

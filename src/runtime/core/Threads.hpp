@@ -9,7 +9,7 @@
 namespace rt {
 
 bool workerThreads();
-// Takes effect for decoders and loads started after the call; ignored where threads are not built.
+// Takes effect for decoders made after the call; ignored where threads are not built.
 void setWorkerThreads(bool on);
 
 }   // namespace rt

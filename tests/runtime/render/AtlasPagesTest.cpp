@@ -1,5 +1,5 @@
-// The atlas pages' pixels: decoded alike with and without worker threads, dropped once the
-// renderer holds them as textures, and read again for a second renderer, which then draws the
+// The atlas pages' pixels: only their sizes read at load and the pixels decoded when asked for,
+// the same on every load; dropped once the renderer holds them as textures, and read again for a second renderer, which then draws the
 // same picture. Hit testing keeps working on the coverage masks after the pixels are gone.
 #include <gtest/gtest.h>
 
@@ -12,29 +12,25 @@
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Paths.hpp"
 #include "runtime/core/Runtime.hpp"
-#include "runtime/core/Threads.hpp"
 #include "runtime/display/Bitmap.hpp"
 #include "runtime/display/Stage.hpp"
 
 namespace {
 
-TEST(AtlasPages, DecodeAlikeWithAndWithoutThreads) {
+TEST(AtlasPages, AreSizedAtLoadAndDecodedAlikeWhenAskedFor) {
   rt::setLogQuiet(true);
-  rt::AssetLibrary threaded, single;
+  rt::AssetLibrary first, second;
   std::string error;
-  ASSERT_TRUE(threaded.load(rt::assetDirectory() / "art", 2, &error)) << error;
-  rt::setWorkerThreads(false);
-  const bool ok = single.load(rt::assetDirectory() / "art", 2, &error);
-  rt::setWorkerThreads(true);
-  ASSERT_TRUE(ok) << error;
-  ASSERT_GT(threaded.pages().size(), 1u);
-  ASSERT_EQ(threaded.pages().size(), single.pages().size());
-  for (size_t i = 0; i < threaded.pages().size(); ++i) {
-    EXPECT_TRUE(threaded.pages()[i].rgba.empty()) << "page " << i << " decoded before it is needed";
-    EXPECT_EQ(threaded.pages()[i].width, single.pages()[i].width) << "page " << i;
-    EXPECT_GT(threaded.pages()[i].width, 0) << "page " << i;
-    EXPECT_TRUE(threaded.pagePixels(i).rgba == single.pagePixels(i).rgba) << "page " << i;
-    EXPECT_EQ(threaded.pages()[i].rgba.size(), static_cast<size_t>(threaded.pages()[i].width) * threaded.pages()[i].height * 4);
+  ASSERT_TRUE(first.load(rt::assetDirectory() / "art", 2, &error)) << error;
+  ASSERT_TRUE(second.load(rt::assetDirectory() / "art", 2, &error)) << error;
+  ASSERT_GT(first.pages().size(), 1u);
+  ASSERT_EQ(first.pages().size(), second.pages().size());
+  for (size_t i = 0; i < first.pages().size(); ++i) {
+    EXPECT_TRUE(first.pages()[i].rgba.empty()) << "page " << i << " decoded before it is needed";
+    EXPECT_EQ(first.pages()[i].width, second.pages()[i].width) << "page " << i;
+    EXPECT_GT(first.pages()[i].width, 0) << "page " << i;
+    EXPECT_TRUE(first.pagePixels(i).rgba == second.pagePixels(i).rgba) << "page " << i;
+    EXPECT_EQ(first.pages()[i].rgba.size(), static_cast<size_t>(first.pages()[i].width) * first.pages()[i].height * 4);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "app/GadgelSessionApp.hpp"
 #include "lib/display/view/ViewManager.hpp"
 #include "runtime/session/SessionRunner.hpp"
+#include "support/RunSession.hpp"
 
 namespace fs = std::filesystem;
 
@@ -46,14 +47,8 @@ class HeadlessSession : public ::testing::Test {
     fs::remove_all(out);
   }
   int run(const std::string& script, std::string* error = nullptr) {
-    std::string parseError;
-    auto parsed = rt::parseSessionScript(script, &parseError);
-    EXPECT_TRUE(parsed) << parseError;
-    if (!parsed) return -1;
-    rt::SessionRunner runner(out, [] { return std::make_unique<GadgelSessionApp>(); });
-    const int rc = runner.run(*parsed);
-    if (error) *error = runner.error();
-    return rc;
+    return testing_support::runSession(
+        out, script, [] { return std::make_unique<GadgelSessionApp>(); }, error);
   }
   fs::path out;
 };

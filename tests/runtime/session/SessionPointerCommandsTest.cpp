@@ -16,6 +16,8 @@
 #include "runtime/services/Outbound.hpp"
 #include "runtime/services/SystemBrowser.hpp"
 #include "runtime/session/SessionRunner.hpp"
+#include "support/RunSession.hpp"
+#include "support/TempDir.hpp"
 
 namespace {
 
@@ -126,27 +128,15 @@ class PanelsApp : public rt::SessionApp {
 
 class SessionPointerCommands : public ::testing::Test {
  protected:
-  void SetUp() override {
-    out = fs::temp_directory_path() / ("gadgel-pointer-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(out);
-  }
-  void TearDown() override { fs::remove_all(out); }
   int run(const std::string& script, std::string* error = nullptr) {
-    std::string parseError;
-    auto parsed = rt::parseSessionScript(script, &parseError);
-    EXPECT_TRUE(parsed) << parseError;
-    if (!parsed) return -1;
-    rt::SessionRunner runner(out, [] { return std::make_unique<PanelsApp>(); });
-    const int rc = runner.run(*parsed);
-    if (error) *error = runner.error();
-    return rc;
+    return testing_support::runSession(
+        out.path(), script, [] { return std::make_unique<PanelsApp>(); }, error);
   }
   std::vector<std::string> heard(const std::string& dumpName) {
     std::ifstream in(out / (dumpName + ".json"));
     return nlohmann::json::parse(in)["heard"].get<std::vector<std::string>>();
   }
-  fs::path out;
+  testing_support::TempDir out{"pointer"};
 };
 
 TEST_F(SessionPointerCommands, NameCommandsActAtTheCentreOfTheTopmostVisibleMatch) {

@@ -11,6 +11,7 @@
 #include "runtime/services/Analytics.hpp"
 #include "../services/LoopbackCollector.hpp"
 #include "runtime/session/SessionRunner.hpp"
+#include "support/RunSession.hpp"
 
 namespace fs = std::filesystem;
 using testing_support::LoopbackCollector;
@@ -49,14 +50,9 @@ class SessionAnalyticsTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(out); }
   int run(const std::string& script, std::string* error = nullptr, bool appSends = true) {
-    std::string parseError;
-    auto parsed = rt::parseSessionScript(script, &parseError);
-    EXPECT_TRUE(parsed) << parseError;
-    if (!parsed) return -1;
-    rt::SessionRunner runner(out, [appSends] { return std::make_unique<HitSendingApp>(appSends); });
-    const int rc = runner.run(*parsed);
-    if (error) *error = runner.error();
-    return rc;
+    return testing_support::runSession(
+        out, script, [appSends] { return std::make_unique<HitSendingApp>(appSends); },
+        error);
   }
   std::vector<nlohmann::json> lines() {
     std::vector<nlohmann::json> v;

@@ -3,7 +3,6 @@
 // A frame that changes nothing draws nothing.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,10 +20,9 @@
 #include "runtime/display/Shape.hpp"
 #include "runtime/display/Stage.hpp"
 #include "runtime/input/InputRouter.hpp"
+#include "support/TempDir.hpp"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The same stage drawn by two renderers: one draws only what changed, one always everything.
 struct TwoRenderers {
@@ -110,29 +108,16 @@ TEST(IncrementalDraw, SceneChangesRedrawExactlyAndAStillFrameDrawsNothing) {
   runtime.stage().removeChildren();
 }
 
-// A private storage folder for one run, removed when the run ends.
-struct TempDir {
-  fs::path dir;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "gadgel-incremental-XXXXXX").string();
-    if (mkdtemp(tmpl.data())) dir = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!dir.empty()) fs::remove_all(dir, ec);
-  }
-};
-
 TEST(IncrementalDraw, TheGardenAsItPlaysIsThePictureOfAFullRedraw) {
   rt::setLogQuiet(true);
-  TempDir storage;
+  testing_support::TempDir storage("incremental");
   TwoRenderers r(540, 960);
   ASSERT_TRUE(r.ok());
   size_t partial = 0, frames = 0;
   {
     rt::Runtime runtime;
     runtime.random().seed(5);
-    runtime.setStorageDir(storage.dir);
+    runtime.setStorageDir(storage.path());
     runtime.stage().screenWidth = 540;
     runtime.stage().screenHeight = 960;
     auto app = std::make_shared<Main>();

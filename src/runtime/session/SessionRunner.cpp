@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "runtime/art/AssetLibrary.hpp"
 #include "runtime/audio/AudioEngine.hpp"

@@ -9,7 +9,10 @@
 # the page loads only the one its screen needs.
 set(GADGEL_WEB_DEPS "" CACHE PATH "SDL2 and libsoxr built for WebAssembly (install prefix)")
 set(GADGEL_WEB_ASSETS "" CACHE PATH "The assets folder of a native build")
+# The font file packed into the page, at the place the runtime's Font reads it from (src/runtime/render/Font.cpp),
+# whichever file of the host it is.
 set(GADGEL_WEB_FONT "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf" CACHE FILEPATH "The app's text font")
+set(_font_in_page "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf")
 if(NOT EXISTS "${GADGEL_WEB_DEPS}/lib/libSDL2.a" OR NOT EXISTS "${GADGEL_WEB_DEPS}/lib/libsoxr.a")
   message(FATAL_ERROR "GADGEL_WEB_DEPS must name SDL2 and libsoxr built for WebAssembly (scripts/web-deps prints it)")
 endif()
@@ -96,7 +99,7 @@ function(gadgel_web_page)
       string(REPLACE "@" "@@" n "${n}")
       list(APPEND _args ${src}@/assets/art/${n})
     endforeach()
-    list(APPEND _args ${GADGEL_WEB_ASSETS}/sounds@/assets/sounds ${GADGEL_WEB_FONT}@${GADGEL_WEB_FONT})
+    list(APPEND _args ${GADGEL_WEB_ASSETS}/sounds@/assets/sounds ${GADGEL_WEB_FONT}@${_font_in_page})
     add_custom_command(
       OUTPUT ${GADGEL_WEB_SITE}/gadgel-d${d}.data ${GADGEL_WEB_SITE}/gadgel-d${d}.js
       COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs

@@ -174,14 +174,7 @@ void ParentalGateView::onControlTap(const std::string& id, rt::DisplayObject* co
 
 void ParentalGateView::startHold() {
   if (_frameListener) return;
-  auto button = continueButton();
-  if (button) {
-    rt::TweenSpec m;
-    m.duration = PRESS_MS;
-    m.to.scaleX = m.to.scaleY = PRESSED_SCALE;
-    rt::Runtime::get().tweens().killTweensOf(button.get());
-    rt::Runtime::get().tweens().to(button, m);
-  }
+  scaleButton(PRESSED_SCALE);
   _holdStart = rt::Runtime::get().now();
   _frameListener = rt::Runtime::get().addFrameListener([this] { checkHold(); });
 }

@@ -180,15 +180,17 @@ void HUDView::onTap(const rt::InputEvent& e) {
     tapGame(e.target);
 }
 
-void HUDView::tapSoundboard(rt::DisplayObject* b) {
+void HUDView::sendRobotOffTo(const char* screenKey, rt::DisplayObject* b) {
   disableHUD();
   request(GADGEL::EXIT);
   withVoiceEngine([](auto& e) { e.endLiveRecord(); });
-  TimeOut::add(NEXT_SCREEN_DELAY_MS, [] { screenIn(ViewTypes::SOUND); });
+  TimeOut::add(NEXT_SCREEN_DELAY_MS, [screenKey] { screenIn(screenKey); });
   if (auto g = gestures()) g->disableInteractions();
   ButtonClickController::getInstance().click(b);
   transitionOut();
 }
+
+void HUDView::tapSoundboard(rt::DisplayObject* b) { sendRobotOffTo(ViewTypes::SOUND, b); }
 
 void HUDView::tapInfo(rt::DisplayObject* b) {
   disableHUD();
@@ -205,13 +207,7 @@ void HUDView::tapGame(rt::DisplayObject* b) {
   LocalStorage& storage = LocalStorage::getInstance();
   storage.saveFile.hideRosette = true;
   storage.writeFile();
-  disableHUD();
-  request(GADGEL::EXIT);
-  withVoiceEngine([](auto& e) { e.endLiveRecord(); });
-  TimeOut::add(NEXT_SCREEN_DELAY_MS, [] { screenIn(ViewTypes::WHACK_RAT); });
-  if (auto g = gestures()) g->disableInteractions();
-  ButtonClickController::getInstance().click(b);
-  transitionOut();
+  sendRobotOffTo(ViewTypes::WHACK_RAT, b);
 }
 
 void HUDView::addToDump(nlohmann::json& dump) const {

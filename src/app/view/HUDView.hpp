@@ -54,6 +54,9 @@ class HUDView : public View {
   void tapSoundboard(rt::DisplayObject* button);
   void tapInfo(rt::DisplayObject* button);
   void tapGame(rt::DisplayObject* button);
+  // The robot walks off, the HUD dims and slides away, and the screen comes in after
+  // NEXT_SCREEN_DELAY_MS: the way into the soundboard and the game.
+  void sendRobotOffTo(const char* screenKey, rt::DisplayObject* button);
   void fadeTo(double target);
   void hideRosetteIfStored();
   rt::DisplayObjectPtr button(const char* buttonName) const;

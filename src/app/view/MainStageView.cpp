@@ -1,7 +1,10 @@
 #include "app/view/MainStageView.hpp"
 
+#include <algorithm>
+
 #include "app/controller/EventController.hpp"
 #include "app/controller/GoogleAnalytics.hpp"
+#include "app/controller/StateController.hpp"
 #include "app/controller/VoiceEngine.hpp"
 #include "app/model/ViewTypes.hpp"
 #include "app/view/GestureView.hpp"
@@ -9,12 +12,33 @@
 #include "app/view/component/GADGEL.hpp"
 #include "lib/display/view/ViewManager.hpp"
 #include "lib/templates/DeviceSettings.hpp"
+#include "lib/timing/TimeOut.hpp"
 
 MainStageView::MainStageView() = default;
 MainStageView::~MainStageView() = default;
 
 void MainStageView::workOutIndex() {
   if (parent()) index = parent()->getChildIndex(this);
+}
+
+void MainStageView::bringRobotBack() {
+  StateController::getInstance().currentState = StateController::STATE_READY;
+  if (auto base = ViewManager::getView(ViewTypes::BASE)) {
+    const auto count = static_cast<int32_t>(base->numChildren());
+    base->addChildAt(shared_from_this(), static_cast<size_t>(std::clamp(index, 0, std::max(0, count - 1))));
+    mouseEnabled = true;
+    mouseChildren = true;
+  }
+  EventController::getInstance().playGADGELAnimation.dispatch(GADGEL::ENTER);
+  TimeOut::add(SCENE_BACK_MS, [] {
+    if (auto g = ViewManager::getViewAs<GestureView>(ViewTypes::GESTURES)) g->enableInteractions();
+    if (auto hud = ViewManager::getViewAs<HUDView>(ViewTypes::HUD)) hud->transitionIn();
+  });
+  withVoiceEngine([](auto& e) {
+    e.initialiseAudioSession();
+    e.beginLiveRecord();
+    e.muteMicrophone();
+  });
 }
 
 void MainStageView::init() {

@@ -5,6 +5,7 @@
 // robot's silent entrance, then its greeting wave; when the greeting is over it shows the
 // gesture layer and the HUD and starts listening. workOutIndex stores the stage's position
 // among the base view's children in `index`, so screens that lift the stage can put it back.
+// bringRobotBack is how the soundboard and the game hand the garden back once they have gone.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -21,6 +22,10 @@ class MainStageView : public View {
   void init();
   void transitionIn() override;
   void workOutIndex();
+  // The stage back at `index` in the base view and taking presses, the robot ready and walking
+  // in; the gesture layer and the HUD SCENE_BACK_MS later; listening again with the microphone
+  // muted (the robot's ready frames open it).
+  void bringRobotBack();
 
   int32_t index = 0;
   bool isInitiated = false;
@@ -28,6 +33,7 @@ class MainStageView : public View {
   GADGEL* robot() const { return _gadgel.get(); }
 
   static constexpr double ROBOT_Y = 1180;
+  static constexpr uint32_t SCENE_BACK_MS = 1000;
 
  private:
   void startIntroSequnce();

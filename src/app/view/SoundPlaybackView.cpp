@@ -13,8 +13,6 @@
 #include "app/model/ViewTypes.hpp"
 #include "app/model/datastore/LocalStorage.hpp"
 #include "app/model/device/AndroidSettings.hpp"
-#include "app/view/GestureView.hpp"
-#include "app/view/HUDView.hpp"
 #include "app/view/MainStageView.hpp"
 #include "app/view/component/GADGEL.hpp"
 #include "lib/display/view/InputBlocker.hpp"
@@ -37,7 +35,6 @@ constexpr uint32_t EXIT_DELAY_MS = 200;
 constexpr uint32_t PAGE_TURN_MS = 500;
 constexpr uint32_t BAR_FILL_MS = 500;
 constexpr uint32_t ROBOT_BACK_MS = 500;
-constexpr uint32_t SCENE_BACK_MS = 1000;
 constexpr double PANEL_IN_X = 700;
 constexpr double PANEL_OUT_X = -800;
 constexpr uint32_t ROBOT_CHILD_FRAME = 23;   // the soundboard clip's way back down
@@ -141,7 +138,9 @@ void SoundPlaybackView::transitionOut() {
     stopPlaying();
   }
   EventController::getInstance().playGADGELChild.dispatch(ROBOT_CHILD_FRAME);
-  TimeOut::add(ROBOT_BACK_MS, [this] { sendRobotBack(); });
+  TimeOut::add(ROBOT_BACK_MS, [] {
+    if (auto stage = ViewManager::getViewAs<MainStageView>(ViewTypes::STAGE)) stage->bringRobotBack();
+  });
 
   if (!_artwork) {
     dispose();
@@ -513,30 +512,6 @@ void SoundPlaybackView::bringRobotInFront() {
   }
   StateController::getInstance().currentState = StateController::STATE_READY;
   EventController::getInstance().playGADGELAnimation.dispatch(GADGEL::SOUNDBOARD);
-}
-
-void SoundPlaybackView::sendRobotBack() {
-  StateController::getInstance().currentState = StateController::STATE_READY;
-  auto stage = ViewManager::getViewAs<MainStageView>(ViewTypes::STAGE);
-  auto base = ViewManager::getView(ViewTypes::BASE);
-  if (stage && base) {
-    const auto count = static_cast<int32_t>(base->numChildren());
-    base->addChildAt(stage, static_cast<size_t>(std::clamp(stage->index, 0, std::max(0, count - 1))));
-    stage->mouseEnabled = true;
-    stage->mouseChildren = true;
-  }
-  EventController::getInstance().playGADGELAnimation.dispatch(GADGEL::ENTER);
-  TimeOut::add(SCENE_BACK_MS, [] {
-    if (auto g = ViewManager::getViewAs<GestureView>(ViewTypes::GESTURES)) g->enableInteractions();
-  });
-  TimeOut::add(SCENE_BACK_MS, [] {
-    if (auto hud = ViewManager::getViewAs<HUDView>(ViewTypes::HUD)) hud->transitionIn();
-  });
-  withVoiceEngine([](auto& e) {
-    e.initialiseAudioSession();
-    e.beginLiveRecord();
-    e.muteMicrophone();
-  });
 }
 
 // =====================================================================================

@@ -88,7 +88,6 @@ class SoundPlaybackView : public View {
   void stopPlaying();
   void turnToPage(int page);
   void bringRobotInFront();
-  void sendRobotBack();
   void saveRecordedTime();
   void recoverLostRecordedTime();
 

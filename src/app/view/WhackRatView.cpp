@@ -4,18 +4,12 @@
 #include <cmath>
 
 #include "app/controller/ButtonClickController.hpp"
-#include "app/controller/EventController.hpp"
 #include "app/controller/GoogleAnalytics.hpp"
-#include "app/controller/StateController.hpp"
-#include "app/controller/VoiceEngine.hpp"
 #include "app/model/AppSettings.hpp"
 #include "app/model/SoundTypes.hpp"
 #include "app/model/ViewTypes.hpp"
 #include "app/model/datastore/LocalStorage.hpp"
-#include "app/view/GestureView.hpp"
-#include "app/view/HUDView.hpp"
 #include "app/view/MainStageView.hpp"
-#include "app/view/component/GADGEL.hpp"
 #include "lib/display/view/ViewManager.hpp"
 #include "lib/sound/SoundManager.hpp"
 #include "lib/templates/DeviceSettings.hpp"
@@ -38,8 +32,7 @@ constexpr uint32_t HAT_OFF_MS = 1500;      // a hard-hat rat hit once stays this
 constexpr uint32_t KNOCKED_OUT_MS = 500;   // a knocked-out rat goes down this long after the hit
 constexpr uint32_t FANFARE_DELAY_MS = 500;
 constexpr uint32_t ROBOT_BACK_MS = 1000;
-constexpr uint32_t HUD_BACK_MS = 1000;   // after the robot's return
-constexpr double BOARD_Y_OFFSET = -2;    // the board hangs 2 units above the visible top
+constexpr double BOARD_Y_OFFSET = -2;   // the board hangs 2 units above the visible top
 
 rt::Runtime& runtime() { return rt::Runtime::get(); }
 
@@ -588,21 +581,9 @@ void WhackRatView::transitionOut() {
     slide(_intro, false, [this] { tearDown(); });
   else
     tearDown();
-  _leaveTimers.push_back(TimeOut::add(ROBOT_BACK_MS, [this] { bringRobotBack(); }));
-}
-
-void WhackRatView::bringRobotBack() {
-  StateController::getInstance().currentState = StateController::STATE_READY;
-  if (auto stage = ViewManager::getViewAs<MainStageView>(ViewTypes::STAGE))
-    if (auto* base = stage->parent()) base->setChildIndex(stage.get(), static_cast<size_t>(std::max(0, stage->index)));
-  EventController::getInstance().playGADGELAnimation.dispatch(GADGEL::ENTER);
-  _leaveTimers.push_back(TimeOut::add(HUD_BACK_MS, [] {
-    if (auto g = ViewManager::getViewAs<GestureView>(ViewTypes::GESTURES)) g->enableInteractions();
-    if (auto hud = ViewManager::getViewAs<HUDView>(ViewTypes::HUD)) hud->transitionIn();
-  }));
-  withVoiceEngine([](auto& e) { e.initialiseAudioSession(); });
-  withVoiceEngine([](auto& e) { e.beginLiveRecord(); });
-  withVoiceEngine([](auto& e) { e.muteMicrophone(); });
+  TimeOut::add(ROBOT_BACK_MS, [] {
+    if (auto stage = ViewManager::getViewAs<MainStageView>(ViewTypes::STAGE)) stage->bringRobotBack();
+  });
 }
 
 void WhackRatView::cancelRoundTimers() {

@@ -136,7 +136,6 @@ class WhackRatView : public View {
   void swingAt(int index);
   void hammerHome();
   void slide(const rt::ClipPtr& panel, bool in, std::function<void()> done = {});
-  void bringRobotBack();
   void cancelRoundTimers();
   void syncMuteButton();
   void showTimeLeft(int64_t ms);
@@ -164,6 +163,5 @@ class WhackRatView : public View {
   uint64_t _updateListener = 0;         // the round's per-frame update (0: not running)
   uint64_t _muteListener = 0;           // keeps the sound button on the real mute state
   std::vector<uint32_t> _roundTimers;   // count-in steps and the best-score fanfare
-  std::vector<uint32_t> _leaveTimers;   // the robot's return
   std::vector<Pop> _pops;
 };

@@ -56,20 +56,22 @@ void Mic::recordStart(bool live) {
 
 void Mic::recordStop() {
   if (!isRecording) return;
-  startTime = 0;
-  isRecording = false;
-  _silenceCount = 0;
-  holdNoiseFloor(false);
+  endRecording();
   liveRecordStop.dispatch();
   isMuted = true;
 }
 
 void Mic::recordDiscard() {
   if (!isRecording) return;
+  endRecording();
+  deleteRecordData();
+}
+
+void Mic::endRecording() {
   startTime = 0;
   isRecording = false;
   _silenceCount = 0;
-  deleteRecordData();
+  holdNoiseFloor(false);   // the room is learnt again, however the recording ended
 }
 
 void Mic::deleteRecordData() { liveData = std::vector<float>(); }

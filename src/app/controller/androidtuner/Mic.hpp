@@ -72,6 +72,7 @@ class Mic {
   struct Device;
   // Takes the runtime's microphone once it is there (a session may attach its source late).
   bool bindDevice();
+  void endRecording();              // what recordStop and recordDiscard both do first
   void holdNoiseFloor(bool held);   // the room's noise floor is learnt only between recordings
 
   std::unique_ptr<Device> _device;

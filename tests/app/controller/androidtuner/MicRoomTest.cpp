@@ -215,4 +215,34 @@ TEST(MicRoomTest, TheFloorIsLearntWhileNobodySpeaksAndHeldWhileRecording) {
   EXPECT_EQ(microphone.activityLevel(), 18);
 }
 
+TEST(MicRoomTest, TheMicHoldsTheFloorWhileItRecordsAndLetsGoHoweverTheRecordingEnds) {
+  const struct {
+    const char* name;
+    void (Mic::*end)();
+  } endings[] = {{"stopped", &Mic::recordStop}, {"discarded", &Mic::recordDiscard}};
+  for (const auto& e : endings) {
+    SCOPED_TRACE(e.name);
+    rt::Runtime runtime;
+    auto source = std::make_unique<rt::SimMicSource>();
+    rt::SimMicSource* sim = source.get();
+    runtime.microphone().attachSource(std::move(source));
+    Mic mic;
+    rt::Microphone& microphone = runtime.microphone();
+    sim->speak(room(Room::Pink40, 14.0), runtime.now64());
+    runtime.advance(3000);
+    ASSERT_NEAR(microphone.noiseFloorDb(), -40, 2.0);
+
+    mic.recordStart(false);
+    ASSERT_TRUE(mic.isRecording);
+    std::vector<float> louder = room(Room::Pink40, 12.0);
+    scaleTo(louder, -30);
+    sim->speak(louder, runtime.now64());
+    runtime.advance(4000);
+    EXPECT_NEAR(microphone.noiseFloorDb(), -40, 2.0) << "what is recorded is not learnt as the room";
+    (mic.*e.end)();
+    runtime.advance(6000);
+    EXPECT_NEAR(microphone.noiseFloorDb(), -30, 2.0) << "after the recording the room is learnt again";
+  }
+}
+
 }   // namespace

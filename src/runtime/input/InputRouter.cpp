@@ -127,18 +127,22 @@ void InputRouter::pointerUp(double x, double y) {
   bubble(under, tap);
 }
 
-void InputRouter::cancelStroke() {
-  if (!_down) return;
-  _down = false;
+void InputRouter::cancelledRelease(DisplayObject* to) {
   InputEvent e;
   e.type = InputType::Release;
   e.stageX = _lastX;
   e.stageY = _lastY;
   e.cancelled = true;
+  e.outside = true;
+  bubble(to, e);
+}
+
+void InputRouter::cancelStroke() {
+  if (!_down) return;
+  _down = false;
   auto owner = _pressTarget.lock();
   if (_pressHadTarget && !owner) return;   // nobody left to tell
-  e.outside = true;
-  bubble(owner.get(), e);
+  cancelledRelease(owner.get());
 }
 
 bool InputRouter::claimStroke(DisplayObject* owner) {
@@ -150,15 +154,7 @@ bool InputRouter::claimStroke(DisplayObject* owner) {
   _claimed = true;
   _pressHadTarget = true;
   _pressTarget = self;
-  if (previous.get() != owner) {
-    InputEvent e;
-    e.type = InputType::Release;
-    e.stageX = _lastX;
-    e.stageY = _lastY;
-    e.cancelled = true;
-    e.outside = true;
-    bubble(previous.get(), e);
-  }
+  if (previous.get() != owner) cancelledRelease(previous.get());
   return true;
 }
 

@@ -61,6 +61,9 @@ class InputRouter {
 
  private:
   void maybeSwipe(double x, double y);
+  // Tells `to` (the stage when null) that the stroke ended for it without a tap: a release at the
+  // last point, cancelled and outside.
+  void cancelledRelease(DisplayObject* to);
   // The object that hears the moves and the release of the stroke (null: the stage).
   DisplayObject* strokeOwner(double x, double y, bool& outside);
   Stage& _stage;

@@ -63,14 +63,6 @@ std::vector<float> resampleTo44100(const float* samples, size_t frames, int chan
   return out;
 }
 
-std::vector<float> toStereo44100(const float* samples, size_t frames, int channels, uint32_t rate) {
-  std::vector<float> kept = resampleTo44100(samples, frames, channels, 2, rate);
-  if (channels >= 2) return kept;
-  std::vector<float> out(kept.size() * 2);   // mono plays on both sides
-  for (size_t i = 0; i < kept.size(); ++i) out[2 * i] = out[2 * i + 1] = kept[i];
-  return out;
-}
-
 AudioClip::AudioClip(std::filesystem::path path) : _name(path.string()), _path(std::move(path)) {}
 
 AudioClip::~AudioClip() {

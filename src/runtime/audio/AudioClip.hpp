@@ -86,8 +86,6 @@ class AudioClip {
   mutable std::atomic<int> _state{PENDING};
 };
 
-// Converts interleaved frames of `channels` channels at `rate` into stereo at 44,100.
-std::vector<float> toStereo44100(const float* samples, size_t frames, int channels, uint32_t rate);
 // Resamples interleaved frames of `channels` channels at `rate` to 44,100, keeping at most
 // `keep` of the channels (the first ones).
 std::vector<float> resampleTo44100(const float* samples, size_t frames, int channels, int keep, uint32_t rate);

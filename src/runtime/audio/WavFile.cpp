@@ -124,10 +124,7 @@ std::vector<float> toMono44100(const WavData& wav) {
     mono[i] = sum / static_cast<float>(wav.channels);
   }
   if (wav.rate == AudioClip::RATE) return mono;
-  const std::vector<float> stereo = toStereo44100(mono.data(), frames, 1, wav.rate);
-  std::vector<float> out(stereo.size() / 2);
-  for (size_t i = 0; i < out.size(); ++i) out[i] = stereo[2 * i];
-  return out;
+  return resampleTo44100(mono.data(), frames, 1, 1, wav.rate);
 }
 
 bool WavWriter::open(const std::filesystem::path& path, uint32_t rate, int channels, WavFormat format) {

@@ -197,9 +197,10 @@ int runWeb(const WebOptions& options, std::unique_ptr<SessionApp> app) {
   log("Web: canvas %dx%d, screen %dx%d pixels, SDL's %s renderer, storage %s%s", w, h, screenW, screenH,
       a->video->rendererName().c_str(), options.storageDir.c_str(), options.manualClock ? ", clock stepped by the page" : "");
 
+  // A frame that changes nothing on the screen is neither drawn nor shown: the canvas keeps the
+  // last picture it was given.
   runtime.setDrawHook([a] {
-    a->video->renderer().draw(a->runtime->stage(), a->runtime->assets());
-    a->drawn = true;
+    if (a->video->renderer().draw(a->runtime->stage(), a->runtime->assets())) a->drawn = true;
   });
   runtime.setKeepAwakeHook([](bool on) {
     EM_ASM({ if (Module.gadgelKeepAwake) Module.gadgelKeepAwake(!!$0); }, on ? 1 : 0);

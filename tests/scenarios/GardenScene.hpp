@@ -63,7 +63,7 @@ class GardenScene {
   // `mic`: what the microphone hears (none: no microphone). `storage`: the app's private folder,
   // kept afterwards (a restart with the same storage); by default a fresh one, removed afterwards.
   GardenScene(int screenW, int screenH, uint64_t seed = 1, std::unique_ptr<rt::MicSource> mic = {},
-              std::filesystem::path storage = {}) {
+              const std::filesystem::path& storage = {}) {
     static int serial = 0;
     dir = std::filesystem::temp_directory_path() /
           ("gadgel-garden-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
@@ -166,13 +166,15 @@ class GardenScene {
   void key(uint32_t code) { runtime.input().keyUp(code); }
 
   // ---- what the app sent
-  std::vector<nlohmann::json> hits() const {
+  // The records of one of the session's line-by-line JSON logs, in order.
+  std::vector<nlohmann::json> jsonLines(const char* file) const {
     std::vector<nlohmann::json> out;
-    std::ifstream in(dir / "analytics.jsonl");
+    std::ifstream in(dir / file);
     for (std::string line; std::getline(in, line);)
       if (!line.empty()) out.push_back(nlohmann::json::parse(line));
     return out;
   }
+  std::vector<nlohmann::json> hits() const { return jsonLines("analytics.jsonl"); }
   std::vector<nlohmann::json> events() const {
     std::vector<nlohmann::json> out;
     for (auto& h : hits())

@@ -70,13 +70,7 @@ class InfoScene : public GardenScene {
   void releaseAtPixel(double x, double y) { runtime.input().pointerUp(x, y); }
 
   // ---- what the app sent
-  std::vector<nlohmann::json> outbound() const {
-    std::vector<nlohmann::json> out;
-    std::ifstream in(dir / "outbound.jsonl");
-    for (std::string line; std::getline(in, line);)
-      if (!line.empty()) out.push_back(nlohmann::json::parse(line));
-    return out;
-  }
+  std::vector<nlohmann::json> outbound() const { return jsonLines("outbound.jsonl"); }
   std::vector<std::string> screenViews() const {
     std::vector<std::string> out;
     for (auto& h : hits())

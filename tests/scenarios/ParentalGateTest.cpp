@@ -32,6 +32,28 @@ void gateFromVisit(InfoScene& s) {
   ASSERT_EQ(s.gate().phase(), Phase::WAITING);
 }
 
+// A private folder whose rating-prompt file says the first launch was three days ago, with these
+// counts; removed when the test ends.
+struct PromptStorage {
+  std::filesystem::path dir;
+  PromptStorage(const std::string& prefix, int launches, int significantEvents)
+      : dir(std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()))) {
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / rt::RatePrompt::FILE_NAME) << nlohmann::json{
+        {"firstLaunchMs", now - 3 * 86400000LL}, {"launches", launches}, {"significantEvents", significantEvents}};
+  }
+  ~PromptStorage() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  PromptStorage(const PromptStorage&) = delete;
+  PromptStorage& operator=(const PromptStorage&) = delete;
+};
+
 std::vector<std::string> clickThroughs(const InfoScene& s) {
   std::vector<std::string> out;
   for (auto& e : s.events())
@@ -324,22 +346,8 @@ TEST(ParentalGateSafeForms, TheMenusShareSheetWaitsForTheGateAndTheMenuStaysUsab
 
 TEST(ParentalGateSafeForms, ThePromptsOwnRateChoiceOpensTheStoreOnlyThroughTheGate) {
   // A second launch three days after the first, one robot touch short of the 30 significant events.
-  const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::system_clock::now().time_since_epoch())
-                          .count();
-  const auto storage = std::filesystem::temp_directory_path() / ("gadgel-gate-prompt-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(storage);
-  std::filesystem::create_directories(storage);
-  std::ofstream(storage / rt::RatePrompt::FILE_NAME)
-      << nlohmann::json{{"firstLaunchMs", now - 3 * 86400000LL}, {"launches", 1}, {"significantEvents", 29}};
-  struct Cleanup {
-    std::filesystem::path p;
-    ~Cleanup() {
-      std::error_code ec;
-      std::filesystem::remove_all(p, ec);
-    }
-  } cleanup{storage};
-  InfoScene s(540, 960, 1, storage);
+  const PromptStorage storage("gadgel-gate-prompt-", 1, 29);
+  InfoScene s(540, 960, 1, storage.dir);
   ASSERT_TRUE(s.playable());
   auto& prompt = rt::RatePrompt::get();
   ASSERT_TRUE(prompt.isCreated());
@@ -385,22 +393,8 @@ TEST(ParentalGateSafeForms, ThePromptsOwnRateChoiceOpensTheStoreOnlyThroughTheGa
 
 TEST(ParentalGateSafeForms, AGateAskedForDuringTheIntroShowsAboveItAndTakesTheHold) {
   // Counts reached on an earlier run: the prompt comes up at launch, over the intro.
-  const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::system_clock::now().time_since_epoch())
-                          .count();
-  const auto storage = std::filesystem::temp_directory_path() / ("gadgel-gate-intro-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(storage);
-  std::filesystem::create_directories(storage);
-  std::ofstream(storage / rt::RatePrompt::FILE_NAME)
-      << nlohmann::json{{"firstLaunchMs", now - 3 * 86400000LL}, {"launches", 3}, {"significantEvents", 40}};
-  struct Cleanup {
-    std::filesystem::path p;
-    ~Cleanup() {
-      std::error_code ec;
-      std::filesystem::remove_all(p, ec);
-    }
-  } cleanup{storage};
-  InfoScene s(540, 960, 1, storage);
+  const PromptStorage storage("gadgel-gate-intro-", 3, 40);
+  InfoScene s(540, 960, 1, storage.dir);
   auto& prompt = rt::RatePrompt::get();
   ASSERT_TRUE(s.advanceUntil([&] { return prompt.isShowing(); }, 1000));
   s.tapName(rt::RatePrompt::RATE_BUTTON);

@@ -19,7 +19,6 @@ struct OutboundLog {
   ~OutboundLog() {
     if (file) std::fclose(file);
   }
-  void onTurn() {}
 };
 
 }   // namespace

@@ -43,8 +43,6 @@ class ShareExtension {
   static std::string mailtoAddress(const std::vector<std::string>& recipients, const std::string& subject,
                                    const std::string& body);
 
-  void onTurn() {}
-
  private:
   bool _created = false;
 };

@@ -16,7 +16,6 @@ namespace {
 struct BrowserState {
   static constexpr bool ENDS_WITH_RUNTIME = true;   // rt::perRun: destroyed with its runtime
   SystemBrowser::Handler handler;
-  void onTurn() {}
 };
 
 // A desktop to hand addresses to: SDL's video is up on a driver that shows real windows.

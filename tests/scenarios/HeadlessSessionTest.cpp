@@ -96,6 +96,29 @@ TEST_F(HeadlessSession, IntroShowsTheSameCentredPictureCutToEachScreen) {
     }
 }
 
+TEST_F(HeadlessSession, AScreenWiderThanTallShowsTheUprightGardenOfItsTurnedTwin) {
+  // The app is drawn upright only: 1280 x 720 and 1136 x 768 are the same screens as 720 x 1280
+  // and 768 x 1136, held sideways. Drawn as they came, the portrait fit lay cut on the wide
+  // picture and the garden's lower half (and every control there) was off it.
+  for (const auto& [w, h] : {std::make_pair(1280, 720), std::make_pair(1136, 768)}) {
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    for (const bool turned : {false, true}) {
+      std::ostringstream script;
+      script << "screen " << (turned ? h : w) << " " << (turned ? w : h) << "\nseed 2\nstart\nwait 14000\n"
+             << "snapshot garden" << turned << "\ndump fit" << turned << "\n";
+      ASSERT_EQ(run(script.str()), 0) << size;
+    }
+    const Png wide = readPng(out / "garden0.png"), upright = readPng(out / "garden1.png");
+    ASSERT_EQ(wide.w, std::min(w, h)) << size;
+    ASSERT_EQ(wide.h, std::max(w, h)) << size;
+    EXPECT_TRUE(wide.px == upright.px) << size;
+    std::ifstream a(out / "fit0.json"), b(out / "fit1.json");
+    const nlohmann::json ja = nlohmann::json::parse(a), jb = nlohmann::json::parse(b);
+    EXPECT_EQ(ja, jb) << size;
+    fs::remove_all(out);
+  }
+}
+
 TEST_F(HeadlessSession, WritesLogAndDumpWithClockAndViews) {
   ASSERT_EQ(run("screen 540 960\nseed 3\nstart\nwait 250\nframes 2\ndump state\n"), 0);
   std::ifstream in(out / "state.json");

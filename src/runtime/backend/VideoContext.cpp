@@ -1,5 +1,7 @@
 #include "runtime/backend/VideoContext.hpp"
 
+#include <algorithm>
+
 #include "runtime/core/Log.hpp"
 
 namespace rt {
@@ -81,7 +83,13 @@ VideoContext::VideoContext(int screenW, int screenH, bool offscreen, const std::
     pixelW = screenW;
     pixelH = screenH;
   }
-  _renderer = std::make_unique<Renderer>(_sdlRenderer, pixelW, pixelH);
+  // The app is drawn upright only: a landscape output (a window, canvas or session screen wider
+  // than tall) shows the same portrait screen as its turned twin, letterboxed into it.
+  const int portraitW = std::min(pixelW, pixelH), portraitH = std::max(pixelW, pixelH);
+  if (portraitW != pixelW)
+    log("Video: the output is %dx%d, wider than tall; the app's screen is %dx%d, upright and letterboxed", pixelW,
+        pixelH, portraitW, portraitH);
+  _renderer = std::make_unique<Renderer>(_sdlRenderer, portraitW, portraitH);
   if (!_renderer->ok()) _error = "cannot create the screen texture";
 }
 

@@ -18,7 +18,8 @@ class VideoContext {
  public:
   // Offscreen, screenW x screenH is the app's screen in pixels. A window opens at that size in
   // points; the app's screen is then the renderer's output in pixels (larger on a high-density
-  // display: 1080 x 1920 for 540 x 960 points at a scale factor of 2).
+  // display: 1080 x 1920 for 540 x 960 points at a scale factor of 2). Either way the screen is
+  // upright: a size wider than tall gives its turned twin (1280 x 720 draws at 720 x 1280).
   VideoContext(int screenW, int screenH, bool offscreen, const std::string& title);
   ~VideoContext();
   VideoContext(const VideoContext&) = delete;

@@ -195,6 +195,9 @@ int SessionRunner::run(const SessionScript& script) {
           tempStorage = true;
         }
         runtime.setStorageDir(storage);
+        // The app is drawn upright only: a screen wider than tall gives its turned twin, as in
+        // the window.
+        if (screenW > screenH) std::swap(screenW, screenH);
         runtime.stage().screenWidth = screenW;
         runtime.stage().screenHeight = screenH;
         log("Session: screen %dx%d, storage %s", screenW, screenH, storage.string().c_str());

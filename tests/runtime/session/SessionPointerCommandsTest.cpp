@@ -1,7 +1,6 @@
 // The session commands that aim at controls by name, drag, turn the wheel and open views, and the
 // outbound record, run through the session runner on a small app of its own.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -199,7 +198,8 @@ TEST_F(SessionPointerCommands, DragMovesOncePerFrameAlongTheLineAndWheelTurns) {
 }
 
 TEST(OutboundRecord, EachOutboundActionIsOneLineWhetherItWorkedOrNot) {
-  const fs::path file = fs::temp_directory_path() / ("gadgel-outbound-" + std::to_string(::getpid()) + ".jsonl");
+  testing_support::TempDir dir("outbound");
+  const fs::path file = dir / "outbound.jsonl";
   {
     rt::Runtime runtime;
     std::string why;
@@ -213,7 +213,6 @@ TEST(OutboundRecord, EachOutboundActionIsOneLineWhetherItWorkedOrNot) {
   std::ifstream in(file);
   std::vector<nlohmann::json> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
-  fs::remove(file);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].dump(), R"({"kind":"browser","ok":true,"t":40,"url":"https://example.invalid/data.php?action=x","window":"_blank"})");
   EXPECT_EQ(lines[1]["ok"], false);

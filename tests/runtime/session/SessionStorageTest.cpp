@@ -17,6 +17,7 @@
 
 #include "runtime/core/Log.hpp"
 #include "runtime/session/SessionRunner.hpp"
+#include "support/RunSession.hpp"
 #include "support/TempDir.hpp"
 
 namespace fs = std::filesystem;
@@ -73,10 +74,10 @@ TEST(SessionStorage, LeavesNothingBehindAndClearsWhatKilledSessionsLeft) {
   };
   for (const Case& c : cases) {
     std::string error;
-    auto script = rt::parseSessionScript(c.script, &error);
-    ASSERT_TRUE(script) << error;
-    rt::SessionRunner runner(tmp / "out", [] { return std::make_unique<StorageUsingApp>(); });
-    EXPECT_EQ(runner.run(*script), c.code) << c.name << ": " << runner.error();
+    EXPECT_EQ(testing_support::runSession(
+                  tmp / "out", c.script, [] { return std::make_unique<StorageUsingApp>(); }, &error),
+              c.code)
+        << c.name << ": " << error;
     EXPECT_EQ(sessionFolders(tmp.path()), (std::vector<std::string>{alive, other})) << c.name;
   }
 

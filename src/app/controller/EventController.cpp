@@ -3,15 +3,3 @@
 #include "runtime/core/PerRun.hpp"
 
 EventController& EventController::getInstance() { return rt::perRun<EventController>(); }
-
-void EventController::removeAllListeners() {
-  playGADGELAnimation.removeAll();
-  GADGELanimFinished.removeAll();
-  GADGELIntroFinished.removeAll();
-  playGADGELDance.removeAll();
-  playGADGELChild.removeAll();
-  GADGELChildStop.removeAll();
-  powerDownGADGEL.removeAll();
-  highFiveSelectedSignal.removeAll();
-  highFiveSignal.removeAll();
-}

@@ -59,5 +59,4 @@ class EventController {
  private:
   friend struct rt::PerRunAccess;   // one per run: rt::perRun
   EventController() = default;
-  void removeAllListeners();
 };

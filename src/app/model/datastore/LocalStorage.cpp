@@ -1,6 +1,5 @@
 #include "app/model/datastore/LocalStorage.hpp"
 
-#include <cstdio>
 #include <new>
 
 #include "runtime/core/Log.hpp"
@@ -37,7 +36,7 @@ std::optional<std::string> LocalStorage::placeStaged(rt::FileStore& files) {
   int target = newest + 1;
   if (newest == MAX_UNREADABLE) {
     const std::string oldest = unreadableName(1);
-    if (std::remove(files.pathOf(oldest).c_str()) != 0) {
+    if (_ops->unlink(files.pathOf(oldest).c_str()) != 0) {
       rt::log("LocalStorage: cannot drop the oldest kept file %s; the newest stays as %s", oldest.c_str(), staged.c_str());
       return std::nullopt;
     }

@@ -287,6 +287,36 @@ TEST_F(LocalStorageTest, ACopyLeftStagedByAStoppedRunIsPlacedAtTheNextStart) {
   EXPECT_TRUE(logged("left by the last run"));
 }
 
+// With every slot in use and the oldest kept file impossible to remove, a new damaged file
+// stays staged and the kept ones are untouched; a later start that can remove it places it.
+TEST_F(LocalStorageTest, ADamagedFileStaysStagedWhileTheOldestKeptOneCannotBeRemoved) {
+  struct NoUnlinkOps : rt::FileOps {
+    int unlink(const char*) override {
+      errno = EACCES;
+      return -1;
+    }
+  };
+  auto kept = [](int slot) { return Bytes{'k', static_cast<uint8_t>('0' + slot)}; };
+  for (int k = 1; k <= LocalStorage::MAX_UNREADABLE; ++k) writeAll(dir / LocalStorage::unreadableName(k), kept(k));
+  const fs::path staged = dir / (std::string(LocalStorage::FILE_NAME) + LocalStorage::STAGED_SUFFIX);
+  writeAll(file(), {'n', 'e', 'w'});
+  NoUnlinkOps noUnlink;
+  storage().setFileOps(noUnlink);
+  storage().loadFile();
+  EXPECT_TRUE(logged("cannot drop the oldest kept file"));
+  EXPECT_EQ(readAll(staged), (Bytes{'n', 'e', 'w'}));
+  for (int k = 1; k <= LocalStorage::MAX_UNREADABLE; ++k)
+    EXPECT_EQ(readAll(dir / LocalStorage::unreadableName(k)), kept(k)) << "slot " << k;
+  EXPECT_EQ(onDisk().recordedTime, 0u);   // a readable default file replaced it all the same
+
+  storage().setFileOps(rt::FileOps::system());
+  storage().loadFile();
+  EXPECT_FALSE(fs::exists(staged));
+  for (int k = 1; k < LocalStorage::MAX_UNREADABLE; ++k)
+    EXPECT_EQ(readAll(dir / LocalStorage::unreadableName(k)), kept(k + 1)) << "slot " << k;
+  EXPECT_EQ(readAll(dir / LocalStorage::unreadableName(LocalStorage::MAX_UNREADABLE)), (Bytes{'n', 'e', 'w'}));
+}
+
 // Things at the save file's path that are not regular files: the start neither hangs (a FIFO
 // with no writer blocks a plain open) nor reads a device without end; it uses a default record
 // and leaves the thing where it is.

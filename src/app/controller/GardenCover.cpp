@@ -12,9 +12,9 @@
 
 namespace {
 
-bool hasContent(const char* key) {
+bool hasArtwork(const char* key) {
   ViewPtr v = ViewManager::getView(key);
-  return v && v->numChildren() > 0;
+  return v && v->hasArtwork();
 }
 
 // The other platform's voice stand-in has no microphone to report on: it counts as muted.
@@ -32,14 +32,14 @@ void GardenCover::watch() {
 }
 
 bool GardenCover::isDialogUp() const {
-  return rt::RatePrompt::get().isShowing() || hasContent(ViewTypes::PARENTAL_GATE);
+  return rt::RatePrompt::get().isShowing() || hasArtwork(ViewTypes::PARENTAL_GATE);
 }
 
 bool GardenCover::isCovered() const {
   if (isDialogUp()) return true;
   for (const char* key : {ViewTypes::INFO, ViewTypes::HOWTOPLAY, ViewTypes::VISITGADGEL, ViewTypes::RATEAPP,
                           ViewTypes::SHAREAPP, ViewTypes::CREDITS, ViewTypes::NO_MIC})
-    if (hasContent(key)) return true;
+    if (hasArtwork(key)) return true;
   return false;
 }
 

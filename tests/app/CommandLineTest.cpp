@@ -77,6 +77,13 @@ TEST(CommandLine, RobotVoiceRefusesBadInputAndReportsFailedWrites) {
   auto conv = [](const std::string& in, const std::string& out) {
     return std::vector<std::string>{"--robot-voice", in, out};
   };
+  // A fresh WAV of that rate and length, converted into o.wav.
+  auto convWav = [conv](uint32_t rate, uint32_t frames) {
+    return [conv, rate, frames](const TempDir& t) {
+      writeWav(t / "in.wav", rate, frames);
+      return conv((t / "in.wav").string(), (t / "o.wav").string());
+    };
+  };
   const Case cases[] = {
       {"a folder as input", [&](const TempDir& t) { return conv(t.path().string(), (t / "o.wav").string()); }, 1,
        "not a regular file"},
@@ -84,42 +91,12 @@ TEST(CommandLine, RobotVoiceRefusesBadInputAndReportsFailedWrites) {
        "not a regular file"},
       {"a missing input", [&](const TempDir& t) { return conv((t / "none.wav").string(), (t / "o.wav").string()); }, 1,
        "cannot read"},
-      {"a rate of 1 Hz",
-       [&](const TempDir& t) {
-         writeWav(t / "in.wav", 1, 100);
-         return conv((t / "in.wav").string(), (t / "o.wav").string());
-       },
-       1, "sample rate of 1 Hz is outside 8000 to 192000 Hz"},
-      {"a rate just under 8 kHz",
-       [&](const TempDir& t) {
-         writeWav(t / "in.wav", 7999, 800);
-         return conv((t / "in.wav").string(), (t / "o.wav").string());
-       },
-       1, "sample rate of 7999 Hz"},
-      {"a rate just over 192 kHz",
-       [&](const TempDir& t) {
-         writeWav(t / "in.wav", 192001, 800);
-         return conv((t / "in.wav").string(), (t / "o.wav").string());
-       },
-       1, "sample rate of 192001 Hz"},
-      {"8 kHz is fine",
-       [&](const TempDir& t) {
-         writeWav(t / "in.wav", 8000, 4000);
-         return conv((t / "in.wav").string(), (t / "o.wav").string());
-       },
-       0, ""},
-      {"192 kHz is fine",
-       [&](const TempDir& t) {
-         writeWav(t / "in.wav", 192000, 20000);
-         return conv((t / "in.wav").string(), (t / "o.wav").string());
-       },
-       0, ""},
-      {"longer than five minutes",
-       [&](const TempDir& t) {
-         writeWav(t / "in.wav", 8000, 8000 * 301);
-         return conv((t / "in.wav").string(), (t / "o.wav").string());
-       },
-       1, "lasts 301 s; at most 300 s are read"},
+      {"a rate of 1 Hz", convWav(1, 100), 1, "sample rate of 1 Hz is outside 8000 to 192000 Hz"},
+      {"a rate just under 8 kHz", convWav(7999, 800), 1, "sample rate of 7999 Hz"},
+      {"a rate just over 192 kHz", convWav(192001, 800), 1, "sample rate of 192001 Hz"},
+      {"8 kHz is fine", convWav(8000, 4000), 0, ""},
+      {"192 kHz is fine", convWav(192000, 20000), 0, ""},
+      {"longer than five minutes", convWav(8000, 8000 * 301), 1, "lasts 301 s; at most 300 s are read"},
       {"a file too large to read",
        [&](const TempDir& t) {
          writeWav(t / "in.wav", 44100, 100);

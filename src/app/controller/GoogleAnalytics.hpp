@@ -14,11 +14,8 @@
 namespace rt {
 class Analytics;
 class Tracker;
-}   // namespace rt
-
-namespace rt {
 struct PerRunAccess;
-}
+}   // namespace rt
 
 class GoogleAnalytics {
  public:

@@ -179,9 +179,9 @@ void SoundPlaybackView::build() {
   // Nothing pressed or swiped on the soundboard reaches the garden under it.
   addChild(InputBlocker::create());
   addChild(_artwork);
-  const DeviceSettings& d = DeviceSettings::getInstance();
-  _artwork->x = d.left() + (d.right() - d.left()) * 0.5;
-  _artwork->y = d.top() + (d.bottom() - d.top()) * 0.5;
+  const rt::Point centre = DeviceSettings::getInstance().centerPoint();
+  _artwork->x = centre.x;
+  _artwork->y = centre.y;
 
   _panel = _artwork->find<rt::Container>("panel");
   if (!_panel) rt::log("SoundPlaybackView: the artwork has no panel");

@@ -113,17 +113,14 @@ ParentalGateView::Phase ParentalGateView::phase() const {
 }
 
 void ParentalGateView::onArtworkBuilt() {
-  if (_panel) {
-    _panel->x = PANEL_BEFORE_X;
-    _panel->mouseEnabled = false;   // only its button takes presses
-  }
+  if (_panel) _panel->mouseEnabled = false;   // only its button takes presses
+  // A fresh backdrop fades in from clear; one still shown fades on from where it is.
   if (auto black = _graphics->getChildByName("black_mc")) black->alpha = 0;
 }
 
 void ParentalGateView::transitionIn() {
   // A request while the gate goes out brings it back: the old exit must not tear the new one down.
   if (isLeaving()) tearDownArtwork();
-  const bool fresh = !isBuilt();
   if (!buildArtwork()) return;
   // Above every other view: the rating prompt can ask for the gate over the intro or the game, which are drawn
   // above the info views.
@@ -131,18 +128,13 @@ void ParentalGateView::transitionIn() {
   GoogleAnalytics::getInstance().trackScreenView(SCREEN_NAME);
   rt::log("ParentalGate: in; the %s action waits for a hold of more than %u ms", actionName(pendingAction()), HOLD_MS);
   View::transitionIn();
-  auto black = _graphics->getChildByName("black_mc");
-  if (black) {
-    if (fresh) black->alpha = 0;
-    fade(black, 1, 0);
-  }
+  if (auto black = _graphics->getChildByName("black_mc")) fade(black, 1, 0);
   slidePanelIn();
   // Nothing of the garden listens while the gate is up.
   GardenCover::getInstance().check();
 }
 
 void ParentalGateView::transitionOut() {
-  if (!isBuilt()) return;
   if (!beginExit()) return;
   stopCheck();
   scaleButton(1);

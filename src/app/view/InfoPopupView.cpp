@@ -52,6 +52,12 @@ void InfoPopupView::showMainMenu() {
   slidePanelIn();
 }
 
+void InfoPopupView::handBackToRobot() {
+  StateController::getInstance().currentState = StateController::STATE_READY;
+  GoogleAnalytics::getInstance().trackScreenView("GADGEL Interaction View");
+  if (auto hud = ViewManager::getViewAs<HUDView>(ViewTypes::HUD)) hud->enableHUD();
+}
+
 void InfoPopupView::hideForScreen(const char* key, rt::DisplayObject* control) {
   _enabled = false;
   ButtonClickController::getInstance().click(control);
@@ -66,11 +72,8 @@ void InfoPopupView::onControlTap(const std::string& id, rt::DisplayObject* contr
   if (!_enabled) return;
   if (id == "close_btn") {
     ButtonClickController::getInstance().click(control);
-    StateController::getInstance().currentState = StateController::STATE_READY;
-    GoogleAnalytics::getInstance().trackScreenView("GADGEL Interaction View");
-    if (auto hud = ViewManager::getViewAs<HUDView>(ViewTypes::HUD)) hud->enableHUD();
+    handBackToRobot();
     transitionOut();
-    _enabled = false;
   } else if (id == "howToPlay_btn") {
     hideForScreen(ViewTypes::HOWTOPLAY, control);
   } else if (id == "visitGadgel_btn") {

@@ -21,6 +21,9 @@ class InfoPopupView : public PanelView {
   void transitionOut() override;
   // Brings the panel back after a screen went back to the menu; enables the menu.
   void showMainMenu();
+  // The garden is the child's again: the robot ready, its screen view sent, the HUD enabled. The
+  // menu's close button and a screen's close button both end the menu with it.
+  static void handBackToRobot();
 
   bool enabled() const { return _enabled; }
   void addToDump(nlohmann::json& dump) const override;   // the dump's "info" section

@@ -2,10 +2,8 @@
 
 #include "app/controller/ButtonClickController.hpp"
 #include "app/controller/GoogleAnalytics.hpp"
-#include "app/controller/StateController.hpp"
 #include "app/model/AppSettings.hpp"
 #include "app/model/ViewTypes.hpp"
-#include "app/view/HUDView.hpp"
 #include "app/view/InfoPopupView.hpp"
 #include "app/view/ParentalGateView.hpp"
 #include "lib/display/view/ViewManager.hpp"
@@ -70,9 +68,7 @@ void InfoScreenView::close(rt::DisplayObject* control) {
   if (isLeaving()) return;
   click(control);
   if (auto menu = ViewManager::getView(ViewTypes::INFO)) menu->transitionOut();
-  StateController::getInstance().currentState = StateController::STATE_READY;
-  GoogleAnalytics::getInstance().trackScreenView("GADGEL Interaction View");
-  if (auto hud = ViewManager::getViewAs<HUDView>(ViewTypes::HUD)) hud->enableHUD();
+  InfoPopupView::handBackToRobot();
   transitionOut();
 }
 

@@ -188,7 +188,6 @@ void WhackRatView::build() {
   }
   slide(_intro, true);
 
-  if (_count) _count->visible = false;
   setText("bestScore_mc", "BEST SCORE: " + std::to_string(LocalStorage::getInstance().saveFile.whackRatBestScore));
   setText("timeLeft", "45:00");
   setText("score", "0");
@@ -638,22 +637,22 @@ std::string WhackRatView::holeLabel(int index) const {
   return best;
 }
 
-void WhackRatView::setText(const char* field, const std::string& value) {
+// The game's text fields lie on the board, in the timer and on the game-over card.
+rt::TextField* WhackRatView::textField(const char* field) const {
   for (const rt::ClipPtr& parent : {_board, _timer, _over}) {
     if (!parent) continue;
-    if (auto t = parent->getChild<rt::TextField>(field)) {
-      t->text = value;
-      return;
-    }
+    if (auto t = parent->getChild<rt::TextField>(field)) return t.get();
   }
+  return nullptr;
+}
+
+void WhackRatView::setText(const char* field, const std::string& value) {
+  if (rt::TextField* t = textField(field)) t->text = value;
 }
 
 std::string WhackRatView::text(const char* field) const {
-  for (const rt::ClipPtr& parent : {_board, _timer, _over}) {
-    if (!parent) continue;
-    if (auto t = parent->getChild<rt::TextField>(field)) return t->text;
-  }
-  return "";
+  const rt::TextField* t = textField(field);
+  return t ? t->text : "";
 }
 
 // =====================================================================================

@@ -140,6 +140,7 @@ class WhackRatView : public View {
   void syncMuteButton();
   void showTimeLeft(int64_t ms);
   void setText(const char* field, const std::string& value);
+  rt::TextField* textField(const char* field) const;
   rt::Clip* ratClip(int index) const;
   double panelInX() const;
   double panelParkedX(const rt::Clip& panel) const;

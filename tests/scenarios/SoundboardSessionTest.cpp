@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "SoundboardScene.hpp"
+#include "support/SessionOutputs.hpp"
 #include "app/GadgelSessionApp.hpp"
 #include "lib/display/view/ViewManager.hpp"
 #include "runtime/audio/WavFile.hpp"
@@ -28,17 +29,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-nlohmann::json readJson(const fs::path& p) {
-  std::ifstream in(p);
-  return nlohmann::json::parse(in);
-}
-
-long long logTime(const fs::path& log, const std::string& text) {
-  std::ifstream in(log);
-  for (std::string line; std::getline(in, line);)
-    if (line.find(text) != std::string::npos) return std::stoll(line);
-  return -1;
-}
+using testing_support::findOnLeftChannel;
+using testing_support::HeardAt;
+using testing_support::logTime;
+using testing_support::readJson;
 
 // The save file as an independent reader sees it: the object's members by name.
 struct StoredFile {
@@ -143,29 +137,12 @@ TEST_F(SoundboardSession, ARecordingSurvivesARestartIsHeardAndIsDeleted) {
   rt::WavData wav;
   std::string error;
   ASSERT_TRUE(rt::readWav(out / "second" / "audio.wav", wav, &error)) << error;
-  const size_t frames = wav.samples.size() / 2;
   const size_t span = std::min<size_t>(file.recording.size(), 44100);
-  double refEnergy = 0;
-  for (size_t i = 0; i < span; ++i) refEnergy += static_cast<double>(file.recording[i]) * file.recording[i];
-  ASSERT_GT(refEnergy, 1.0) << "the stored recording is silent";
   const long long expectedAt = static_cast<long long>(std::llround(replay * 44.1));
-  double best = -1, bestEnergy = 0;
-  for (long long at = expectedAt - 441; at <= expectedAt + 2646; ++at) {
-    if (at < 0 || static_cast<size_t>(at) + span > frames) continue;
-    double dot = 0, energy = 0;
-    for (size_t i = 0; i < span; ++i) {
-      const double v = wav.samples[2 * (static_cast<size_t>(at) + i)];
-      dot += v * file.recording[i];
-      energy += v * v;
-    }
-    const double c = energy > 0 ? dot / std::sqrt(energy * refEnergy) : 0;
-    if (c > best) {
-      best = c;
-      bestEnergy = energy;
-    }
-  }
-  EXPECT_GT(best, 0.9) << "the stored recording is not what was heard";
-  EXPECT_GT(10 * std::log10(bestEnergy / span), -35.0) << "heard, at a level a child hears";
+  const HeardAt heard = findOnLeftChannel(wav.samples, file.recording, span, expectedAt);
+  ASSERT_GT(heard.soundEnergy, 1.0) << "the stored recording is silent";
+  EXPECT_GT(heard.correlation, 0.9) << "the stored recording is not what was heard";
+  EXPECT_GT(10 * std::log10(heard.energy / span), -35.0) << "heard, at a level a child hears";
 }
 
 // Every control the child presses lies inside the visible part of the design area on each screen

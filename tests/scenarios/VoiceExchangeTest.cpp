@@ -18,6 +18,7 @@
 #include "lib/display/view/ViewManager.hpp"
 #include "runtime/audio/WavFile.hpp"
 #include "runtime/session/SessionRunner.hpp"
+#include "support/SessionOutputs.hpp"
 
 namespace fs = std::filesystem;
 
@@ -41,20 +42,8 @@ void writeVoice(const fs::path& path) {
   w.write(v.data(), v.size());
 }
 
-// The time of the first log line that contains `text`, or -1.
-long long logTime(const fs::path& log, const std::string& text) {
-  std::ifstream in(log);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.find(text) != std::string::npos) return std::stoll(line);
-  }
-  return -1;
-}
-
-nlohmann::json readJson(const fs::path& p) {
-  std::ifstream in(p);
-  return nlohmann::json::parse(in);
-}
+using testing_support::logTime;
+using testing_support::readJson;
 
 class VoiceExchange : public ::testing::Test {
  protected:
@@ -130,30 +119,12 @@ TEST_F(VoiceExchange, TheRobotsVoiceIsHeardWhenTheScheduleSays) {
   ASSERT_TRUE(rt::readWav(dir / "audio.wav", wav, &error)) << error;
   ASSERT_EQ(wav.channels, 2);
   ASSERT_EQ(wav.rate, 44100u);
-  const size_t frames = wav.samples.size() / 2;
   const size_t span = std::min<size_t>(result.size(), 44100 * 3 / 2);
   const long long expectedAt = static_cast<long long>(std::llround(replay * 44.1));
-  double best = -1;
-  long long bestAt = 0;
-  double resultEnergy = 0;
-  for (size_t i = 0; i < span; ++i) resultEnergy += static_cast<double>(result[i]) * result[i];
-  ASSERT_GT(resultEnergy, 1.0) << "the conversion came out silent";
-  for (long long at = expectedAt - 441; at <= expectedAt + 2646; ++at) {
-    if (at < 0 || static_cast<size_t>(at) + span > frames) continue;
-    double dot = 0, energy = 0;
-    for (size_t i = 0; i < span; ++i) {
-      const double s = wav.samples[2 * (static_cast<size_t>(at) + i)];
-      dot += s * result[i];
-      energy += s * s;
-    }
-    const double c = energy > 0 ? dot / std::sqrt(energy * resultEnergy) : 0;
-    if (c > best) {
-      best = c;
-      bestAt = at;
-    }
-  }
-  EXPECT_GT(best, 0.7) << "the robot's voice is not in audio.wav after the conversion";
-  EXPECT_NEAR(static_cast<double>(bestAt - expectedAt) / 44.1, 0.0, 30.0) << "the replay is heard off schedule";
+  const testing_support::HeardAt heard = testing_support::findOnLeftChannel(wav.samples, result, span, expectedAt);
+  ASSERT_GT(heard.soundEnergy, 1.0) << "the conversion came out silent";
+  EXPECT_GT(heard.correlation, 0.7) << "the robot's voice is not in audio.wav after the conversion";
+  EXPECT_NEAR(static_cast<double>(heard.at - expectedAt) / 44.1, 0.0, 30.0) << "the replay is heard off schedule";
 }
 
 }   // namespace

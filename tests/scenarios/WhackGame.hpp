@@ -72,16 +72,8 @@ class WhackGame : public GardenScene {
     runtime.input().pointerUp(x, y);
   }
 
-  rt::DisplayObject* find(const std::string& name) const {
-    std::function<rt::DisplayObject*(rt::DisplayObject*)> walk = [&](rt::DisplayObject* o) -> rt::DisplayObject* {
-      if (o->name == name) return o;
-      if (auto* c = dynamic_cast<rt::Container*>(o))
-        for (const auto& ch : c->children())
-          if (auto* hit = walk(ch.get())) return hit;
-      return nullptr;
-    };
-    return walk(&game());
-  }
+  // The game's first display object of that name, depth first; null when there is none.
+  rt::DisplayObject* find(const std::string& name) const { return game().findByName(name).get(); }
 
   // The game section of the session dump.
   nlohmann::json dumpGame() const { return sessionDump()["game"]; }

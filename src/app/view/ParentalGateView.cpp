@@ -68,6 +68,10 @@ void ParentalGateView::showParentalGate(const std::string& url, bool facebook, b
     _isURL = true;
     _url = url;
   }
+  holdOrRun();
+}
+
+void ParentalGateView::holdOrRun() {
   // The gate holds on every platform while it is enabled: a child's one tap must not leave the app.
   if (!isInForce()) {
     success();
@@ -89,11 +93,7 @@ void ParentalGateView::requestAction(Action action) {
   _isURL = _isFacebook = _isTweet = _isRating = false;
   _isEmail = action == Action::EMAIL;
   _isShareSheet = action == Action::SHARE_SHEET;
-  if (!isInForce()) {
-    success();
-    return;
-  }
-  transitionIn();
+  holdOrRun();
 }
 
 ParentalGateView::Action ParentalGateView::pendingAction() const {

@@ -77,6 +77,8 @@ class ParentalGateView : public PanelView {
   void onArtworkBuilt() override;
 
  private:
+  // The request just set: the gate comes in where it is in force, else the action runs at once.
+  void holdOrRun();
   void startHold();
   void stopCheck();
   void checkHold();

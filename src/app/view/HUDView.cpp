@@ -51,16 +51,19 @@ rt::DisplayObjectPtr HUDView::button(const char* buttonName) const {
   return _artwork ? _artwork->getChildByName(buttonName) : nullptr;
 }
 
-bool HUDView::rosetteVisible() const {
+rt::DisplayObjectPtr HUDView::rosette() const {
   auto game = std::dynamic_pointer_cast<rt::Container>(button(GAME));
-  auto rosette = game ? game->getChildByName(ROSETTE) : nullptr;
-  return rosette && rosette->visible;
+  return game ? game->getChildByName(ROSETTE) : nullptr;
+}
+
+bool HUDView::rosetteVisible() const {
+  auto r = rosette();
+  return r && r->visible;
 }
 
 void HUDView::hideRosetteIfStored() {
   if (!LocalStorage::getInstance().saveFile.hideRosette) return;
-  auto game = std::dynamic_pointer_cast<rt::Container>(button(GAME));
-  if (auto rosette = game ? game->getChildByName(ROSETTE) : nullptr) rosette->visible = false;
+  if (auto r = rosette()) r->visible = false;
 }
 
 void HUDView::build() {

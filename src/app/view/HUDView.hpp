@@ -60,6 +60,7 @@ class HUDView : public View {
   void fadeTo(double target);
   void hideRosetteIfStored();
   rt::DisplayObjectPtr button(const char* buttonName) const;
+  rt::DisplayObjectPtr rosette() const;   // on the game button
   double restY() const;
   double parkedY() const;
 

@@ -383,8 +383,9 @@ void SoundPlaybackView::handleRecordPlayButton() {
   if (_recordState == BLANK_RECORDING) {
     // A recording the engine holds without a saved length cannot be offered; it must not stand
     // in the way of the new one either (the engine keeps only the first recording it stores).
-    if (withVoiceEngine([](auto& e) { return e.isSoundboardAvailable(); }))
-      withVoiceEngine([](auto& e) { e.deleteSoundboardFile(); });
+    withVoiceEngine([](auto& e) {
+      if (e.isSoundboardAvailable()) e.deleteSoundboardFile();
+    });
     _recordState = RECORDING;
     _recordStart = now();
     startFrameStep();

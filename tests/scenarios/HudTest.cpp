@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -24,7 +23,8 @@
 #include "lib/sound/SoundManager.hpp"
 #include "runtime/backend/sim/SimMicSource.hpp"
 #include "runtime/display/DisplayQuery.hpp"
-#include "runtime/session/SessionRunner.hpp"
+#include "support/RunSession.hpp"
+#include "support/SessionOutputs.hpp"
 
 namespace {
 
@@ -261,24 +261,20 @@ TEST(Hud, EachButtonRunsItsStepsInOrder) {
 
 // ---- the rosette across a restart, by headless sessions on one storage folder
 
-nlohmann::json readJson(const fs::path& p) {
-  std::ifstream in(p);
-  return nlohmann::json::parse(in);
-}
+std::unique_ptr<rt::SessionApp> gadgelApp() { return std::make_unique<GadgelSessionApp>(); }
 
 TEST(Hud, TheRosetteIsHiddenAfterTheFirstGameTapAndStaysHiddenAfterARestart) {
   const fs::path base = fs::temp_directory_path() / ("gadgel-rosette-" + std::to_string(::getpid()));
   fs::remove_all(base);
   const fs::path storage = base / "storage";
   auto run = [&](const std::string& name, const std::string& body) {
-    std::string err;
-    auto parsed = rt::parseSessionScript("storage " + storage.string() + "\nstart\nwait 12000\n" + body, &err);
-    EXPECT_TRUE(parsed) << err;
-    rt::SessionRunner runner(base / name, [] { return std::make_unique<GadgelSessionApp>(); });
-    EXPECT_EQ(runner.run(*parsed), 0) << runner.error();
+    const std::string script = "storage " + storage.string() + "\nstart\nwait 12000\n" + body;
+    std::string error;
+    EXPECT_EQ(testing_support::runSession(base / name, script, gadgelApp, &error), 0) << error;
   };
   run("first", "dump fresh\ntapname playGame_mc\nwait 100\ndump tapped\nopen hud\nwait 100\ndump back\n");
   run("second", "dump again\n");
+  using testing_support::readJson;
   const auto fresh = readJson(base / "first" / "fresh.json");
   const auto tapped = readJson(base / "first" / "tapped.json");
   const auto back = readJson(base / "first" / "back.json");

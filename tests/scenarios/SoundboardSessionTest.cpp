@@ -18,11 +18,11 @@
 #include <nlohmann/json.hpp>
 
 #include "SoundboardScene.hpp"
+#include "support/RunSession.hpp"
 #include "support/SessionOutputs.hpp"
 #include "app/GadgelSessionApp.hpp"
 #include "lib/display/view/ViewManager.hpp"
 #include "runtime/audio/WavFile.hpp"
-#include "runtime/session/SessionRunner.hpp"
 #include "runtime/storage/amf3/Amf3Reader.hpp"
 
 namespace fs = std::filesystem;
@@ -33,6 +33,9 @@ using testing_support::findOnLeftChannel;
 using testing_support::HeardAt;
 using testing_support::logTime;
 using testing_support::readJson;
+
+// The app every session of this file runs.
+std::unique_ptr<rt::SessionApp> gadgelApp() { return std::make_unique<GadgelSessionApp>(); }
 
 // The save file as an independent reader sees it: the object's members by name.
 struct StoredFile {
@@ -80,11 +83,8 @@ class SoundboardSession : public ::testing::Test {
     fs::remove_all(out);
   }
   void run(const std::string& name, const std::string& script) {
-    std::string parseError;
-    auto parsed = rt::parseSessionScript(script, &parseError);
-    ASSERT_TRUE(parsed) << parseError;
-    rt::SessionRunner runner(out / name, [] { return std::make_unique<GadgelSessionApp>(); });
-    ASSERT_EQ(runner.run(*parsed), 0) << runner.error();
+    std::string error;
+    ASSERT_EQ(testing_support::runSession(out / name, script, gadgelApp, &error), 0) << error;
   }
   fs::path out;
 };

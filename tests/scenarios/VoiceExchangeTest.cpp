@@ -17,7 +17,7 @@
 #include "app/controller/androidtuner/Tuner.hpp"
 #include "lib/display/view/ViewManager.hpp"
 #include "runtime/audio/WavFile.hpp"
-#include "runtime/session/SessionRunner.hpp"
+#include "support/RunSession.hpp"
 #include "support/SessionOutputs.hpp"
 
 namespace fs = std::filesystem;
@@ -45,6 +45,9 @@ void writeVoice(const fs::path& path) {
 using testing_support::logTime;
 using testing_support::readJson;
 
+// The app every session of this file runs.
+std::unique_ptr<rt::SessionApp> gadgelApp() { return std::make_unique<GadgelSessionApp>(); }
+
 class VoiceExchange : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -69,14 +72,9 @@ TEST_F(VoiceExchange, TheRobotsVoiceIsHeardWhenTheScheduleSays) {
       voice.string() +
       "\n"
       "wait 300\ndump recording\nwait 2400\ndump converting\nwait 5000\ndump after\n";
-  std::string parseError;
-  auto parsed = rt::parseSessionScript(script, &parseError);
-  ASSERT_TRUE(parsed) << parseError;
   const fs::path dir = out / "session";
-  {
-    rt::SessionRunner runner(dir, [] { return std::make_unique<GadgelSessionApp>(); });
-    ASSERT_EQ(runner.run(*parsed), 0) << runner.error();
-  }
+  std::string runError;
+  ASSERT_EQ(testing_support::runSession(dir, script, gadgelApp, &runError), 0) << runError;
   const long long speakAt = 10200;
 
   // The flags, as the robot polls them.
@@ -141,14 +139,9 @@ TEST_F(VoiceExchange, TheRobotListensTalksBackAndPlaysOnAfterwards) {
   const std::string script = "screen 540 960\nseed 9\nstart\nwait 11000\nspeak " + voice.string() +
                              "\nwait 400\ndump listening\nwait 3200\ndump talking\nwait 6000\ndump ready\n"
                              "tap 270 655\nwait 100\ndump tapped\nwait 16000\ndump after\n";
-  std::string parseError;
-  auto parsed = rt::parseSessionScript(script, &parseError);
-  ASSERT_TRUE(parsed) << parseError;
   const fs::path dir = out / "exchange";
-  {
-    rt::SessionRunner runner(dir, [] { return std::make_unique<GadgelSessionApp>(); });
-    ASSERT_EQ(runner.run(*parsed), 0) << runner.error();
-  }
+  std::string runError;
+  ASSERT_EQ(testing_support::runSession(dir, script, gadgelApp, &runError), 0) << runError;
   const nlohmann::json listening = readJson(dir / "listening.json");
   EXPECT_EQ(listening["currentState"], "state_recording_user_audio");
   EXPECT_EQ(listening["robot"]["clip"], "GADGEL_31");

@@ -224,27 +224,41 @@ ArtBuilder::Report ArtBuilder::build(const Options& options) {
         atlasPieces[name] = entry;
     }
 
-    for (int d : DENSITIES) {
-        std::vector<Image> rasters;
-        std::vector<AtlasPacker::Size> sizes;
-        for (const std::string& name : names) {
-            auto img = load(options.tempDir / ("d" + std::to_string(d)) / (name + ".png"), pieces.at(name), d);
-            if (!img) continue;
-            sizes.push_back({img->width(), img->height()});
-            rasters.push_back(std::move(*img));
-        }
-        if (!errors.empty()) return report;
-        AtlasPacker::Layout layout = AtlasPacker::pack(sizes);
-        for (int i : layout.oversized) errors.push_back(oversizeMessage(pieces.at(names[i]), d));
-        if (!errors.empty()) return report;
+    // Pieces of one folder share pages and no other folder's pieces are on them: the app uploads a page when a
+    // piece on it is first drawn, so the garden's pages hold no screen's art and a screen never opened costs
+    // nothing.
+    std::map<std::string, std::vector<std::string>> groups;
+    for (const std::string& name : names)
+        groups[pieces.at(name).file.parent_path().lexically_relative(piecesDir).generic_string()].push_back(name);
 
+    for (int d : DENSITIES) {
         std::vector<Image>& pages = pagesByDensity[d];
-        for (const AtlasPacker::Size& s : layout.pages) pages.emplace_back(s.w, s.h);
-        for (size_t i = 0; i < names.size(); ++i) {
-            const AtlasPacker::Place& p = layout.places[i];
-            pages[p.page].blit(rasters[i], p.x, p.y);
-            atlasPieces[names[i]][std::to_string(d)] = {
-                {"page", p.page}, {"x", p.x}, {"y", p.y}, {"w", rasters[i].width()}, {"h", rasters[i].height()}};
+        for (const auto& [group, members] : groups) {
+            std::vector<Image> rasters;
+            std::vector<AtlasPacker::Size> sizes;
+            for (const std::string& name : members) {
+                auto img = load(options.tempDir / ("d" + std::to_string(d)) / (name + ".png"), pieces.at(name), d);
+                if (!img) continue;
+                sizes.push_back({img->width(), img->height()});
+                rasters.push_back(std::move(*img));
+            }
+            if (!errors.empty()) return report;
+            AtlasPacker::Layout layout = AtlasPacker::pack(sizes);
+            for (int i : layout.oversized) errors.push_back(oversizeMessage(pieces.at(members[i]), d));
+            if (!errors.empty()) return report;
+
+            const int first = static_cast<int>(pages.size());
+            for (const AtlasPacker::Size& s : layout.pages) pages.emplace_back(s.w, s.h);
+            for (size_t i = 0; i < members.size(); ++i) {
+                const AtlasPacker::Place& p = layout.places[i];
+                const int page = first + p.page;
+                pages[static_cast<size_t>(page)].blit(rasters[i], p.x, p.y);
+                atlasPieces[members[i]][std::to_string(d)] = {{"page", page},
+                                                              {"x", p.x},
+                                                              {"y", p.y},
+                                                              {"w", rasters[i].width()},
+                                                              {"h", rasters[i].height()}};
+            }
         }
     }
 

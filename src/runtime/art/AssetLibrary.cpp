@@ -338,8 +338,10 @@ bool AssetLibrary::load(const std::filesystem::path& dir, int density, std::stri
 
 const Image& AssetLibrary::pagePixels(size_t i) {
   Image& img = _pages.at(i);
-  if (img.rgba.empty() && i < _pagePaths.size() && !decodePage(_pagePaths[i], img))
-    log("Art: cannot read atlas page %s again", _pagePaths[i].string().c_str());
+  if (img.rgba.empty() && i < _pagePaths.size()) {
+    ++_pageDecodes;
+    if (!decodePage(_pagePaths[i], img)) log("Art: cannot read atlas page %s again", _pagePaths[i].string().c_str());
+  }
   return img;
 }
 

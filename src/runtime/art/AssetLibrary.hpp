@@ -57,6 +57,8 @@ class AssetLibrary {
   // Drops a page's pixels once the renderer holds them as a texture (its size stays; the pieces'
   // coverage masks, which hit testing reads, are kept apart and stay too).
   void releasePixels(size_t page);
+  // How many times a page's file has been decoded since the library was made.
+  uint64_t pageDecodes() const { return _pageDecodes; }
 
  private:
   bool fail(std::string* error, const std::string& message);
@@ -67,6 +69,7 @@ class AssetLibrary {
   int _density = 1;
   bool _loaded = false;
   uint64_t _generation = 0;
+  uint64_t _pageDecodes = 0;
 };
 
 // Parses one timeline object (the format of docs/art-format.md). Throws std::runtime_error

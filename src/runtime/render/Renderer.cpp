@@ -58,6 +58,7 @@ void Renderer::syncPages(AssetLibrary& assets) {
   // Each page becomes a texture when a piece on it is first drawn (pageTexture).
   _pages.assign(assets.pages().size(), nullptr);
   _pageFailed.assign(assets.pages().size(), false);
+  _pageUsed.assign(assets.pages().size(), 0);
   _assets = &assets;
   _pagesGeneration = assets.generation();
   _valid = false;   // the shown pieces drew with the old textures: nothing of them matches
@@ -65,6 +66,7 @@ void Renderer::syncPages(AssetLibrary& assets) {
 
 SDL_Texture* Renderer::pageTexture(size_t page) {
   if (page >= _pages.size()) return nullptr;
+  _pageUsed[page] = _draws;
   if (_pages[page] || _pageFailed[page]) return _pages[page];
   const Image& img = _assets->pagePixels(page);
   SDL_Texture* t = nullptr;
@@ -82,8 +84,22 @@ SDL_Texture* Renderer::pageTexture(size_t page) {
   return t;
 }
 
+// A page that no frame has drawn from for a while (the intro's after it ends, a closed screen's)
+// gives its texture back: the driver's copy of a page is up to 16 MB. It is read from its file
+// again if it is needed later. Pages in the frame just recorded are never dropped, so no piece
+// kept for the next frame's matching refers to a texture that is gone.
+void Renderer::dropIdlePages() {
+  if (_draws % PAGE_CHECK_DRAWS != 0) return;
+  for (size_t i = 0; i < _pages.size(); ++i)
+    if (_pages[i] && _draws - _pageUsed[i] > PAGE_IDLE_DRAWS) {
+      SDL_DestroyTexture(_pages[i]);
+      _pages[i] = nullptr;
+    }
+}
+
 bool Renderer::draw(Stage& stage, AssetLibrary& assets) {
   if (!_target) return false;
+  ++_draws;
   syncPages(assets);
   _frame.clear();
   _clip.reset();
@@ -97,6 +113,7 @@ bool Renderer::draw(Stage& stage, AssetLibrary& assets) {
     changedBoxes(boxes);
     if (boxes.empty()) {
       std::swap(_frame, _shown);
+      dropIdlePages();
       return false;
     }
   }
@@ -110,6 +127,7 @@ bool Renderer::draw(Stage& stage, AssetLibrary& assets) {
   SDL_SetRenderTarget(_sdl, nullptr);
   std::swap(_frame, _shown);
   _valid = true;
+  dropIdlePages();
   return true;
 }
 

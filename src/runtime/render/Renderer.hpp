@@ -42,6 +42,12 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
+  // An atlas page's texture goes when no draw has used it for PAGE_IDLE_DRAWS draws (about five
+  // seconds of frames in the window; headless sessions draw only for snapshots); checked every
+  // PAGE_CHECK_DRAWS draws.
+  static constexpr uint64_t PAGE_IDLE_DRAWS = 300;
+  static constexpr uint64_t PAGE_CHECK_DRAWS = 60;
+
   bool ok() const { return _target != nullptr; }
   int width() const { return _width; }
   int height() const { return _height; }
@@ -95,6 +101,7 @@ class Renderer {
   void redraw(const SDL_Rect& area);
   void syncPages(AssetLibrary& assets);
   SDL_Texture* pageTexture(size_t page);
+  void dropIdlePages();
   GlyphAtlas* glyphs(int pixelSize);
 
   SDL_Renderer* _sdl;
@@ -102,6 +109,8 @@ class Renderer {
   SDL_Texture* _target = nullptr;
   std::vector<SDL_Texture*> _pages;   // null until first used
   std::vector<bool> _pageFailed;
+  std::vector<uint64_t> _pageUsed;   // the draw that last recorded a piece of each page
+  uint64_t _draws = 0;
   uint64_t _pagesGeneration = 0;
   AssetLibrary* _assets = nullptr;
   std::map<int, std::unique_ptr<GlyphAtlas>> _glyphs;

@@ -14,6 +14,7 @@
 #include "runtime/core/Runtime.hpp"
 #include "runtime/display/Bitmap.hpp"
 #include "runtime/display/Stage.hpp"
+#include "runtime/render/Renderer.hpp"
 
 namespace {
 
@@ -70,6 +71,57 @@ TEST(AtlasPages, AreDroppedAfterUploadAndReadAgainForASecondRenderer) {
   for (int y = 0; y < 120; y += 3)
     for (int x = 0; x < 120; x += 3) hits += runtime.stage().hitTarget(x, y) == flower.get();
   EXPECT_GT(hits, 10u);
+  runtime.stage().removeChildren();
+}
+
+// A page no frame draws from gives its texture back after a while and is read again when a piece
+// on it shows again, with the same picture; a page drawn from on every frame stays.
+TEST(AtlasPages, ATextureNothingDrawsFromIsGivenBackAndComesBackWhenNeeded) {
+  rt::setLogQuiet(true);
+  rt::Runtime runtime;
+  std::string error;
+  ASSERT_TRUE(runtime.assets().load(rt::assetDirectory() / "art", 1, &error)) << error;
+  auto flowerPiece = runtime.assets().piece("intro_flower_coral");
+  auto sunPiece = runtime.assets().piece("garden_sun");
+  ASSERT_TRUE(flowerPiece && sunPiece);
+  ASSERT_NE(flowerPiece->page, sunPiece->page) << "the intro's and the garden's art share a page";
+  auto flower = std::make_shared<rt::Bitmap>(flowerPiece);
+  auto sun = std::make_shared<rt::Bitmap>(sunPiece);
+  flower->x = flower->y = 60;
+  sun->x = sun->y = 20;
+  runtime.stage().addChild(sun);
+  runtime.stage().addChild(flower);
+  rt::VideoContext video(120, 120, true, "test");
+  ASSERT_TRUE(video.ok()) << video.error();
+  auto draws = [&](uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i) {
+      sun->rotation += 1;   // something changes on every frame
+      video.renderer().draw(runtime.stage(), runtime.assets());
+    }
+  };
+  const uint64_t idle = rt::Renderer::PAGE_IDLE_DRAWS + rt::Renderer::PAGE_CHECK_DRAWS;
+  draws(1);
+  EXPECT_EQ(runtime.assets().pageDecodes(), 2u);
+  std::vector<uint8_t> before, after;
+  sun->visible = false;
+  video.renderer().draw(runtime.stage(), runtime.assets());
+  ASSERT_TRUE(video.renderer().readPixels(before));
+  sun->visible = true;
+
+  flower->visible = false;
+  draws(idle / 2);
+  flower->visible = true;
+  draws(1);
+  EXPECT_EQ(runtime.assets().pageDecodes(), 2u) << "a page dropped before it was idle long enough";
+  flower->visible = false;
+  draws(idle);
+  flower->visible = true;
+  draws(1);
+  EXPECT_EQ(runtime.assets().pageDecodes(), 3u) << "the flower's page was not given back, or the sun's was";
+  sun->visible = false;
+  video.renderer().draw(runtime.stage(), runtime.assets());
+  ASSERT_TRUE(video.renderer().readPixels(after));
+  EXPECT_TRUE(before == after);
   runtime.stage().removeChildren();
 }
 

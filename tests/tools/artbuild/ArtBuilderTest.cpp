@@ -56,17 +56,26 @@ const char* HALF_PIECE = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-5 
 TEST_F(ArtBuilderTest, WritesPagesPiecesMasksAndSymbols) {
     write("pieces/a/half.svg", HALF_PIECE);
     write("pieces/b/dot.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 3 3"></svg>)");
+    write("pieces/a/more/dab.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 3 3"></svg>)");
+    write("pieces/a/spot.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 3 3"></svg>)");
     write("symbols/Thing.json", R"({ // comments are allowed
       "frames": 2, "actions": {"2": "stop"}, "children": [{"name": "half_mc", "piece": "half"}]})");
     auto report = build();
     ASSERT_TRUE(report.ok()) << errors(report);
-    EXPECT_EQ(report.pages1x, 1);
-    EXPECT_EQ(report.pages2x, 1);
+    // Each folder's pieces get pages of their own (a, a/more, b), however little they hold.
+    EXPECT_EQ(report.pages1x, 3);
+    EXPECT_EQ(report.pages2x, 3);
 
     auto a = atlas();
     EXPECT_EQ(a["version"], 1);
-    EXPECT_EQ(a["pages"]["1"], nlohmann::json::array({"atlas@1x_0.png"}));
-    EXPECT_EQ(a["pages"]["2"], nlohmann::json::array({"atlas@2x_0.png"}));
+    EXPECT_EQ(a["pages"]["1"], nlohmann::json::array({"atlas@1x_0.png", "atlas@1x_1.png", "atlas@1x_2.png"}));
+    EXPECT_EQ(a["pages"]["2"], nlohmann::json::array({"atlas@2x_0.png", "atlas@2x_1.png", "atlas@2x_2.png"}));
+    for (const char* d : {"1", "2"}) {
+        EXPECT_EQ(a["pieces"]["half"][d]["page"], 0) << d;
+        EXPECT_EQ(a["pieces"]["spot"][d]["page"], 0) << d;
+        EXPECT_EQ(a["pieces"]["dab"][d]["page"], 1) << d;
+        EXPECT_EQ(a["pieces"]["dot"][d]["page"], 2) << d;
+    }
     const auto& half = a["pieces"]["half"];
     EXPECT_EQ(half["ox"], -5);
     EXPECT_EQ(half["oy"], -3);

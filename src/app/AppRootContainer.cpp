@@ -1,6 +1,5 @@
 #include "app/AppRootContainer.hpp"
 
-#include <set>
 #include <string_view>
 
 #include "app/controller/GardenCover.hpp"
@@ -90,22 +89,18 @@ void AppRootContainer::setupComplete() {
 }
 
 void AppRootContainer::setupSound() {
-  // Every sound of the catalogue, in table order. Clips are checked now and decoded on the audio
-  // runtime's decoder thread, so the first frame does not wait for them. The four long dance
-  // tracks are decoded only when a dance first plays them (and then ahead of the music), so a
-  // run without dances never holds them.
-  static const std::set<std::string_view> onFirstPlay = {SoundTypes::MUSIC_ARMWAVE, SoundTypes::MUSIC_ROBOT,
-                                                         SoundTypes::MUSIC_MONKEY, SoundTypes::MUSIC_NIGHTFEVER};
+  // Every sound of the catalogue, in table order. Clips are only checked now; each is decoded
+  // when it is first played (its first block on the spot, so it starts on that frame, the rest
+  // ahead of its channel), so start-up decodes nothing and a run holds only the sounds it played.
   auto& audio = rt::Runtime::get().audio();
   const auto soundDir = rt::assetDirectory() / "sounds";
   for (const SoundTypes::Registration& row : SoundTypes::registrations()) {
-    const rt::ClipDecode when = onFirstPlay.count(row.key) ? rt::ClipDecode::OnFirstPlay : rt::ClipDecode::Ahead;
     SoundOptions options;
     if (row.hasOptions()) {
       options = soundOptions();
       if (row.volume != SoundTypes::NO_VOLUME) (*options)["volume"] = row.volume;
       if (row.looping) (*options)["looping"] = true;
     }
-    SoundManager::addSound(audio.loadClip(soundDir / (std::string(row.clip) + ".ogg"), when), row.key, options);
+    SoundManager::addSound(audio.loadClip(soundDir / (std::string(row.clip) + ".ogg"), rt::ClipDecode::OnFirstPlay), row.key, options);
   }
 }

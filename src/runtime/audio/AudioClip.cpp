@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -32,6 +33,20 @@ inline int16_t toInt16(float v) {
 }
 
 stb_vorbis* vorbis(void* p) { return static_cast<stb_vorbis*>(p); }
+
+// A whole file, refused when it is too large for stb_vorbis to address.
+bool readFileBytes(const std::filesystem::path& path, std::vector<unsigned char>& out) {
+  std::FILE* f = std::fopen(path.string().c_str(), "rb");
+  if (!f) return false;
+  out.clear();
+  unsigned char buf[1 << 16];
+  size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && out.size() < static_cast<size_t>(INT32_MAX))
+    out.insert(out.end(), buf, buf + n);
+  const bool ok = !std::ferror(f) && out.size() < static_cast<size_t>(INT32_MAX);
+  std::fclose(f);
+  return ok;
+}
 
 }   // namespace
 
@@ -93,16 +108,27 @@ ClipRef AudioClip::decodeFile(const std::filesystem::path& path, std::string* er
 
 void AudioClip::failLocked(const std::string& why) const {
   log("Audio: cannot decode %s: %s", _name.c_str(), why.c_str());
+  closeLocked();
+  _state.store(FAILED, std::memory_order_release);
+}
+
+void AudioClip::closeLocked() const {
   if (_stream) stb_vorbis_close(vorbis(_stream));
   _stream = nullptr;
-  _state.store(FAILED, std::memory_order_release);
+  std::vector<unsigned char>().swap(_file);
 }
 
 bool AudioClip::openLocked() const {
   const int state = _state.load(std::memory_order_acquire);
   if (state != PENDING) return state != FAILED;
+  // The stream decodes from the file read whole: stb_vorbis reads a file a byte at a time
+  // through stdio, which costs as much as decoding. The bytes go when the stream closes.
+  if (!readFileBytes(_path, _file)) {
+    failLocked("the file cannot be read");
+    return false;
+  }
   int err = 0;
-  stb_vorbis* v = stb_vorbis_open_filename(_path.string().c_str(), &err, nullptr);
+  stb_vorbis* v = stb_vorbis_open_memory(_file.data(), static_cast<int>(_file.size()), &err, nullptr);
   if (!v) {
     failLocked("not a readable OGG Vorbis file (stb_vorbis error " + std::to_string(err) + ")");
     return false;
@@ -123,8 +149,7 @@ bool AudioClip::openLocked() const {
       if (got <= 0) break;
       raw.insert(raw.end(), chunk.begin(), chunk.begin() + static_cast<long>(got) * info.channels);
     }
-    stb_vorbis_close(v);
-    _stream = nullptr;
+    closeLocked();
     const std::vector<float> out =
         resampleTo44100(raw.data(), raw.size() / static_cast<size_t>(info.channels), info.channels, 2, info.sample_rate);
     _samples.resize(out.size());
@@ -159,8 +184,7 @@ void AudioClip::decodeLocked(uint64_t frame) const {
     _available.store(done, std::memory_order_release);
   }
   if (done >= _frames) {
-    stb_vorbis_close(v);
-    _stream = nullptr;
+    closeLocked();
     _state.store(READY, std::memory_order_release);
   }
 }

@@ -74,12 +74,14 @@ class AudioClip {
   bool openLocked() const;                   // PENDING -> OPEN (or READY / FAILED); _decodeMutex held
   void decodeLocked(uint64_t frame) const;   // OPEN: decode blocks until `frame`; _decodeMutex held
   void failLocked(const std::string& why) const;
+  void closeLocked() const;   // closes the stream and drops the file's bytes
 
   std::string _name;
   std::filesystem::path _path;
-  mutable std::mutex _decodeMutex;         // one decoder at a time; guards the stream and the writes
-  mutable void* _stream = nullptr;         // the open stb_vorbis stream while OPEN
-  mutable std::vector<int16_t> _samples;   // sized once when opened; written front to back
+  mutable std::mutex _decodeMutex;            // one decoder at a time; guards the stream and the writes
+  mutable void* _stream = nullptr;            // the open stb_vorbis stream while OPEN
+  mutable std::vector<unsigned char> _file;   // the file's bytes the stream decodes from
+  mutable std::vector<int16_t> _samples;      // sized once when opened; written front to back
   mutable uint64_t _frames = 0;
   mutable int _channels = 2;
   mutable std::atomic<uint64_t> _available{0};

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+
+#include "autotuner/DotProduct.hpp"
 
 namespace autotuner {
 
@@ -54,11 +57,15 @@ void PitchDetector::configure(uint32_t sampleRate) {
       sum += sinc * window;
     }
     for (float& h : _lowPass) h = float(h / sum);
+    std::reverse(_lowPass.begin(), _lowPass.end());   // oldest sample first, as fullStretch gives them
   }
   _decimated.assign(nextPowerOfTwo(size_t(_fftSize) * 2), 0.0f);
   _decimatedMask = _decimated.size() - 1;
-  _full.assign(nextPowerOfTwo(size_t(_window + _maxLag + 8) * size_t(_decimation) + 2048), 0.0f);
-  _fullMask = _full.size() - 1;
+  // The full-rate ring is kept twice over (each sample at i and i + size), so any stretch up to its
+  // size lies in one piece: the low-pass and the period searches read it without wrapping.
+  const size_t fullSize = nextPowerOfTwo(size_t(_window + _maxLag + 8) * size_t(_decimation) + 2048);
+  _full.assign(2 * fullSize, 0.0f);
+  _fullMask = fullSize - 1;
 
   _fft = std::make_unique<RealFft>(size_t(_fftSize));
   _frame.assign(size_t(_fftSize), 0.0f);
@@ -67,7 +74,6 @@ void PitchDetector::configure(uint32_t sampleRate) {
   _corr.assign(size_t(_fftSize), 0.0f);
   _diff.assign(size_t(_maxLag) + 2, 1.0f);
   _stretch.assign(size_t(2 * _lookBehind + (_maxLag + 1) * _decimation + 64), 0.0f);
-  _stretchEnergy.assign(_stretch.size() + 1, 0.0);
   _track.assign(256, Estimate{});
   reset();
 }
@@ -92,15 +98,14 @@ void PitchDetector::push(const float* samples, size_t count) {
   const int hopDecimated = _hop / _decimation;
   for (size_t i = 0; i < count; ++i) {
     const float x = samples[i];
-    _full[size_t(_pushed) & _fullMask] = x;
+    const size_t at = size_t(_pushed) & _fullMask;
+    _full[at] = x;
+    _full[at + _fullMask + 1] = x;
     ++_pushed;
     if (++_phase < _decimation) continue;
     _phase = 0;
     float y = x;
-    if (!_lowPass.empty()) {
-      y = 0.0f;
-      for (size_t k = 0; k < _lowPass.size(); ++k) y += _lowPass[k] * _full[size_t(_pushed - 1 - int64_t(k)) & _fullMask];
-    }
+    if (!_lowPass.empty()) y = float(dotProduct(_lowPass.data(), fullStretch(_pushed - int64_t(_lowPass.size())), int(_lowPass.size())));
     _decimated[size_t(_decimatedCount) & _decimatedMask] = y;
     ++_decimatedCount;
     if (++_sinceAnalysis >= hopDecimated && _decimatedCount >= _window) {
@@ -270,34 +275,25 @@ double PitchDetector::refinePeriod(double coarse, double& value) {
   const int length = wr + to + 1;
   assert(size_t(length) <= _stretch.size());
   float* x = _stretch.data();
-  double* energy = _stretchEnergy.data();   // energy[k]: the energy of x[0 .. k)
-  energy[0] = 0.0;
-  for (int j = 0; j < length; ++j) {
-    x[j] = _full[size_t(first + j) & _fullMask];
-    energy[j + 1] = energy[j] + double(x[j]) * x[j];
-  }
+  std::memcpy(x, fullStretch(first), size_t(length) * sizeof(float));
 
+  // d = sum (a - b)^2 = energy(a) + energy(b) - 2 sum a b. The two stretches start at `offset` and
+  // `offset + lag`; from one lag to the next each start moves by at most one sample, so their energies
+  // slide along instead of being summed anew.
   double bestValue = 1e300;
   int bestLag = centre;
   double values[64];
   assert(to - from + 1 <= 64);
+  int startA = to / 2 - from / 2, startB = startA + from;
+  double energyA = dotProduct(x + startA, x + startA, wr), energyB = dotProduct(x + startB, x + startB, wr);
   for (int lag = from; lag <= to; ++lag) {
-    // d = sum (a - b)^2 = energy(a) + energy(b) - 2 sum a b: only the cross term is summed per lag, in four
-    // independent sums the compiler can keep in vector registers.
     const int offset = to / 2 - lag / 2;
-    const float* a = x + offset;
-    const float* b = a + lag;
-    double c0 = 0.0, c1 = 0.0, c2 = 0.0, c3 = 0.0;
-    int j = 0;
-    for (; j + 4 <= wr; j += 4) {
-      c0 += double(a[j]) * b[j];
-      c1 += double(a[j + 1]) * b[j + 1];
-      c2 += double(a[j + 2]) * b[j + 2];
-      c3 += double(a[j + 3]) * b[j + 3];
-    }
-    for (; j < wr; ++j) c0 += double(a[j]) * b[j];
-    const double m = (energy[offset + wr] - energy[offset]) + (energy[offset + lag + wr] - energy[offset + lag]);
-    const double d = std::max(0.0, m - 2.0 * ((c0 + c1) + (c2 + c3)));
+    for (; startA > offset; --startA)
+      energyA += double(x[startA - 1]) * x[startA - 1] - double(x[startA - 1 + wr]) * x[startA - 1 + wr];
+    for (; startB < offset + lag; ++startB)
+      energyB += double(x[startB + wr]) * x[startB + wr] - double(x[startB]) * x[startB];
+    const double m = std::max(0.0, energyA) + std::max(0.0, energyB);
+    const double d = std::max(0.0, m - 2.0 * dotProduct(x + offset, x + offset + lag, wr));
     const double v = m > 1e-12 ? d / m : 1.0;
     values[lag - from] = v;
     if (v < bestValue) {

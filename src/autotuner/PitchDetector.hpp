@@ -70,6 +70,8 @@ class PitchDetector {
   void follow();                                       // a voiced period followed from the previous one
   void record(const Estimate& e);                      // appends to the track and tidies the one before
   double refinePeriod(double coarse, double& value);   // value: normalised difference at the result
+  // The full-rate samples from absolute time `from` on, in one piece (at most the ring's size of them).
+  const float* fullStretch(int64_t from) const { return _full.data() + (size_t(from) & _fullMask); }
 
   uint32_t _sampleRate = 0;
   int _decimation = 4;
@@ -87,13 +89,12 @@ class PitchDetector {
   std::vector<float> _decimated;   // ring of decimated samples
   size_t _decimatedMask = 0;
   int64_t _decimatedCount = 0;
-  std::vector<float> _full;   // ring of full-rate samples
+  std::vector<float> _full;   // ring of full-rate samples, twice over
   size_t _fullMask = 0;
   int64_t _pushed = 0;
 
   std::unique_ptr<RealFft> _fft;
   std::vector<float> _frame, _re, _im, _corr, _diff, _stretch;
-  std::vector<double> _stretchEnergy;   // running energy of _stretch, for the period refinement
 
   std::vector<Estimate> _track;   // ring of analyses
   size_t _trackHead = 0;          // index of the next slot to write

@@ -1,11 +1,19 @@
 #include "runtime/audio/WavFile.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "runtime/audio/AudioClip.hpp"
-#include "runtime/storage/FileStore.hpp"
 
 namespace rt {
 
@@ -26,50 +34,166 @@ bool put16(std::FILE* f, uint16_t v) {
 
 }   // namespace
 
+namespace {
+
+// The file being read, piece by piece at given offsets; closed when it goes.
+class WavSource {
+ public:
+  explicit WavSource(const std::string& path) : _fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
+  ~WavSource() {
+    if (_fd >= 0) ::close(_fd);
+  }
+  WavSource(const WavSource&) = delete;
+  WavSource& operator=(const WavSource&) = delete;
+
+  int fd() const { return _fd; }
+  // Reads up to n bytes at offset; returns how many came (fewer only at the end of the file), or -1.
+  ssize_t readAt(uint64_t offset, void* into, size_t n) const {
+    size_t got = 0;
+    while (got < n) {
+      const ssize_t r = ::pread(_fd, static_cast<uint8_t*>(into) + got, n - got, static_cast<off_t>(offset + got));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return -1;
+      }
+      if (r == 0) break;
+      got += static_cast<size_t>(r);
+    }
+    return static_cast<ssize_t>(got);
+  }
+
+ private:
+  int _fd;
+};
+
+// Converts count samples of one format to floats. The integer formats give -1 .. 1 exactly; the float
+// formats are checked: what is not finite becomes 0, and with clamp the rest is kept within -1 .. 1.
+void convertSamples(const uint8_t* s, size_t count, bool flt, unsigned bits, bool clamp, float* out) {
+  if (!flt && bits == 16) {
+    for (size_t i = 0; i < count; ++i) {
+      int16_t v;
+      std::memcpy(&v, s + 2 * i, 2);   // little-endian, like the rest
+      out[i] = static_cast<float>(v) * (1.0f / 32768.0f);
+    }
+  } else if (!flt && bits == 8) {
+    for (size_t i = 0; i < count; ++i) out[i] = static_cast<float>(static_cast<int>(s[i]) - 128) * (1.0f / 128.0f);
+  } else if (!flt && bits == 24) {
+    for (size_t i = 0; i < count; ++i) {
+      const uint8_t* p = s + 3 * i;
+      const int32_t x = static_cast<int32_t>((p[0] << 8) | (p[1] << 16) | (static_cast<uint32_t>(p[2]) << 24)) >> 8;
+      out[i] = static_cast<float>(x) * (1.0f / 8388608.0f);
+    }
+  } else if (!flt) {
+    for (size_t i = 0; i < count; ++i)
+      out[i] = static_cast<float>(static_cast<int32_t>(le32(s + 4 * i)) / 2147483648.0);
+  } else {
+    for (size_t i = 0; i < count; ++i) {
+      float v;
+      if (bits == 32) {
+        std::memcpy(&v, s + 4 * i, 4);
+      } else {
+        double x;
+        std::memcpy(&x, s + 8 * i, 8);
+        v = static_cast<float>(x);
+      }
+      out[i] = !std::isfinite(v) ? 0.0f : clamp ? std::clamp(v, -1.0f, 1.0f)
+                                                : v;
+    }
+  }
+}
+
+// One sample as 16-bit PCM: NaN is silence, the rest is clamped to -1 .. 1, scaled by 32767 and
+// rounded half away from zero (as lround does). Rounding goes through truncation: the fraction it
+// leaves is exact in float.
+int16_t quantiseOne(float x) {
+  const float v = std::clamp(std::isnan(x) ? 0.0f : x, -1.0f, 1.0f) * 32767.0f;
+  const int32_t whole = static_cast<int32_t>(v);
+  const float rest = v - static_cast<float>(whole);
+  return static_cast<int16_t>(whole + (rest >= 0.5f ? 1 : 0) - (rest <= -0.5f ? 1 : 0));
+}
+
+// quantiseOne over n samples; on x86 four at a time, with the same steps.
+void quantise16(const float* in, size_t n, int16_t* out) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128 low = _mm_set1_ps(-1.0f), high = _mm_set1_ps(1.0f), scale = _mm_set1_ps(32767.0f);
+  const __m128 half = _mm_set1_ps(0.5f), minusHalf = _mm_set1_ps(-0.5f);
+  for (; i + 4 <= n; i += 4) {
+    __m128 x = _mm_loadu_ps(in + i);
+    x = _mm_and_ps(x, _mm_cmpord_ps(x, x));   // NaN -> 0
+    const __m128 v = _mm_mul_ps(_mm_min_ps(_mm_max_ps(x, low), high), scale);
+    __m128i whole = _mm_cvttps_epi32(v);
+    const __m128 rest = _mm_sub_ps(v, _mm_cvtepi32_ps(whole));
+    // A true comparison is all ones (-1): subtracting it adds one.
+    whole = _mm_sub_epi32(whole, _mm_castps_si128(_mm_cmpge_ps(rest, half)));
+    whole = _mm_add_epi32(whole, _mm_castps_si128(_mm_cmple_ps(rest, minusHalf)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(whole, whole));
+  }
+#endif
+  for (; i < n; ++i) out[i] = quantiseOne(in[i]);
+}
+
+}   // namespace
+
+// The file is read in pieces: the chunk headers where they lie, then the samples a piece at a time straight
+// into the result, so a long recording passes through no second copy of the whole file.
 bool readWav(const std::filesystem::path& path, WavData& out, std::string* error, const WavLimits& limits) {
   auto fail = [&](const std::string& why) {
     if (error) *error = path.string() + ": " + why;
     return false;
   };
-  const FileReadResult file = readRegularFile(path, limits.maxBytes);
-  switch (file.status) {
-    case FileReadResult::Status::OK: break;
-    case FileReadResult::Status::MISSING:
+  const WavSource file(path.string());
+  if (file.fd() < 0) {
+    if (errno == ENOENT) {
       if (error) *error = "cannot read " + path.string();
       return false;
-    case FileReadResult::Status::TOO_LARGE:
-      return fail("too large (" + std::to_string(file.size) + " bytes; a WAV file may have at most " +
-                  std::to_string(limits.maxBytes) + ")");
-    case FileReadResult::Status::ERROR: return fail("cannot be read (" + file.error + ")");
+    }
+    return fail(std::string("cannot be read (open: ") + std::strerror(errno) + ")");
   }
-  const std::vector<uint8_t>& d = file.bytes;
-  if (d.size() < 12 || std::memcmp(d.data(), "RIFF", 4) != 0 || std::memcmp(d.data() + 8, "WAVE", 4) != 0)
+  struct stat st;
+  if (::fstat(file.fd(), &st) != 0) return fail(std::string("cannot be read (stat: ") + std::strerror(errno) + ")");
+  // Only regular files are read (not FIFOs, devices or folders).
+  if (!S_ISREG(st.st_mode)) return fail("cannot be read (not a regular file)");
+  const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
+  if (fileSize > limits.maxBytes)
+    return fail("too large (" + std::to_string(fileSize) + " bytes; a WAV file may have at most " +
+                std::to_string(limits.maxBytes) + ")");
+
+  uint8_t head[12];
+  if (file.readAt(0, head, 12) != 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
     return fail("not a WAV file");
   uint16_t format = 0, channels = 0, bits = 0;
   uint32_t rate = 0;
-  const uint8_t* data = nullptr;
-  size_t dataSize = 0;
-  for (size_t p = 12; p + 8 <= d.size();) {
-    const uint32_t size = le32(&d[p + 4]);
-    const size_t body = p + 8;
-    const size_t avail = std::min<size_t>(size, d.size() - body);
-    if (std::memcmp(&d[p], "fmt ", 4) == 0 && avail >= 16) {
-      format = le16(&d[body]);
-      channels = le16(&d[body + 2]);
-      rate = le32(&d[body + 4]);
-      bits = le16(&d[body + 14]);
-      if (format == 0xFFFE && avail >= 26) format = le16(&d[body + 24]);   // WAVE_FORMAT_EXTENSIBLE
-    } else if (std::memcmp(&d[p], "data", 4) == 0) {
-      data = &d[body];
+  bool haveData = false;
+  uint64_t dataOffset = 0, dataSize = 0;
+  for (uint64_t p = 12; p + 8 <= fileSize;) {
+    uint8_t chunk[8];
+    if (file.readAt(p, chunk, 8) != 8) break;
+    const uint32_t size = le32(chunk + 4);
+    const uint64_t body = p + 8;
+    const uint64_t avail = std::min<uint64_t>(size, fileSize - body);
+    if (std::memcmp(chunk, "fmt ", 4) == 0 && avail >= 16) {
+      uint8_t fmt[26] = {};
+      const ssize_t got = file.readAt(body, fmt, static_cast<size_t>(std::min<uint64_t>(avail, sizeof fmt)));
+      if (got < 0) return fail(std::string("cannot be read (read: ") + std::strerror(errno) + ")");
+      if (got < 16) break;   // the file became shorter while it was read
+      format = le16(fmt);
+      channels = le16(fmt + 2);
+      rate = le32(fmt + 4);
+      bits = le16(fmt + 14);
+      if (format == 0xFFFE && got >= 26) format = le16(fmt + 24);   // WAVE_FORMAT_EXTENSIBLE
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      haveData = true;
+      dataOffset = body;
       // A truncated file keeps what it has; a streamed writer may leave the size unset (0 or
       // all ones): then the rest of the file is the data.
-      dataSize = (size == 0 || size == 0xFFFFFFFFu) ? d.size() - body : avail;
+      dataSize = (size == 0 || size == 0xFFFFFFFFu) ? fileSize - body : avail;
       if (size == 0 || size == 0xFFFFFFFFu) break;
     }
     p = body + size + (size & 1);
   }
   if (!format) return fail("no fmt chunk");
-  if (!data) return fail("no data chunk");
+  if (!haveData) return fail("no data chunk");
   if (channels == 0 || rate == 0) return fail("no channels or no rate");
   if (rate < limits.minRate || rate > limits.maxRate)
     return fail("sample rate of " + std::to_string(rate) + " Hz is outside " + std::to_string(limits.minRate) + " to " +
@@ -80,37 +204,30 @@ bool readWav(const std::filesystem::path& path, WavData& out, std::string* error
   if (!(pcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) && !(flt && (bits == 32 || bits == 64)))
     return fail("unsupported sample format " + std::to_string(format) + " with " + std::to_string(bits) + " bits");
   const size_t bytes = bits / 8;
-  const size_t count = dataSize / bytes / channels * channels;
+  const size_t count = static_cast<size_t>(dataSize / bytes / channels * channels);
   const size_t frames = count / channels;
   const double seconds = static_cast<double>(frames) / rate;
   if (seconds > limits.maxSeconds)
     return fail("lasts " + std::to_string(static_cast<long>(seconds)) + " s; at most " +
                 std::to_string(static_cast<long>(limits.maxSeconds)) + " s are read");
+
+  std::vector<float> samples(count);
+  constexpr size_t PIECE_SAMPLES = 65536;
+  std::vector<uint8_t> piece(PIECE_SAMPLES * bytes);
+  size_t done = 0;
+  while (done < count) {
+    const size_t want = std::min(PIECE_SAMPLES, count - done);
+    const ssize_t got = file.readAt(dataOffset + done * bytes, piece.data(), want * bytes);
+    if (got < 0) return fail(std::string("cannot be read (read: ") + std::strerror(errno) + ")");
+    const size_t n = static_cast<size_t>(got) / bytes;
+    convertSamples(piece.data(), n, flt, bits, limits.clamp, samples.data() + done);
+    done += n;
+    if (n < want) break;   // the file became shorter while it was read: keep what it had
+  }
+  samples.resize(done / channels * channels);
   out.rate = rate;
   out.channels = channels;
-  out.samples.resize(count);
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* s = data + i * bytes;
-    float v = 0;
-    if (flt && bits == 32) {
-      std::memcpy(&v, s, 4);
-    } else if (flt) {
-      double x;
-      std::memcpy(&x, s, 8);
-      v = static_cast<float>(x);
-    } else if (bits == 8) {
-      v = (static_cast<int>(s[0]) - 128) / 128.0f;
-    } else if (bits == 16) {
-      v = static_cast<int16_t>(le16(s)) / 32768.0f;
-    } else if (bits == 24) {
-      const int32_t x = static_cast<int32_t>((s[0] << 8) | (s[1] << 16) | (static_cast<uint32_t>(s[2]) << 24)) >> 8;
-      v = static_cast<float>(x / 8388608.0);
-    } else {
-      v = static_cast<float>(static_cast<int32_t>(le32(s)) / 2147483648.0);
-    }
-    out.samples[i] = !std::isfinite(v) ? 0.0f : limits.clamp ? std::clamp(v, -1.0f, 1.0f)
-                                                             : v;
-  }
+  out.samples = std::move(samples);
   return true;
 }
 
@@ -159,21 +276,28 @@ bool WavWriter::write(const float* interleaved, size_t frames) {
   if (!_file) return false;
   if (frames == 0) return !_failed;
   const size_t n = frames * _channels;
+  // Converted a piece at a time: a long recording needs no second copy of itself.
+  constexpr size_t PIECE = 65536;
   if (_format == WavFormat::FLOAT32) {
-    _floats.assign(interleaved, interleaved + n);
-    for (float& v : _floats)
-      if (!std::isfinite(v)) v = 0.0f;
-    if (std::fwrite(_floats.data(), sizeof(float), n, _file) != n) _failed = true;   // little-endian, like the rest
+    _floats.resize(std::min(n, PIECE));
+    for (size_t at = 0; at < n && !_failed; at += PIECE) {
+      const size_t m = std::min(PIECE, n - at);
+      for (size_t i = 0; i < m; ++i) {
+        const float v = interleaved[at + i];
+        _floats[i] = std::isfinite(v) ? v : 0.0f;
+      }
+      if (std::fwrite(_floats.data(), sizeof(float), m, _file) != m) _failed = true;   // little-endian, like the rest
+    }
     _frames += frames;
     return !_failed;
   }
-  _buf.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    const float v = std::clamp(interleaved[i], -1.0f, 1.0f);
-    _buf[i] = static_cast<int16_t>(std::lround(v * 32767.0f));
+  _buf.resize(std::min(n, PIECE));
+  for (size_t at = 0; at < n && !_failed; at += PIECE) {
+    const size_t m = std::min(PIECE, n - at);
+    quantise16(interleaved + at, m, _buf.data());
+    // little-endian machines only, like the rest
+    if (std::fwrite(_buf.data(), sizeof(int16_t), m, _file) != m) _failed = true;
   }
-  // little-endian machines only, like the rest
-  if (std::fwrite(_buf.data(), sizeof(int16_t), n, _file) != n) _failed = true;
   _frames += frames;
   return !_failed;
 }

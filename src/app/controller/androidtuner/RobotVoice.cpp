@@ -1,5 +1,6 @@
 #include "app/controller/androidtuner/RobotVoice.hpp"
 
+#include <limits>
 #include <memory>
 
 #include "app/controller/androidtuner/AndroidTuner.hpp"
@@ -16,8 +17,20 @@ std::vector<float> robotVoice(std::vector<float> mono44100) {
   bool done = false;
   tuner.complete.add([&] { done = true; });
   tuner.TuneByteArray(std::move(mono44100), AndroidTuner::defaultSettings());
-  // The ticks are timer events: jump the clock from one to the next.
-  while (!done) runtime.runUntil(runtime.timers().nextDue());
+  // The ticks are timer events: jump the clock from one to the next. On a runtime of its own nothing
+  // else is there (no stage to draw, no sound to mix), so only its timers run; on the caller's runtime
+  // everything else runs along as usual.
+  if (own) {
+    rt::TimerScheduler& timers = runtime.timers();
+    while (!done) {
+      const uint64_t due = timers.nextDue();
+      if (due == std::numeric_limits<uint64_t>::max()) break;   // no tick left to come
+      timers.setNow(due);
+      timers.fireDue(due, nullptr);
+    }
+  } else {
+    while (!done) runtime.runUntil(runtime.timers().nextDue());
+  }
   return std::move(tuner.tunedBytes);
 }
 

@@ -120,14 +120,12 @@ void Tuner::tick() {
 
   uint8_t* block = _module->memory().data() + _blockOffset;
   // Take the first float of each pair, drop the second; pad the rest of the block with zeros.
-  for (uint32_t i = 0; i < BLOCK_SAMPLES; ++i) {
-    float sample = 0.0f;
-    if (_readPosition < _input.size()) {
-      sample = _input[_readPosition++];
-      if (_readPosition < _input.size()) ++_readPosition;
-    }
-    std::memcpy(block + i * sizeof(float), &sample, sizeof(float));
-  }
+  const size_t left = _input.size() - _readPosition;
+  const uint32_t taken = static_cast<uint32_t>(std::min<size_t>(BLOCK_SAMPLES, (left + 1) / 2));
+  const float* in = _input.data() + _readPosition;
+  for (uint32_t i = 0; i < taken; ++i) std::memcpy(block + i * sizeof(float), in + 2 * i, sizeof(float));
+  std::memset(block + taken * sizeof(float), 0, (BLOCK_SAMPLES - taken) * sizeof(float));
+  _readPosition += std::min<size_t>(left, 2 * size_t(taken));
   runBlock();
   _currentBlock += 1;
 }

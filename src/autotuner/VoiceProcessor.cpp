@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "autotuner/DotProduct.hpp"
+
 namespace autotuner {
 
 namespace {
@@ -29,9 +31,11 @@ void VoiceProcessor::configure(uint32_t sampleRate) {
   _latency = std::max<int64_t>(256, int64_t(std::lround(2048.0 * sampleRate / 44100.0)));
   _grainBound = double(_latency) / 2.0;
   const size_t ring = nextPowerOfTwo(size_t(_latency) * 4 + 8192 + 4096);
-  _input.assign(ring, 0.0f);
+  _input.assign(2 * ring, 0.0f);   // twice over: any stretch of it lies in one piece (see inputAt)
   _wet.assign(ring, 0.0f);
   _cover.assign(ring, 0.0f);
+  // A grain spans at most twice the longest half-grain, plus rounding and the window's last group of four.
+  _window.assign(size_t(2.0 * _grainBound) + 8, 0.0f);
   _mask = ring - 1;
   _written = 0;
   _synth = -double(_latency);
@@ -81,7 +85,11 @@ double VoiceProcessor::targetPitch(const Settings& s, double detectedMidi, doubl
 
 void VoiceProcessor::process(float* block, size_t count) {
   if (_sampleRate == 0 || count == 0) return;
-  for (size_t i = 0; i < count; ++i) _input[size_t(_written + int64_t(i)) & _mask] = block[i];
+  for (size_t i = 0; i < count; ++i) {
+    const size_t at = size_t(_written + int64_t(i)) & _mask;
+    _input[at] = block[i];
+    _input[at + _mask + 1] = block[i];
+  }
   _detector.push(block, count);
   _written += int64_t(count);
 
@@ -91,6 +99,9 @@ void VoiceProcessor::process(float* block, size_t count) {
 
   const double mixGlide = 1.0 - std::exp(-1000.0 / (MIX_GLIDE_MS * _sampleRate));
   const int64_t first = _written - int64_t(count);
+  // While mix holds still (the usual case) no sample depends on the one before it.
+  const bool steady = _mixNow == _settings.mix;
+  const float mix = float(_mixNow);
   for (size_t i = 0; i < count; ++i) {
     const size_t o = size_t(first + int64_t(i)) & _mask;
     const float dry = _input[size_t(first + int64_t(i) - _latency) & _mask];
@@ -98,8 +109,12 @@ void VoiceProcessor::process(float* block, size_t count) {
     const float wet = _wet[o] / std::max(cover, 1.0f) + std::max(0.0f, 1.0f - cover) * dry;
     _wet[o] = 0.0f;
     _cover[o] = 0.0f;
-    _mixNow += (_settings.mix - _mixNow) * mixGlide;
-    block[i] = float(dry + _mixNow * (wet - dry));
+    if (steady) {
+      block[i] = dry + mix * (wet - dry);
+    } else {
+      _mixNow += (_settings.mix - _mixNow) * mixGlide;
+      block[i] = float(dry + _mixNow * (wet - dry));
+    }
   }
   if (std::fabs(_mixNow - _settings.mix) < 1e-9) _mixNow = _settings.mix;
 }
@@ -128,7 +143,7 @@ void VoiceProcessor::synthesiseMark() {
       const double here = _detector.periodAt(int64_t(_anchor));
       const double step = here > 0.0 ? here : periodIn;
       if (_anchor + 0.5 * step > _synth) break;
-      _anchor += step;
+      _anchor = nextAnalysisMark(_anchor, step);
     }
   }
 
@@ -159,6 +174,38 @@ void VoiceProcessor::synthesiseMark() {
   _lfoPhase -= std::floor(_lfoPhase);
 }
 
+// The analysis mark one period after `mark`. The tracked period is an average over a few periods; the
+// step is set by the two cycles themselves: the stretch of one period around the mark is compared with
+// the stretches a period later, within a few per cent of the tracked one, and the closest match wins.
+// So consecutive grains hold consecutive cycles of the voice, whatever the track's small errors: the
+// output repeats exactly one synthesis period apart and its pitch is the target's. Where no stretch
+// matches well (noise, a cycle unlike the last) the tracked period is taken as it is.
+double VoiceProcessor::nextAnalysisMark(double mark, double period) const {
+  const int guess = int(std::lround(period));
+  const int span = std::max(2, int(std::ceil(period * MARK_SEARCH)));
+  const int half = std::max(8, guess / 2);
+  const int width = 2 * half;
+  const int64_t start = int64_t(std::lround(mark)) - half;
+  if (guess - span < 2 || width + guess + span + 1 > int(_mask)) return mark + period;
+  const float* x = inputAt(start);
+  const double energyA = dotProduct(x, x, width);
+  double values[64];
+  const int from = guess - std::min(span, 31), to = guess + std::min(span, 31);
+  int best = -1;
+  for (int lag = from; lag <= to; ++lag) {
+    const float* y = x + lag;
+    const double m = energyA + dotProduct(y, y, width);
+    const double v = m > 1e-12 ? std::max(0.0, m - 2.0 * dotProduct(x, y, width)) / m : 1.0;
+    values[lag - from] = v;
+    if (best < 0 || v < values[best - from]) best = lag;
+  }
+  if (values[best - from] > MARK_MATCH || best == from || best == to) return mark + period;
+  const double a = values[best - 1 - from], b = values[best - from], c = values[best + 1 - from];
+  const double den = a - 2.0 * b + c;
+  const double offset = den > 1e-12 ? std::clamp(0.5 * (a - c) / den, -0.5, 0.5) : 0.0;
+  return mark + double(best) + offset;
+}
+
 // Adds a Hann-windowed grain read around centreIn (input time) at rate formantFactor, centred on centreOut
 // (output time); its window, scaled by gain, goes into the coverage so overlaps can be normalised.
 void VoiceProcessor::addGrain(double centreOut, double centreIn, double halfOut, double formantFactor,
@@ -166,36 +213,50 @@ void VoiceProcessor::addGrain(double centreOut, double centreIn, double halfOut,
   if (halfOut < 1.0) return;
   const int64_t from = int64_t(std::floor(centreOut - halfOut)) + 1;
   const int64_t to = int64_t(std::ceil(centreOut + halfOut)) - 1;
+  const int count = int(std::min<int64_t>(to - from + 1, int64_t(_window.size()) - 4));
+  if (count <= 0) return;
+
+  // The window first, on its own: four rotations a quarter of the samples apart step cos and sin of its
+  // angle, so no sample waits for the one before it.
   const double u0 = double(from) - centreOut;
   const double angleStep = std::numbers::pi / halfOut;
-  // cos and sin of the window's angle are stepped by rotation instead of being computed per sample.
-  double c = std::cos(angleStep * u0), sn = std::sin(angleStep * u0);
-  const double cd = std::cos(angleStep), sd = std::sin(angleStep);
-  double readPos = centreIn + u0 * formantFactor;
+  const double halfGain = 0.5 * gain;
+  const double c1 = std::cos(angleStep), s1 = std::sin(angleStep);
+  double c[4], sn[4];
+  c[0] = std::cos(angleStep * u0);
+  sn[0] = std::sin(angleStep * u0);
+  for (int k = 1; k < 4; ++k) {
+    c[k] = c[k - 1] * c1 - sn[k - 1] * s1;
+    sn[k] = sn[k - 1] * c1 + c[k - 1] * s1;
+  }
+  const double c2 = c1 * c1 - s1 * s1, s2 = 2.0 * c1 * s1;
+  const double cd = c2 * c2 - s2 * s2, sd = 2.0 * c2 * s2;   // four steps at once
+  float* window = _window.data();
+  for (int i = 0; i < count; i += 4) {
+    for (int k = 0; k < 4; ++k) {
+      window[i + k] = float(halfGain * (1.0 + c[k]));
+      const double nc = c[k] * cd - sn[k] * sd;
+      sn[k] = sn[k] * cd + c[k] * sd;
+      c[k] = nc;
+    }
+  }
+
+  // Then the grain: the read position in 32.32 fixed point, so each step is one exact integer addition.
+  const double readPos = centreIn + u0 * formantFactor;
+  const int64_t base = int64_t(std::floor(readPos));
+  uint64_t position = uint64_t((readPos - double(base)) * double(FIXED_ONE));   // past base
+  const uint64_t step = uint64_t(std::llround(formantFactor * double(FIXED_ONE)));
   const float* in = _input.data();
   float* wet = _wet.data();
   float* cover = _cover.data();
-  const double halfGain = 0.5 * gain;
-  // The read position is split into a whole index and a fraction that are stepped separately, in floats.
-  int64_t index = int64_t(std::floor(readPos));
-  float frac = float(readPos - double(index));
-  const int64_t stepWhole = int64_t(std::floor(formantFactor));
-  const float stepFrac = float(formantFactor - double(stepWhole));
-  for (int64_t o = from; o <= to; ++o) {
-    const float w = float(halfGain * (1.0 + c));
+  for (int i = 0; i < count; ++i) {
+    const int64_t index = base + int64_t(position >> FIXED_BITS);
+    const float frac = float(position & (FIXED_ONE - 1)) * (1.0f / float(FIXED_ONE));
     const float a = in[size_t(index) & _mask], b = in[size_t(index + 1) & _mask];
-    const size_t oi = size_t(o) & _mask;
-    wet[oi] += w * (a + frac * (b - a));
-    cover[oi] += w;
-    const double nc = c * cd - sn * sd;
-    sn = sn * cd + c * sd;
-    c = nc;
-    index += stepWhole;
-    frac += stepFrac;
-    if (frac >= 1.0f) {
-      frac -= 1.0f;
-      ++index;
-    }
+    const size_t oi = size_t(from + i) & _mask;
+    wet[oi] += window[i] * (a + frac * (b - a));
+    cover[oi] += window[i];
+    position += step;
   }
 }
 

@@ -64,6 +64,12 @@ class VoiceProcessor {
  private:
   void synthesiseMark();
   void addGrain(double centreOut, double centreIn, double halfOut, double formantFactor, double gain);
+  double nextAnalysisMark(double mark, double period) const;
+  // The input from absolute time `from` on, in one piece (at most the ring's size of it).
+  const float* inputAt(int64_t from) const { return _input.data() + (size_t(from) & _mask); }
+
+  static constexpr double MARK_SEARCH = 0.04;   // how far (share of the period) a cycle may move from the track
+  static constexpr double MARK_MATCH = 0.5;     // a worse match (normalised difference) keeps the tracked period
 
   uint32_t _sampleRate = 0;
   int64_t _latency = 2048;
@@ -71,7 +77,11 @@ class VoiceProcessor {
   Settings _settings;
   PitchDetector _detector;
 
+  static constexpr int FIXED_BITS = 32;   // fraction bits of a grain's read position
+  static constexpr uint64_t FIXED_ONE = uint64_t(1) << FIXED_BITS;
+
   std::vector<float> _input, _wet, _cover;
+  std::vector<float> _window;   // the grain being added: its window, one value per output sample
   size_t _mask = 0;
   int64_t _written = 0;   // input samples received
 

@@ -136,9 +136,11 @@ TEST(AutotunerModuleTest, CorrectionLandsOnTheNoteTheSettingsName) {
   }
 }
 
-// A voice that moves within one note comes out on that note, period by period: a glide, a vibrato and
-// a jittering voice, each kept between G and B so that A is the note (plain snap, no step). And a
-// voice that jumps from A to G changes note quickly and cleanly.
+// A voice that moves within one note comes out on that note, period by period: a glide, vibratos slow
+// and fast, each kept between G and B so that A is the note (plain snap, no step), within a few cents
+// (a grain taken one tracked period after the last, rather than one true cycle, pulls the output off
+// its note by the track's error: about 10 cents on the fast vibrato). And a voice that jumps from A to
+// G changes note quickly and cleanly.
 TEST(AutotunerModuleTest, AMovingVoiceIsHeldOnItsNoteAndChangesNoteQuickly) {
   Knobs plain;
   plain.pitchShift = 0;
@@ -153,6 +155,7 @@ TEST(AutotunerModuleTest, AMovingVoiceIsHeldOnItsNoteAndChangesNoteQuickly) {
       {"glide 420 to 460 Hz", [](double t) { return 420.0 + 40.0 * t; }},
       {"vibrato of 60 cents at 5.5 Hz", [](double t) { return 440.0 * std::exp2(0.6 / 12 * std::sin(2 * M_PI * 5.5 * t)); }},
       {"fast rise and fall", [](double t) { return 440.0 * std::exp2(0.8 / 12 * std::sin(2 * M_PI * 2.0 * t)); }},
+      {"fast vibrato of 90 cents at 12 Hz", [](double t) { return 440.0 * std::exp2(0.9 / 12 * std::sin(2 * M_PI * 12.0 * t)); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -164,7 +167,7 @@ TEST(AutotunerModuleTest, AMovingVoiceIsHeldOnItsNoteAndChangesNoteQuickly) {
       ++pitched;
       const double off = std::fabs(cents(f.hz, a4));
       worst = std::max(worst, off);
-      if (off <= 10.0) ++held;
+      if (off <= 3.0) ++held;
     }
     ASSERT_GT(pitched, 100u);
     EXPECT_GE(double(held) / double(pitched), 0.97) << "worst " << worst << " cents";

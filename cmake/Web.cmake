@@ -6,14 +6,16 @@
 #
 # The result is build-web/site: our own page, gadgel.js and gadgel.wasm, and one data package per
 # art density (gadgel-d1, gadgel-d2: the atlas of that density, the sounds and the font), of which
-# the page loads only the one its screen needs.
+# the page loads only the one its screen needs; licenses/, the licences of what it ships; source/,
+# libsoxr's source and the relinking kit its LGPL asks for (web/relink-kit.py).
 set(GADGEL_WEB_DEPS "" CACHE PATH "SDL2 and libsoxr built for WebAssembly (install prefix)")
 set(GADGEL_WEB_ASSETS "" CACHE PATH "The assets folder of a native build")
 # The font file packed into the page, at the place the runtime's Font reads it from (src/runtime/render/Font.cpp),
 # whichever file of the host it is.
 set(GADGEL_WEB_FONT "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf" CACHE FILEPATH "The app's text font")
 set(_font_in_page "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf")
-if(NOT EXISTS "${GADGEL_WEB_DEPS}/lib/libSDL2.a" OR NOT EXISTS "${GADGEL_WEB_DEPS}/lib/libsoxr.a")
+if(NOT EXISTS "${GADGEL_WEB_DEPS}/lib/libSDL2.a" OR NOT EXISTS "${GADGEL_WEB_DEPS}/lib/libsoxr.a"
+   OR NOT EXISTS "${GADGEL_WEB_DEPS}/source/libsoxr-cmake-options")
   message(FATAL_ERROR "GADGEL_WEB_DEPS must name SDL2 and libsoxr built for WebAssembly (scripts/web-deps prints it)")
 endif()
 if(NOT EXISTS "${GADGEL_WEB_ASSETS}/art/atlas.json")
@@ -115,5 +117,21 @@ function(gadgel_web_page)
     COMMAND ${CMAKE_COMMAND} -E copy ${_web}/index.html ${GADGEL_WEB_SITE}/index.html
     DEPENDS ${_web}/index.html
     VERBATIM)
-  add_custom_target(gadgel_site ALL DEPENDS ${_packages} ${GADGEL_WEB_SITE}/index.html)
+  # The licences, from the Debian packages' copyright files of this machine.
+  add_custom_command(
+    OUTPUT ${GADGEL_WEB_SITE}/licenses/index.html
+    COMMAND python3 ${_web}/licenses.py ${GADGEL_WEB_SITE}/licenses ${GADGEL_WEB_DEPS}/source
+    DEPENDS ${_web}/licenses.py
+    COMMENT "Copying the licences"
+    VERBATIM)
+  add_custom_target(gadgel_site ALL DEPENDS ${_packages} ${GADGEL_WEB_SITE}/index.html
+                    ${GADGEL_WEB_SITE}/licenses/index.html)
+  # libsoxr is linked in statically: beside the program, its source and the rest of the program
+  # as object files, so that it can be linked again with a changed libsoxr (LGPL 2.1, section 6).
+  add_custom_command(TARGET gadgel POST_BUILD
+    COMMAND python3 ${_web}/relink-kit.py ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/CMakeFiles/gadgel.dir/link.txt
+            ${GADGEL_WEB_DEPS}/source ${GADGEL_WEB_SITE}/source
+    COMMAND ${CMAKE_COMMAND} -E copy ${_web}/sdl2-webgl-target-switch.patch ${GADGEL_WEB_SITE}/source/
+    COMMENT "Writing the relinking kit"
+    VERBATIM)
 endfunction()

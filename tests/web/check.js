@@ -8,8 +8,12 @@
 //    and the same pixels at ratio 2): the page plays the session's steps (wait, tap, snapshot,
 //    dump) with its clock moved only by this script, taps through the browser's touch input,
 //    and every snapshot is compared with the native one (fails above 0.5 % differing pixels);
-//    dumps must agree on the app's state. Then the page is turned to landscape and tapped again:
-//    the picture is letterboxed and the tap still lands on the robot.
+//    dumps must agree on the app's state. Named controls (tapname, pressname, releasename) are
+//    touched where the page's app says they are (gadgel_aim). The page's window.open is caught:
+//    at each dump the links that left must be the native session's (outbound.jsonl) up to then,
+//    so a link behind the parental gate leaves only once the gate is passed. Then the page is
+//    turned to landscape: the picture is letterboxed and a tap on the HUD's info button opens
+//    the menu.
 // 2. The page is reloaded: the files the first run wrote are found again (IndexedDB).
 // 3. Real clock, Chromium's fake microphone playing a spoken phrase: the robot must record,
 //    convert and reply (the log tells), and sound must reach the page's audio output.
@@ -53,6 +57,8 @@ function readSession(file) {
     else if (cmd === 'start') steps.push({ cmd });
     else if (cmd === 'wait') steps.push({ cmd, ms: Number(a[0]) });
     else if (cmd === 'tap') steps.push({ cmd, x: Number(a[0]), y: Number(a[1]) });
+    else if (['tapname', 'pressname', 'releasename'].includes(cmd) && a.length >= 1)
+      steps.push({ cmd, name: a[0], within: a[1] || '' });
     else if (cmd === 'snapshot' || cmd === 'dump') steps.push({ cmd, name: a[0] });
     else throw new Error(`${file}:${n + 1}: the browser check cannot play "${cmd}"`);
   });
@@ -147,6 +153,20 @@ const SOUND_METER = `(() => {
   };
 })();`;
 
+// Outbound links: the page's window.open is caught, so a link is seen leaving and goes nowhere.
+const LINK_CATCHER = `(() => {
+  const opened = window.gadgelOpened = [];
+  window.open = function (url, target) { opened.push({ url: String(url), window: String(target || '') }); return null; };
+})();`;
+
+// The links the native session sent out up to a clock (outbound.jsonl), as the page must have.
+function nativeLinks(opts, clock) {
+  const file = path.join(opts.native, 'outbound.jsonl');
+  if (!fs.existsSync(file)) return [];
+  return fs.readFileSync(file, 'utf8').split('\n').filter((l) => l.trim()).map((l) => JSON.parse(l))
+    .filter((o) => o.kind === 'browser' && o.t <= clock).map((o) => ({ url: o.url, window: o.window }));
+}
+
 class Failures {
   constructor() { this.list = []; }
   check(ok, what) {
@@ -174,7 +194,7 @@ const advance = (page, ms) => page.evaluate((n) => { Module._gadgel_advance(n); 
 
 // The parts of a dump that must agree between the page and the native session.
 function stateOf(d) {
-  return JSON.stringify({ state: d.currentState, views: d.views, robot: d.robot && { anim: d.robot.activeAnim,
+  return JSON.stringify({ state: d.currentState, open: d.open, views: d.views, robot: d.robot && { anim: d.robot.activeAnim,
     clip: d.robot.clip }, voice: d.voice, flags: d.flags });
 }
 
@@ -202,7 +222,16 @@ async function steppedRun(opts, fails, session, shape, profile) {
   const browser = await launch(opts, profile, []);
   const url = `${opts.base}?clock=manual&seed=${seed}`;
   try {
-    let { page } = await openPage(browser, url, viewport, sabotage(opts.break));
+    let { page } = await openPage(browser, url, viewport, LINK_CATCHER + sabotage(opts.break));
+    // Where a named control is now, in CSS pixels (the app's screen is the canvas at start).
+    const aim = async (step) => {
+      const at = await page.evaluate((n, w) => Module.UTF8ToString(Module.ccall('gadgel_aim', 'number',
+        ['string', 'string'], [n, w])), step.name, step.within);
+      if (!at) throw new Error(`${step.cmd} ${step.name} ${step.within}: no visible object of that name in the page`);
+      const [x, y] = at.split(' ').map(Number);
+      return { x: x / dpr, y: y / dpr };
+    };
+    let linksSeen = 0;
     for (const step of steps) {
       if (step.cmd === 'start') continue;   // the tap on the start screen started it
       if (step.cmd === 'wait') {
@@ -210,6 +239,14 @@ async function steppedRun(opts, fails, session, shape, profile) {
         for (let left = step.ms; left > 0; left -= 100) await advance(page, Math.min(100, left));
       } else if (step.cmd === 'tap') {
         await page.touchscreen.tap(step.x / dpr, step.y / dpr);
+      } else if (step.cmd === 'tapname') {
+        const at = await aim(step);
+        await page.touchscreen.tap(at.x, at.y);
+      } else if (step.cmd === 'pressname') {
+        const at = await aim(step);
+        await page.touchscreen.touchStart(at.x, at.y);
+      } else if (step.cmd === 'releasename') {
+        await page.touchscreen.touchEnd();
       } else if (step.cmd === 'snapshot') {
         const file = path.join(outDir, step.name + '.png');
         await page.screenshot({ path: file, captureBeyondViewport: false });
@@ -222,27 +259,33 @@ async function steppedRun(opts, fails, session, shape, profile) {
                     `${shape.name} ${step.name}: the app's state matches the native session` +
                     (stateOf(web) === stateOf(native) && web.clock === native.clock ? '' :
                       `\n     page:   ${web.clock} ${stateOf(web)}\n     native: ${native.clock} ${stateOf(native)}`));
+        // Links leave exactly when the native session's do: none before the gate is passed.
+        const links = await page.evaluate(() => window.gadgelOpened);
+        const expected = nativeLinks(opts, native.clock);
+        linksSeen = Math.max(linksSeen, links.length);
+        fails.check(JSON.stringify(links) === JSON.stringify(expected),
+                    `${shape.name} ${step.name}: links through the browser ${JSON.stringify(links.map((l) => l.url))}` +
+                    ` (native: ${JSON.stringify(expected.map((l) => l.url))})`);
       }
     }
 
-    // Turned to landscape: the picture is letterboxed in the wider canvas, and a tap on the
-    // robot's head (through the new letterbox) still reaches the robot.
+    fails.check(linksSeen > 0, `${shape.name}: a link left through window.open once the parental gate was passed`);
+
+    // Turned to landscape: the picture is letterboxed in the wider canvas, and a tap on the HUD's
+    // info button (a small target near the corner, reached through the new letterbox) opens the menu.
     await page.setViewport({ ...viewport, width: viewport.height, height: viewport.width });
-    // back to ready (animation 2) first, so that only the tap can start the next animation
-    let before = await dumpOf(page);
-    for (let i = 0; i < 100 && !(before.robot && before.robot.activeAnim === 2 && before.currentState === 'state_ready'); i++) {
-      await advance(page, 100);
-      before = await dumpOf(page);
-    }
+    await advance(page, 100);
+    const info = await aim({ cmd: 'landscape', name: 'info_mc', within: '' });
+    const before = await dumpOf(page);
     const scale = Math.min(viewport.height / screen[0], viewport.width / screen[1]);
     const left = (viewport.height - screen[0] * scale) / 2;
-    await page.touchscreen.tap(left + 270 * scale, 266 * scale);
-    await advance(page, 600);
+    await page.touchscreen.tap(left + info.x * dpr * scale, info.y * dpr * scale);
+    await advance(page, 1000);
     const after = await dumpOf(page);
     await page.screenshot({ path: path.join(outDir, 'landscape.png') });
-    fails.check(before.robot && after.robot && before.robot.activeAnim === 2 && after.robot.activeAnim !== 2,
-                `${shape.name} landscape: a tap on the letterboxed robot reaches it ` +
-                `(animation ${before.robot && before.robot.activeAnim} -> ${after.robot && after.robot.activeAnim})`);
+    fails.check(!before.open.includes('info') && after.open.includes('info'),
+                `${shape.name} landscape: a tap on the letterboxed HUD's info button opens the menu ` +
+                `(open views ${JSON.stringify(before.open)} -> ${JSON.stringify(after.open)})`);
 
     // Everything written reaches IndexedDB; then the page is loaded again.
     await page.waitForFunction('Module.gadgelStorageSettled()', { timeout: 10000 });
@@ -251,7 +294,7 @@ async function steppedRun(opts, fails, session, shape, profile) {
     });
     const first = await readRating();
     await page.close();
-    ({ page } = await openPage(browser, url, viewport, sabotage(opts.break)));
+    ({ page } = await openPage(browser, url, viewport, LINK_CATCHER + sabotage(opts.break)));
     await advance(page, 100);
     const again = await readRating();
     const saveFound = await page.evaluate(() => FS.analyzePath('/gadgel/TalkingGadgel.obj').exists);

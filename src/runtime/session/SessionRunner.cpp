@@ -72,6 +72,30 @@ fs::path makeTempStorage() {
 
 }   // namespace
 
+// The centre of the on-screen part of the drawn bounds of the topmost visible object of that name
+// (inside WITHIN: a view key or an ancestor's name), or the nearest point of its drawing when that
+// centre is a gap in it.
+bool aimAtNamed(const Container& stage, SessionApp* app, const std::string& name, const std::string& within,
+                Point& at, std::string& why) {
+  const Container* scope = &stage;
+  if (!within.empty()) {
+    DisplayObject* w = app ? app->viewObject(within) : nullptr;
+    if (!w || !w->visibleOnStage()) w = topmostVisible(stage, within);
+    scope = dynamic_cast<const Container*>(w);
+    if (!scope) {
+      why = "no visible object named " + within;
+      return false;
+    }
+  }
+  DisplayObject* o = topmostVisible(*scope, name);
+  if (!o) {
+    why = "no visible object named " + name;
+    return false;
+  }
+  at = aimPoint(*o);
+  return true;
+}
+
 SessionRunner::SessionRunner(fs::path outDir, AppFactory factory) : _out(std::move(outDir)), _factory(std::move(factory)) {}
 
 int SessionRunner::run(const SessionScript& script) {
@@ -149,27 +173,8 @@ int SessionRunner::run(const SessionScript& script) {
     return 2;
   };
 
-  // The screen point a tapname, pressname or releasename aims at: the centre of the on-screen part
-  // of the drawn bounds of the topmost visible object of that name (inside WITHIN: a view key or an
-  // ancestor's name), or the nearest point of its drawing when that centre is a gap in it.
   auto aimAt = [&](const SessionCommand& c, Point& at, std::string& why) {
-    const Container* scope = &runtime.stage();
-    if (!c.within.empty()) {
-      DisplayObject* w = app->viewObject(c.within);
-      if (!w || !w->visibleOnStage()) w = topmostVisible(runtime.stage(), c.within);
-      scope = dynamic_cast<const Container*>(w);
-      if (!scope) {
-        why = "no visible object named " + c.within;
-        return false;
-      }
-    }
-    DisplayObject* o = topmostVisible(*scope, c.text);
-    if (!o) {
-      why = "no visible object named " + c.text;
-      return false;
-    }
-    at = aimPoint(*o);
-    return true;
+    return aimAtNamed(runtime.stage(), app.get(), c.text, c.within, at, why);
   };
 
   for (const SessionCommand& c : script.commands) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "runtime/display/DisplayQuery.hpp"
 #include "runtime/session/SessionApp.hpp"
 #include "runtime/session/SessionScript.hpp"
 
@@ -33,6 +34,12 @@ class SessionRunner {
 
 // Session scripts are small text files; a larger file is refused rather than read.
 constexpr uint64_t MAX_SCRIPT_BYTES = 4 << 20;
+
+// Where tapname, pressname and releasename aim (the page's check asks the same): the screen point
+// of the topmost visible object called `name` on the stage, or inside `within` (a view key of the
+// app, which may be null, or an ancestor's name). False with a reason when nothing visible is called so.
+bool aimAtNamed(const Container& stage, SessionApp* app, const std::string& name, const std::string& within,
+                Point& at, std::string& why);
 
 // Reads, parses and runs a script file; messages go to stderr. Returns the exit code.
 int runSessionFile(const std::filesystem::path& script, const std::filesystem::path& outDir,

@@ -20,6 +20,7 @@
 #include "runtime/input/KeyMap.hpp"
 #include "runtime/services/SystemBrowser.hpp"
 #include "runtime/session/SessionApp.hpp"
+#include "runtime/session/SessionRunner.hpp"
 #include "runtime/storage/FileStore.hpp"
 
 namespace rt {
@@ -44,6 +45,7 @@ struct WebApp {
   bool resized = false;   // the canvas changed: present again even without a new frame
   bool firstPresented = false;
   std::string dumpText;   // kept so the page can read it after gadgel_dump returns
+  std::string aimText;    // the same for gadgel_aim
 };
 
 WebApp* g_web = nullptr;
@@ -248,5 +250,20 @@ EMSCRIPTEN_KEEPALIVE const char* gadgel_dump() {
   j["clock"] = a->runtime->now64();
   a->dumpText = j.dump();
   return a->dumpText.c_str();
+}
+
+// Where a session's tapname NAME [WITHIN] would touch, in the app's screen pixels: "x y", or
+// "" when nothing visible has that name (the check then fails the step, as a session would).
+EMSCRIPTEN_KEEPALIVE const char* gadgel_aim(const char* name, const char* within) {
+  rt::WebApp* a = rt::g_web;
+  if (!a || !a->runtime || !a->app || !name) return "";
+  rt::Point at;
+  std::string why;
+  if (!rt::aimAtNamed(a->runtime->stage(), a->app.get(), name, within ? within : "", at, why)) {
+    rt::log("Web: %s", why.c_str());
+    return "";
+  }
+  a->aimText = std::to_string(at.x) + " " + std::to_string(at.y);
+  return a->aimText.c_str();
 }
 }

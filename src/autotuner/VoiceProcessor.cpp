@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "autotuner/DotProduct.hpp"
@@ -85,10 +86,13 @@ double VoiceProcessor::targetPitch(const Settings& s, double detectedMidi, doubl
 
 void VoiceProcessor::process(float* block, size_t count) {
   if (_sampleRate == 0 || count == 0) return;
-  for (size_t i = 0; i < count; ++i) {
-    const size_t at = size_t(_written + int64_t(i)) & _mask;
-    _input[at] = block[i];
-    _input[at + _mask + 1] = block[i];
+  // Into the ring and its second copy, in at most two pieces each.
+  for (size_t done = 0; done < count;) {
+    const size_t at = size_t(_written + int64_t(done)) & _mask;
+    const size_t n = std::min(count - done, _mask + 1 - at);
+    std::memcpy(&_input[at], block + done, n * sizeof(float));
+    std::memcpy(&_input[at + _mask + 1], block + done, n * sizeof(float));
+    done += n;
   }
   _detector.push(block, count);
   _written += int64_t(count);
@@ -192,9 +196,11 @@ double VoiceProcessor::nextAnalysisMark(double mark, double period) const {
   double values[64];
   const int from = guess - std::min(span, 31), to = guess + std::min(span, 31);
   int best = -1;
+  double energyB = dotProduct(x + from, x + from, width);   // slides along with the lag
   for (int lag = from; lag <= to; ++lag) {
     const float* y = x + lag;
-    const double m = energyA + dotProduct(y, y, width);
+    if (lag > from) energyB += double(y[width - 1]) * y[width - 1] - double(y[-1]) * y[-1];
+    const double m = energyA + std::max(0.0, energyB);
     const double v = m > 1e-12 ? std::max(0.0, m - 2.0 * dotProduct(x, y, width)) / m : 1.0;
     values[lag - from] = v;
     if (best < 0 || v < values[best - from]) best = lag;

@@ -68,7 +68,7 @@ class VoiceProcessor {
   // The input from absolute time `from` on, in one piece (at most the ring's size of it).
   const float* inputAt(int64_t from) const { return _input.data() + (size_t(from) & _mask); }
 
-  static constexpr double MARK_SEARCH = 0.04;   // how far (share of the period) a cycle may move from the track
+  static constexpr double MARK_SEARCH = 0.12;   // how far (share of the period) a cycle may move from the track
   static constexpr double MARK_MATCH = 0.5;     // a worse match (normalised difference) keeps the tracked period
 
   uint32_t _sampleRate = 0;

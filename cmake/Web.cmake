@@ -18,7 +18,7 @@ if(NOT EXISTS "${GADGEL_WEB_DEPS}/lib/libSDL2.a" OR NOT EXISTS "${GADGEL_WEB_DEP
    OR NOT EXISTS "${GADGEL_WEB_DEPS}/source/libsoxr-cmake-options")
   message(FATAL_ERROR "GADGEL_WEB_DEPS must name SDL2 and libsoxr built for WebAssembly (scripts/web-deps prints it)")
 endif()
-if(NOT EXISTS "${GADGEL_WEB_ASSETS}/art/atlas.json")
+if(NOT EXISTS "${GADGEL_WEB_ASSETS}/art/atlas@1x.index" OR NOT EXISTS "${GADGEL_WEB_ASSETS}/art/atlas@2x.index")
   message(FATAL_ERROR "GADGEL_WEB_ASSETS must name a native build's assets folder (build the target gadgel_assets)")
 endif()
 # Analytics in the browser: the page can keep no secret, so it never gets one. It sends through a
@@ -88,13 +88,13 @@ function(gadgel_web_page)
     --pre-js ${_web}/storage.js)
   set_property(TARGET gadgel APPEND PROPERTY LINK_DEPENDS ${_web}/storage.js)
 
-  # One data package per density: the atlas of that density, every sound, the font.
+  # One data package per density: the atlas of that density (its index and pages), every sound, the font.
   file(GLOB _sounds ${GADGEL_WEB_ASSETS}/sounds/*.ogg)
   set(_packages)
   foreach(d 1 2)
     file(GLOB _pages ${GADGEL_WEB_ASSETS}/art/atlas@${d}x_*)
     set(_args)
-    foreach(f ${GADGEL_WEB_ASSETS}/art/atlas.json ${_pages})
+    foreach(f ${GADGEL_WEB_ASSETS}/art/atlas@${d}x.index ${_pages})
       get_filename_component(n ${f} NAME)
       # The packager splits source and place at "@"; an "@" of a name is written "@@".
       string(REPLACE "@" "@@" src "${f}")
@@ -107,7 +107,7 @@ function(gadgel_web_page)
       COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
               python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py ${GADGEL_WEB_SITE}/gadgel-d${d}.data
               --preload ${_args} --js-output=${GADGEL_WEB_SITE}/gadgel-d${d}.js --no-node
-      DEPENDS ${GADGEL_WEB_ASSETS}/art/atlas.json ${_pages} ${_sounds}
+      DEPENDS ${GADGEL_WEB_ASSETS}/art/atlas@${d}x.index ${_pages} ${_sounds}
       COMMENT "Packing the data for density ${d}"
       VERBATIM)
     list(APPEND _packages ${GADGEL_WEB_SITE}/gadgel-d${d}.data)

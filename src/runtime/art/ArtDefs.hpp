@@ -1,4 +1,4 @@
-// ArtDefs: the parsed, immutable form of the built art (atlas.json): pieces and symbol timelines.
+// ArtDefs: the parsed, immutable form of the built art (its index): pieces and symbol timelines.
 // The format is described in docs/art-format.md.
 #pragma once
 #include <cstdint>

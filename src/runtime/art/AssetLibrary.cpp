@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
-#include <set>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 #include <stb_image.h>
 
+#include "runtime/art/ArtIndexFile.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/display/Bitmap.hpp"
 #include "runtime/display/TextField.hpp"
+#include "runtime/storage/FileStore.hpp"
 
 namespace rt {
 
@@ -186,22 +186,26 @@ bool AssetLibrary::fail(std::string* error, const std::string& message) {
   return false;
 }
 
-bool AssetLibrary::loadIndex(const json& index, int density, std::string* error) {
-  _loaded = false;
-  _pieces.clear();
-  _symbols.clear();
-  _density = density;
+bool parseArtIndex(const json& index, int density, ArtIndex& out, std::string& error) {
+  auto bad = [&error](std::string message) {
+    error = std::move(message);
+    return false;
+  };
+  out = ArtIndex{};
+  out.density = density;
   try {
     if (!index.is_object() || !index.contains("pieces") || !index.contains("symbols"))
-      return fail(error, "the art index has no pieces or symbols");
+      return bad("the art index has no pieces or symbols");
     const std::string d = std::to_string(density);
-    if (index.contains("version") && index["version"] != FORMAT_VERSION)
-      return fail(error, "the art index is of format version " + index["version"].dump() + "; this build reads version " +
-                             std::to_string(FORMAT_VERSION));
-    const int pageCount = index.contains("pages") && index["pages"].is_object() && index["pages"].contains(d) &&
-                                  index["pages"][d].is_array()
-                              ? static_cast<int>(index["pages"][d].size())
-                              : MAX_PAGE_SIDE;   // an index without its page list (tests) is checked by load()
+    if (index.contains("version") && index["version"] != AssetLibrary::FORMAT_VERSION)
+      return bad("the art index is of format version " + index["version"].dump() + "; this build reads version " +
+                 std::to_string(AssetLibrary::FORMAT_VERSION));
+    const bool listed = index.contains("pages") && index["pages"].is_object() && index["pages"].contains(d) &&
+                        index["pages"][d].is_array();
+    if (listed)
+      for (const json& file : index["pages"][d]) out.pages.push_back(file.get<std::string>());
+    // An index without its page list (tests) is checked against the pages by load().
+    const int pageCount = listed ? static_cast<int>(out.pages.size()) : MAX_PAGE_SIDE;
     for (auto& [name, p] : index["pieces"].items()) {
       const std::string where = "piece " + name;
       auto def = std::make_shared<PieceDef>();
@@ -210,7 +214,7 @@ bool AssetLibrary::loadIndex(const json& index, int density, std::string* error)
       def->oy = designUnits(p, "oy", where);
       def->w = designUnits(p, "w", where);
       def->h = designUnits(p, "h", where);
-      if (def->w < 0 || def->h < 0) return fail(error, where + " has a negative size");
+      if (def->w < 0 || def->h < 0) return bad(where + " has a negative size");
       if (p.contains(d)) {
         const json& r = p[d];
         def->page = boundedInt(r, "page", 0, std::max(0, pageCount - 1), where);
@@ -219,65 +223,51 @@ bool AssetLibrary::loadIndex(const json& index, int density, std::string* error)
         def->pw = boundedInt(r, "w", 0, MAX_PAGE_SIDE - def->px, where);
         def->ph = boundedInt(r, "h", 0, MAX_PAGE_SIDE - def->py, where);
       } else {
-        return fail(error, "piece " + name + " has no raster at density " + d);
+        return bad("piece " + name + " has no raster at density " + d);
       }
       if (p.contains("mask")) {
         def->maskW = boundedInt(p["mask"], "w", 0, static_cast<int>(MAX_DESIGN_UNITS), where + " mask");
         def->maskH = boundedInt(p["mask"], "h", 0, static_cast<int>(MAX_DESIGN_UNITS), where + " mask");
         def->maskBits = decodeBase64(p["mask"].at("bits").get<std::string>());
         const size_t need = static_cast<size_t>((def->maskW + 7) / 8) * static_cast<size_t>(def->maskH);
-        if (def->maskBits.size() < need) return fail(error, "piece " + name + " has a short coverage mask");
+        if (def->maskBits.size() < need) return bad("piece " + name + " has a short coverage mask");
       }
-      _pieces[name] = def;
+      out.pieces[name] = def;
     }
     for (auto& [name, t] : index["symbols"].items()) {
       try {
-        _symbols[name] = std::make_shared<SymbolDef>(parseSymbol(name, t));
+        out.symbols[name] = std::make_shared<SymbolDef>(parseSymbol(name, t));
       } catch (const std::bad_alloc&) {
         throw std::runtime_error("symbol " + name + ": too large to hold in memory");
       }
     }
   } catch (const std::exception& e) {
-    return fail(error, std::string("malformed art index: ") + e.what());
+    return bad(std::string("malformed art index: ") + e.what());
   }
-  // Every reference must resolve, and no symbol may contain itself.
-  for (const auto& [name, s] : _symbols) {
-    for (const ChildDef& c : s->children) {
-      if (c.kind == ChildDef::Kind::Piece && !_pieces.count(c.ref)) return fail(error, "symbol " + name + " uses unknown piece " + c.ref);
-      if (c.kind == ChildDef::Kind::Symbol && !_symbols.count(c.ref)) return fail(error, "symbol " + name + " uses unknown symbol " + c.ref);
-    }
-  }
-  std::set<std::string> done;
-  std::function<bool(const std::string&, std::set<std::string>&)> acyclic = [&](const std::string& n, std::set<std::string>& path) {
-    if (done.count(n)) return true;
-    if (!path.insert(n).second) return false;
-    for (const ChildDef& c : _symbols[n]->children)
-      if (c.kind == ChildDef::Kind::Symbol && !acyclic(c.ref, path)) return false;
-    path.erase(n);
-    done.insert(n);
-    return true;
-  };
-  for (const auto& [name, s] : _symbols) {
-    std::set<std::string> path;
-    if (!acyclic(name, path)) return fail(error, "symbol " + name + " contains itself");
-  }
+  return true;
+}
+
+bool AssetLibrary::adopt(ArtIndex&& index, const std::string& source, std::string* error) {
+  std::string why;
+  if (!checkArtReferences(index, why)) return fail(error, source.empty() ? why : "the art index " + source + ": " + why);
+  _pieces = std::move(index.pieces);
+  _symbols = std::move(index.symbols);
   _loaded = true;
   return true;
 }
 
-namespace {
-
-bool readWhole(const std::filesystem::path& path, std::string& out) {
-  std::FILE* f = std::fopen(path.string().c_str(), "rb");
-  if (!f) return false;
-  out.clear();
-  char buf[1 << 16];
-  size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
+bool AssetLibrary::loadIndex(const json& index, int density, std::string* error) {
+  _loaded = false;
+  _pieces.clear();
+  _symbols.clear();
+  _density = density;
+  ArtIndex parsed;
+  std::string why;
+  if (!parseArtIndex(index, density, parsed, why)) return fail(error, why);
+  return adopt(std::move(parsed), "", error);
 }
+
+namespace {
 
 // Decodes one page file into straight-alpha RGBA. False when it is missing or unreadable.
 bool decodePage(const std::filesystem::path& path, Image& img) {
@@ -292,29 +282,28 @@ bool decodePage(const std::filesystem::path& path, Image& img) {
 }   // namespace
 
 bool AssetLibrary::load(const std::filesystem::path& dir, int density, std::string* error) {
-  const auto indexPath = dir / "atlas.json";
-  // Read whole and parsed from memory: several times faster than parsing from the stream.
-  std::string text;
-  if (!readWhole(indexPath, text)) return fail(error, "missing art index " + indexPath.string());
-  json index;
+  _loaded = false;
+  _pieces.clear();
+  _symbols.clear();
+  _pages.clear();
+  _pagePaths.clear();
+  _density = density;
+  const auto indexPath = dir / artIndexFileName(density);
+  std::string why;
+  FileReadResult file = readArtFile(indexPath, why);
+  if (!file.ok()) return fail(error, why);
+  ArtIndex index;
   try {
-    index = json::parse(text);
+    index = decodeArtIndex(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
   } catch (const std::exception& e) {
     return fail(error, "malformed art index " + indexPath.string() + ": " + e.what());
   }
-  std::string().swap(text);
-  if (!index.is_object() || !index.contains("version"))
-    return fail(error, "the art index " + indexPath.string() + " has no format version");
-  if (!loadIndex(index, density, error)) return false;
+  std::vector<uint8_t>().swap(file.bytes);
+  if (index.density != density)
+    return fail(error, "the art index " + indexPath.string() + " is of density " + std::to_string(index.density));
+  for (const std::string& page : index.pages) _pagePaths.push_back(dir / page);
+  if (!adopt(std::move(index), indexPath.string(), error)) return false;
   _loaded = false;
-  _pages.clear();
-  _pagePaths.clear();
-  try {
-    for (const json& file : index.at("pages").at(std::to_string(density))) _pagePaths.push_back(dir / file.get<std::string>());
-  } catch (const std::exception& e) {
-    return fail(error, std::string("malformed page list in the art index: ") + e.what());
-  }
-  index = json();
   // Only the pages' sizes are read now; their pixels are decoded when the renderer first needs
   // the page, so art that is never shown (screens not opened) costs neither time nor memory.
   _pages.resize(_pagePaths.size());
@@ -361,6 +350,11 @@ ClipPtr AssetLibrary::createSymbol(const std::string& name) {
 std::shared_ptr<const PieceDef> AssetLibrary::piece(const std::string& name) const {
   auto it = _pieces.find(name);
   return it == _pieces.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<const SymbolDef> AssetLibrary::symbol(const std::string& name) const {
+  auto it = _symbols.find(name);
+  return it == _symbols.end() ? nullptr : it->second;
 }
 
 DisplayObjectPtr AssetLibrary::createChild(const ChildDef& def) {

@@ -4,9 +4,11 @@
 //   library.load(assetDir / "art", 2);             // density 2 when the fitted scale is above 1
 //   ClipPtr intro = library.createSymbol("IntroGraphics");
 //
-// Loading validates the index: a wrong format version, a malformed timeline, a piece outside
-// its page or with an absurd size, a missing page or an unknown reference is reported with the
-// name of the thing, and load() returns false.
+// load() reads the binary index of its density (atlas@1x.index or atlas@2x.index, made by the
+// build from atlas.json: runtime/art/ArtIndexFile.hpp); loadIndex() takes the JSON form itself.
+// Both validate it: a wrong format version, a malformed timeline, a piece outside its page or
+// with an absurd size, a missing page or an unknown reference is reported with the name of the
+// thing, and they return false.
 #pragma once
 #include <filesystem>
 #include <map>
@@ -31,13 +33,15 @@ struct Image {
   std::vector<uint8_t> rgba;   // straight alpha, row-major; empty once released after upload
 };
 
+struct ArtIndex;
+
 class AssetLibrary {
  public:
   static constexpr int FORMAT_VERSION = 1;   // "version" of the atlas.json this build reads
-  // Reads atlas.json and the pages of one density (1 or 2) from `dir`. Returns false and fills
-  // `error` (also logged) when the art is missing or broken.
+  // Reads the index and the pages' sizes of one density (1 or 2) from `dir`. Returns false and
+  // fills `error` (also logged) when the art is missing or broken.
   bool load(const std::filesystem::path& dir, int density, std::string* error = nullptr);
-  // Reads an index already parsed (tests); pages are not loaded.
+  // Reads an index in its JSON form, already parsed (tests); pages are not loaded.
   bool loadIndex(const nlohmann::json& index, int density, std::string* error = nullptr);
   bool loaded() const { return _loaded; }
   int density() const { return _density; }
@@ -46,6 +50,7 @@ class AssetLibrary {
   // A new instance of a symbol; an unknown name logs and gives null.
   ClipPtr createSymbol(const std::string& name);
   std::shared_ptr<const PieceDef> piece(const std::string& name) const;
+  std::shared_ptr<const SymbolDef> symbol(const std::string& name) const;
   DisplayObjectPtr createChild(const ChildDef& def);   // used by clips for timeline children
 
   // The pages' sizes; their pixels only while pagePixels has them decoded.
@@ -62,6 +67,8 @@ class AssetLibrary {
 
  private:
   bool fail(std::string* error, const std::string& message);
+  // Checks the references, then takes the definitions; `source` names the file in a refusal.
+  bool adopt(ArtIndex&& index, const std::string& source, std::string* error);
   std::map<std::string, std::shared_ptr<const PieceDef>> _pieces;
   std::map<std::string, std::shared_ptr<const SymbolDef>> _symbols;
   std::vector<Image> _pages;
@@ -75,5 +82,8 @@ class AssetLibrary {
 // Parses one timeline object (the format of docs/art-format.md). Throws std::runtime_error
 // with a message naming the fault.
 SymbolDef parseSymbol(const std::string& name, const nlohmann::json& timeline);
+// Parses the JSON index's page list, pieces and symbols of one density (references are checked
+// apart: checkArtReferences). False with the fault in `error`.
+bool parseArtIndex(const nlohmann::json& index, int density, ArtIndex& out, std::string& error);
 
 }   // namespace rt

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include <stb_image_write.h>
 #include <unistd.h>
 
+#include "runtime/art/ArtIndexFile.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
 #include "runtime/display/Bitmap.hpp"
@@ -48,13 +51,20 @@ class AssetLibraryTest : public ::testing::Test {
     if (!dir.empty()) fs::remove_all(dir);
   }
 
-  // A scratch art folder with the given index and, optionally, page files.
-  fs::path artDir(const json& index) {
+  // A scratch art folder with the given index, as the build leaves it: atlas.json and the binary
+  // index of each density it lists pages for (false, with the build's message in `error`, when
+  // the build refuses the index). Page files are the test's to write.
+  bool built(const json& index, std::string& error) {
     dir = fs::temp_directory_path() / ("assetlib-" + std::to_string(::getpid()) + "-" +
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "atlas.json") << index.dump();
+    return rt::writeArtIndexes(dir, error);
+  }
+  fs::path artDir(const json& index) {
+    std::string error;
+    EXPECT_TRUE(built(index, error)) << error;
     return dir;
   }
 
@@ -201,7 +211,7 @@ TEST_F(AssetLibraryTest, LoadFailuresNameTheMissingThing) {
   std::string error;
   const fs::path nowhere = fs::temp_directory_path() / "assetlib-no-such-folder";
   EXPECT_FALSE(library().load(nowhere, 1, &error));
-  EXPECT_NE(error.find((nowhere / "atlas.json").string()), std::string::npos) << error;
+  EXPECT_NE(error.find((nowhere / "atlas@1x.index").string()), std::string::npos) << error;
   EXPECT_FALSE(library().loaded());
 
   json index = indexWith(json::parse(R"({"Known": {}})"));
@@ -215,14 +225,27 @@ TEST_F(AssetLibraryTest, LoadFailuresNameTheMissingThing) {
   EXPECT_FALSE(library().load(art, 2, &error));
   EXPECT_FALSE(library().loaded());
 
-  // A piece that lies on a page the index does not list.
+  // A piece that lies on a page the index does not list: the build refuses to write the index.
   index["pages"]["1"] = json::array();
+  EXPECT_FALSE(built(index, error));
+  EXPECT_NE(error.find("piece dot"), std::string::npos) << error;
+  index["pages"]["1"] = {"atlas@1x_0.png"};
   artDir(index);
+
+  std::ofstream(art / "atlas@1x.index") << "{ not an index";
   EXPECT_FALSE(library().load(art, 1, &error));
-  EXPECT_NE(error.find("dot"), std::string::npos) << error;
+  EXPECT_NE(error.find("atlas@1x.index"), std::string::npos) << error;
+  EXPECT_NE(error.find("not an art index"), std::string::npos) << error;
+
+  // The index of the other density under this density's name.
+  index["pages"]["2"] = {"atlas@2x_0.png"};
+  artDir(index);
+  fs::rename(art / "atlas@2x.index", art / "atlas@1x.index");
+  EXPECT_FALSE(library().load(art, 1, &error));
+  EXPECT_NE(error.find("is of density 2"), std::string::npos) << error;
 
   std::ofstream(art / "atlas.json") << "{ not json";
-  EXPECT_FALSE(library().load(art, 1, &error));
+  EXPECT_FALSE(rt::writeArtIndexes(art, error));
   EXPECT_NE(error.find("atlas.json"), std::string::npos) << error;
 }
 
@@ -247,16 +270,133 @@ TEST_F(AssetLibraryTest, ADamagedIndexIsRefusedNamingTheThingAtFault) {
       {"a billion frames", [](json& i) { i["symbols"]["Known"]["frames"] = 1000000000; }, "symbol Known frames"},
       {"a billion frames written as 1e9", [](json& i) { i["symbols"]["Known"]["frames"] = 1e9; }, "symbol Known frames"},
   };
+  // Refused by the build that writes the binary index, or, for what only the pages tell, by the
+  // load; the JSON read directly is refused alike.
   for (const Case& c : cases) {
     json index = indexWith(json::parse(R"({"Known": {}})"));
     index["pages"]["1"] = {"atlas@1x_0.png"};
     c.damage(index);
-    const fs::path art = artDir(index);
-    writePage(art / "atlas@1x_0.png", 10, 10);
     std::string error;
-    EXPECT_FALSE(library().load(art, 1, &error)) << c.name;
+    if (built(index, error)) {
+      writePage(dir / "atlas@1x_0.png", 10, 10);
+      EXPECT_FALSE(library().load(dir, 1, &error)) << c.name;
+      EXPECT_FALSE(library().loaded()) << c.name;
+    }
     EXPECT_NE(error.find(c.errorPart), std::string::npos) << c.name << ": " << error;
-    EXPECT_FALSE(library().loaded()) << c.name;
+  }
+}
+
+// A timeline with every kind of child, action and ease, two pieces with masks: what the binary
+// index gives back must be what the JSON gives, field for field.
+const char* const RICH_SYMBOLS = R"({
+  "Scene": {"frames": 30, "labels": {"go": 3, "end": 30},
+            "actions": {"30": {"gotoAndPlay": "go"}, "4": "stop", "20": {"gotoAndPlay": 7}},
+            "children": [{"name": "dot_mc", "piece": "dot", "from": 2, "to": 26,
+                          "keys": [{"frame": 2, "x": 5.25, "ease": "inout"}, {"frame": 6, "x": -9, "a": 0.5, "ease": "hold"},
+                                   {"frame": 9, "sx": -1.5, "r": 721.125, "ease": "in"}, {"frame": 26, "sy": 3, "ease": "out"}]},
+                         {"symbol": "Inner", "from": 10},
+                         {"text": "Ünïcode HI", "size": 40.5, "color": "#FF6B6B", "align": "center", "width": 300},
+                         {"piece": "wide", "keys": [{"frame": 1, "y": 1e-7}]}]},
+  "Inner": {"frames": 2, "children": [{"piece": "dot"}]},
+  "Empty": {}})";
+
+json richIndex() {
+  json index = indexWith(json::parse(RICH_SYMBOLS));
+  index["pieces"]["dot"]["mask"] = {{"w", 10}, {"h", 10}, {"bits", "/8D/wP/A/8D/wP/A/8D/wP/A/8D/wP/A/8D/wP/A"}};
+  index["pieces"]["wide"] = json::parse(R"({"ox": -0.5, "oy": 2.75, "w": 7.5, "h": 3,
+      "1": {"page": 1, "x": 1, "y": 2, "w": 8, "h": 3}, "2": {"page": 0, "x": 3, "y": 4, "w": 15, "h": 6},
+      "mask": {"w": 8, "h": 3, "bits": "AQID"}})");
+  index["pages"]["1"] = {"atlas@1x_0.png", "atlas@1x_1.png"};
+  index["pages"]["2"] = {"atlas@2x_0.png"};
+  return index;
+}
+
+void expectSamePiece(const rt::PieceDef& a, const rt::PieceDef& b) {
+  EXPECT_EQ(a.name, b.name);
+  EXPECT_EQ(std::tie(a.ox, a.oy, a.w, a.h), std::tie(b.ox, b.oy, b.w, b.h)) << a.name;
+  EXPECT_EQ(std::tie(a.page, a.px, a.py, a.pw, a.ph), std::tie(b.page, b.px, b.py, b.pw, b.ph)) << a.name;
+  EXPECT_EQ(std::tie(a.maskW, a.maskH, a.maskBits), std::tie(b.maskW, b.maskH, b.maskBits)) << a.name;
+}
+
+void expectSameSymbol(const rt::SymbolDef& a, const rt::SymbolDef& b) {
+  EXPECT_EQ(a.name, b.name);
+  EXPECT_EQ(a.frames, b.frames) << a.name;
+  EXPECT_EQ(a.labels, b.labels) << a.name;
+  ASSERT_EQ(a.actions.size(), b.actions.size()) << a.name;
+  for (size_t f = 0; f < a.actions.size(); ++f)
+    EXPECT_EQ(std::tie(a.actions[f].kind, a.actions[f].frame, a.actions[f].label),
+              std::tie(b.actions[f].kind, b.actions[f].frame, b.actions[f].label))
+        << a.name << " frame " << f;
+  ASSERT_EQ(a.children.size(), b.children.size()) << a.name;
+  for (size_t i = 0; i < a.children.size(); ++i) {
+    const rt::ChildDef &x = a.children[i], &y = b.children[i];
+    EXPECT_EQ(std::tie(x.kind, x.name, x.ref, x.from, x.to, x.text, x.size, x.color, x.align, x.width),
+              std::tie(y.kind, y.name, y.ref, y.from, y.to, y.text, y.size, y.color, y.align, y.width))
+        << a.name << " child " << i;
+    ASSERT_EQ(x.keys.size(), y.keys.size()) << a.name << " child " << i;
+    for (size_t k = 0; k < x.keys.size(); ++k) {
+      const rt::KeyDef &p = x.keys[k], &q = y.keys[k];
+      EXPECT_EQ(std::tie(p.frame, p.x, p.y, p.sx, p.sy, p.r, p.a, p.ease), std::tie(q.frame, q.x, q.y, q.sx, q.sy, q.r, q.a, q.ease))
+          << a.name << " child " << i << " key " << k;
+    }
+  }
+}
+
+TEST_F(AssetLibraryTest, TheBinaryIndexHoldsWhatTheJsonSays) {
+  const json index = richIndex();
+  const fs::path art = artDir(index);
+  for (int d : {1, 2}) {
+    for (const auto& file : index["pages"][std::to_string(d)]) writePage(art / file.get<std::string>(), 20, 20);
+    rt::AssetLibrary fromJson, fromBinary;
+    std::string error;
+    ASSERT_TRUE(fromJson.loadIndex(index, d, &error)) << error;
+    ASSERT_TRUE(fromBinary.load(art, d, &error)) << error;
+    EXPECT_EQ(fromBinary.pages().size(), index["pages"][std::to_string(d)].size());
+    for (const char* p : {"dot", "wide"}) expectSamePiece(*fromJson.piece(p), *fromBinary.piece(p));
+    for (const char* s : {"Scene", "Inner", "Empty"}) expectSameSymbol(*fromJson.symbol(s), *fromBinary.symbol(s));
+  }
+}
+
+// Every way a file can be cut short, and bytes overwritten anywhere, give a refusal naming the
+// file, never a crash, a hang or an allocation the size of a wrong count.
+TEST_F(AssetLibraryTest, ACutOrOverwrittenBinaryIndexIsRefused) {
+  const fs::path art = artDir(richIndex());
+  writePage(art / "atlas@1x_0.png", 20, 20);
+  writePage(art / "atlas@1x_1.png", 20, 20);
+  const fs::path file = art / "atlas@1x.index";
+  std::string good;
+  {
+    std::ifstream in(file, std::ios::binary);
+    good.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  auto loadBytes = [&](const std::string& bytes, std::string& error) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    rt::AssetLibrary library;
+    return library.load(art, 1, &error);
+  };
+  std::string error;
+  ASSERT_TRUE(loadBytes(good, error)) << error;
+  for (size_t cut = 0; cut < good.size(); ++cut) {
+    EXPECT_FALSE(loadBytes(good.substr(0, cut), error)) << "cut at " << cut;
+    EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+  }
+  EXPECT_FALSE(loadBytes(good + "x", error));
+  EXPECT_NE(error.find("goes on after"), std::string::npos) << error;
+
+  std::string newer = good;
+  newer[8] = 2;   // the format version
+  EXPECT_FALSE(loadBytes(newer, error));
+  EXPECT_NE(error.find("format version 2"), std::string::npos) << error;
+
+  // Each run of four bytes set to 0xFF (a count of four billion, a NaN, a page far off, a page
+  // file of another name) in turn: whatever loads must still hold together, the rest is refused
+  // naming the index or the page it points at.
+  for (size_t at = 0; at + 4 <= good.size(); ++at) {
+    std::string bad = good;
+    bad.replace(at, 4, "\xFF\xFF\xFF\xFF");
+    if (!loadBytes(bad, error)) {
+      EXPECT_NE(error.find(art.string()), std::string::npos) << error;
+    }
   }
 }
 

@@ -81,7 +81,7 @@ function(gadgel_web_page)
     # the page starts the app after its "tap to play" screen
     -sINVOKE_RUN=0
     "-sEXPORTED_RUNTIME_METHODS=['callMain','ccall','FS','IDBFS','UTF8ToString','addRunDependency','removeRunDependency']"
-    "-sEXPORTED_FUNCTIONS=['_main','_gadgel_advance','_gadgel_dump','_gadgel_aim']"
+    "-sEXPORTED_FUNCTIONS=['_main','_gadgel_advance','_gadgel_dump','_gadgel_aim','_gadgel_frames']"
     # SDL2's WebAudio driver resumes its audio context and calls back through these library
     # functions (a file, since their names start with a dollar sign)
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${_web}/library-functions.json

@@ -23,11 +23,10 @@
 'use strict';
 
 const fs = require('fs');
-const http = require('http');
 const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const puppeteer = require('puppeteer-core');
+const { serve, launch } = require('./browser');
 
 const MAX_DIFFERING = 0.005;   // share of pixels allowed to differ
 const CHANNEL_TOLERANCE = 24;  // a pixel differs when a channel is off by more than this
@@ -63,45 +62,6 @@ function readSession(file) {
     else throw new Error(`${file}:${n + 1}: the browser check cannot play "${cmd}"`);
   });
   return { screen, seed, steps };
-}
-
-// A static server on the loopback address for the site folder.
-function serve(dir) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                  '.data': 'application/octet-stream' };
-  const server = http.createServer((req, res) => {
-    const rel = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
-    const file = path.join(dir, rel);
-    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404);
-      res.end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-                         'Cache-Control': 'no-store' });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-function chromiumPath(given) {
-  if (given) return given;
-  for (const dir of (process.env.PATH || '').split(':'))
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome'])
-      if (fs.existsSync(path.join(dir, name))) return path.join(dir, name);
-  throw new Error('no chromium on PATH (give --chromium)');
-}
-
-async function launch(opts, profile, extraArgs) {
-  const args = ['--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                '--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream',
-                '--autoplay-policy=no-user-gesture-required', '--enable-unsafe-swiftshader',
-                `--user-data-dir=${profile}`, ...extraArgs];
-  // Chromium refuses to start as root without its sandbox off; the project's users are not root.
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({ executablePath: chromiumPath(opts.chromium), headless: true, args,
-                            ignoreDefaultArgs: ['--headless'], protocolTimeout: 120000 });
 }
 
 // Fault injection for --break, installed before the page's own scripts run.

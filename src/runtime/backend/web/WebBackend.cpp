@@ -39,13 +39,18 @@ struct WebApp {
   std::unique_ptr<Runtime> runtime;
   std::unique_ptr<SdlAudioOutput> audioOut;
   std::unique_ptr<SessionApp> app;
-  double t0 = 0;          // wall time of the start, ms
-  uint64_t skipped = 0;   // wall time the app clock left out after stalls
-  bool drawn = false;     // a frame was drawn since the last present
-  bool resized = false;   // the canvas changed: present again even without a new frame
+  double t0 = 0;           // wall time of the start, ms
+  uint64_t skipped = 0;    // wall time the app clock left out after stalls
+  bool frameDue = false;   // the app ran a frame since the last draw
+  bool drawn = false;      // a frame was drawn since the last present
+  bool resized = false;    // the canvas changed: present again even without a new frame
   bool firstPresented = false;
   std::string dumpText;   // kept so the page can read it after gadgel_dump returns
   std::string aimText;    // the same for gadgel_aim
+  // Counts for gadgel_frames: loop turns, frames that drew something (and the screen pixels they
+  // redrew), frames shown on the canvas.
+  uint64_t turns = 0, framesDrawn = 0, pixelsDrawn = 0, framesPresented = 0;
+  std::string framesText;
 };
 
 WebApp* g_web = nullptr;
@@ -101,11 +106,23 @@ void pollEvents(WebApp& a) {
   }
 }
 
+// Draws the app's latest frame and shows it. A frame that changes nothing on the screen is neither
+// drawn nor shown: the canvas keeps the last picture it was given.
 void presentIfNeeded(WebApp& a) {
+  if (a.frameDue) {
+    a.frameDue = false;
+    Renderer& renderer = a.video->renderer();
+    if (renderer.draw(a.runtime->stage(), a.runtime->assets())) {
+      a.drawn = true;
+      ++a.framesDrawn;
+      a.pixelsDrawn += renderer.lastDrawnPixels();
+    }
+  }
   if (!a.drawn && !a.resized) return;
   const WindowGeometry g = a.video->geometry();
   a.video->renderer().present(g.outputW, g.outputH);
   a.drawn = a.resized = false;
+  ++a.framesPresented;
   if (!a.firstPresented) {
     a.firstPresented = true;
     log("Web: first frame shown");
@@ -115,6 +132,7 @@ void presentIfNeeded(WebApp& a) {
 
 void tick(void* self) {
   WebApp& a = *static_cast<WebApp*>(self);
+  ++a.turns;
   pollEvents(a);
   if (!a.options.manualClock) {
     Runtime& runtime = *a.runtime;
@@ -199,11 +217,11 @@ int runWeb(const WebOptions& options, std::unique_ptr<SessionApp> app) {
   log("Web: canvas %dx%d, screen %dx%d pixels, SDL's %s renderer, storage %s%s", w, h, screenW, screenH,
       a->video->rendererName().c_str(), options.storageDir.c_str(), options.manualClock ? ", clock stepped by the page" : "");
 
-  // A frame that changes nothing on the screen is neither drawn nor shown: the canvas keeps the
-  // last picture it was given.
-  runtime.setDrawHook([a] {
-    if (a->video->renderer().draw(a->runtime->stage(), a->runtime->assets())) a->drawn = true;
-  });
+  // The app's frames only mark the picture as due: it is drawn once, at the end of the loop turn
+  // (presentIfNeeded). A turn that runs several frames (a slow device, a busy GPU process) would
+  // otherwise draw each into the target though only the last is ever shown, and the extra GPU
+  // work makes the next turn later still.
+  runtime.setDrawHook([a] { a->frameDue = true; });
   runtime.setKeepAwakeHook([](bool on) {
     EM_ASM({ if (Module.gadgelKeepAwake) Module.gadgelKeepAwake(!!$0); }, on ? 1 : 0);
   });
@@ -265,5 +283,15 @@ EMSCRIPTEN_KEEPALIVE const char* gadgel_aim(const char* name, const char* within
   }
   a->aimText = std::to_string(at.x) + " " + std::to_string(at.y);
   return a->aimText.c_str();
+}
+
+// What the loop did since start, for measurements: "turns drawn pixels presented" (loop turns,
+// frames that drew something, the screen pixels they redrew, frames shown on the canvas).
+EMSCRIPTEN_KEEPALIVE const char* gadgel_frames() {
+  rt::WebApp* a = rt::g_web;
+  if (!a) return "";
+  a->framesText = std::to_string(a->turns) + " " + std::to_string(a->framesDrawn) + " " +
+                  std::to_string(a->pixelsDrawn) + " " + std::to_string(a->framesPresented);
+  return a->framesText.c_str();
 }
 }

@@ -72,7 +72,12 @@ double VoiceProcessor::lfoValue(double phase, double shape, double sym) {
 }
 
 double VoiceProcessor::targetPitch(const Settings& s, double detectedMidi, double lfoSteps, int& heldDegree) {
-  const double pulled = detectedMidi + s.pitchPull * ((69.0 + s.fixedPitch) - detectedMidi);
+  return targetPitch(s, detectedMidi, detectedMidi, lfoSteps, heldDegree);
+}
+
+double VoiceProcessor::targetPitch(const Settings& s, double detectedMidi, double choiceMidi, double lfoSteps,
+                                   int& heldDegree) {
+  const double pulled = choiceMidi + s.pitchPull * ((69.0 + s.fixedPitch) - choiceMidi);
   int degree = s.scale.nearestDegree(pulled);
   if (heldDegree != NO_DEGREE && heldDegree != degree &&
       std::fabs(pulled - s.scale.note(heldDegree)) <= std::fabs(pulled - s.scale.note(degree)) + NOTE_HYSTERESIS)
@@ -152,8 +157,9 @@ void VoiceProcessor::synthesiseMark() {
   }
 
   const double detectedMidi = 69.0 + 12.0 * std::log2(sr / periodIn / s.concertA);
+  const double choiceMidi = 69.0 + 12.0 * std::log2(sr / choicePeriod(at, periodIn) / s.concertA);
   const double lfo = s.lfoDepth * lfoValue(_lfoPhase, s.lfoShape, s.lfoSym);
-  const double target = targetPitch(s, detectedMidi, lfo, _heldDegree);
+  const double target = targetPitch(s, detectedMidi, choiceMidi, lfo, _heldDegree);
   const double wanted = std::clamp(target - detectedMidi, -24.0, 24.0);
   if (!_voicedRun || s.smoothMs <= 0.0) {
     _delta = wanted;
@@ -176,6 +182,21 @@ void VoiceProcessor::synthesiseMark() {
   _synth += periodOut;
   _lfoPhase += periodOut * s.lfoRate / sr;
   _lfoPhase -= std::floor(_lfoPhase);
+}
+
+// The period the note is chosen on: the median of the track at a few hops before and after `at` (the
+// track runs ahead of the synthesis), so one hop's wobble near the middle between two notes does not
+// switch the note back and forth, and a real change is taken as soon as most of the hops around show it.
+double VoiceProcessor::choicePeriod(int64_t at, double periodIn) const {
+  double p[2 * CHOICE_HOPS + 1];
+  int n = 0;
+  for (int k = -CHOICE_HOPS; k <= CHOICE_HOPS; ++k) {
+    const double v = _detector.periodAt(at + int64_t(k) * _detector.hop());
+    if (v > 0.0) p[n++] = v;
+  }
+  if (n == 0) return periodIn;
+  std::nth_element(p, p + n / 2, p + n);
+  return p[n / 2];
 }
 
 // The analysis mark one period after `mark`. The tracked period is an average over a few periods; the

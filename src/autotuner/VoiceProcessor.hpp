@@ -55,6 +55,10 @@ class VoiceProcessor {
   // heldDegree carries the chosen note from one call to the next (INT32_MIN for none): the note only changes
   // once the pulled pitch is clearly nearer another one, so a voice between two notes does not flutter.
   static double targetPitch(const Settings& s, double detectedMidi, double lfoSteps, int& heldDegree);
+  // The same with the note chosen on choiceMidi (a steadier view of the same voice) and the correction
+  // measured from detectedMidi.
+  static double targetPitch(const Settings& s, double detectedMidi, double choiceMidi, double lfoSteps,
+                            int& heldDegree);
   // The LFO's value in -1..1 at phase 0..1 for a shape and skew.
   static double lfoValue(double phase, double shape, double sym);
 
@@ -65,6 +69,8 @@ class VoiceProcessor {
   void synthesiseMark();
   void addGrain(double centreOut, double centreIn, double halfOut, double formantFactor, double gain);
   double nextAnalysisMark(double mark, double period) const;
+  double choicePeriod(int64_t at, double periodIn) const;
+  static constexpr int CHOICE_HOPS = 3;   // hops on each side whose median period chooses the note
   // The input from absolute time `from` on, in one piece (at most the ring's size of it).
   const float* inputAt(int64_t from) const { return _input.data() + (size_t(from) & _mask); }
 

@@ -189,6 +189,40 @@ TEST(AutotunerModuleTest, AMovingVoiceIsHeldOnItsNoteAndChangesNoteQuickly) {
   EXPECT_LE(between, 12u) << "frames between the notes";
 }
 
+// A voice that sits on the middle between two notes and wobbles there (A sharp, its pitch jumping by up
+// to 0.4 semitone every 4 ms, as a rough voice does) stays on one note: the note is chosen on the track
+// around the moment, not on one hop of it. Choosing on each hop, it switched between A and B 25 times
+// in two seconds, with 92 frames between the notes.
+TEST(AutotunerModuleTest, AVoiceWobblingBetweenTwoNotesStaysOnOne) {
+  Knobs plain;
+  plain.pitchShift = 0;
+  plain.pitchPull = 0;
+  plain.lfoDepth = 0;
+  auto wobbling = [](double t) {
+    const unsigned step = unsigned(t * 250.0) * 2654435761u;   // a new random offset every 4 ms
+    const double jitter = double((step >> 16) & 0xffff) / 65535.0 * 2.0 - 1.0;
+    return 440.0 * std::exp2((1.0 + 0.4 * jitter) / 12.0);
+  };
+  const auto out = process(plain, gliding(wobbling, RATE, 2 * RATE));
+  int changes = 0, between = 0, last = 0;
+  size_t pitched = 0;
+  for (const AubioFrame& f : aubioTrack(out, RATE, 128)) {
+    if (f.time < 8192 || f.hz <= 0) continue;
+    ++pitched;
+    const int note = std::fabs(cents(f.hz, midiHz(69))) <= 25.0 ? 69 : std::fabs(cents(f.hz, midiHz(71))) <= 25.0 ? 71
+                                                                                                                  : 0;
+    if (note == 0) {
+      ++between;
+      continue;
+    }
+    if (last != 0 && note != last) ++changes;
+    last = note;
+  }
+  ASSERT_GT(pitched, 500u);
+  EXPECT_LE(changes, 1) << "note changes";
+  EXPECT_LE(between, 3) << "frames between the notes";
+}
+
 TEST(AutotunerModuleTest, TargetPitchFollowsTheSettingUnits) {
   autotuner::Settings s;   // the app's values
   struct Case {

@@ -43,7 +43,7 @@ RATE = 44100
 WIN, HOP = 1024, 256
 LOW, HIGH = 36.0, 84.0
 C_MAJOR = [0, 2, 4, 5, 7, 9, 11]
-TIMBRE_MAX = 4.0         # per recording; the module's reach 2.9, a pure tone's 4.0 to 9.0, a muffled voice's 3.1 to 6.9
+TIMBRE_MAX = 4.0         # per recording; the module's reach 3.0, a pure tone's 4.0 to 9.0, a muffled voice's 3.1 to 6.9
 TIMBRE_MEAN_MAX = 2.5    # per speaker, the mean: the module's 0.8 to 1.6, a tone's or a muffled voice's about 5
 MIN_FRAMES = 20   # a recording with fewer steadily voiced frames is judged only within its speaker's
 

@@ -14,6 +14,9 @@
 //   the drawing and the copy to the window's output, waited for by reading one pixel back. The
 //   robot's 600-frame idle timer would start an idle animation, so the run is restarted from the
 //   settled state whenever one begins.
+//   Both also report painted_kpx, the mean thousands of pixels a frame painted (box fills and
+//   copies and every piece within them, in the cache and the target), which the machine's load
+//   does not change, and cached_pieces, the pieces held in the renderer's cache at the end.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -37,6 +40,7 @@
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
 #include "runtime/display/Stage.hpp"
+#include "runtime/render/Renderer.hpp"
 
 namespace {
 
@@ -100,7 +104,21 @@ struct SettledApp {
   }
 };
 
-void reportFrames(benchmark::State& state, std::vector<double>& frameMs) {
+// Counters of the drawing itself, which do not depend on the machine's load: the mean pixels a
+// frame painted (fills, copies and pieces over all layers) and the pieces held in the cache at
+// the end.
+struct PaintTally {
+  double painted = 0;
+  int64_t frames = 0;
+  void add(const rt::Renderer& r, bool drew) {
+    if (drew) painted += static_cast<double>(r.lastPaintedPixels());
+    ++frames;
+  }
+};
+
+void reportFrames(benchmark::State& state, std::vector<double>& frameMs, const rt::Renderer& renderer, const PaintTally& tally) {
+  state.counters["cached_pieces"] = static_cast<double>(renderer.cachedPieces());
+  state.counters["painted_kpx"] = tally.frames ? tally.painted / static_cast<double>(tally.frames) / 1000 : 0;
   state.counters["median_ms"] = percentile(frameMs, 0.5);
   state.counters["p95_ms"] = percentile(frameMs, 0.95);
   state.counters["max_ms"] = frameMs.empty() ? 0 : *std::max_element(frameMs.begin(), frameMs.end());
@@ -135,20 +153,24 @@ void BM_SceneFrameDancing(benchmark::State& state) {
   }
   danceStarts = 0;
 
-  runtime.setDrawHook([&] { video.renderer().draw(runtime.stage(), runtime.assets()); });
+  bool drew = false;
+  runtime.setDrawHook([&] { drew = video.renderer().draw(runtime.stage(), runtime.assets()); });
   runtime.advanceFrames(5);   // warm up textures and the driver
   keepDancing();
 
   std::vector<double> frameMs;
   frameMs.reserve(4096);
+  PaintTally tally;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
+    drew = false;
     runtime.advanceFrames(1);
     video.renderer().finish();
     keepDancing();
     frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    tally.add(video.renderer(), drew);
   }
-  reportFrames(state, frameMs);
+  reportFrames(state, frameMs, video.renderer(), tally);
   state.counters["dance_starts"] = static_cast<double>(danceStarts);
   state.SetLabel(video.rendererName());
 }
@@ -169,22 +191,21 @@ void BM_SceneFrameIdle(benchmark::State& state) {
   }
   // As the window does: draw when a frame is due, then copy the picture to the output.
   bool drawn = false;
-  auto hook = [&] {
-    run->video.renderer().draw(run->runtime.stage(), run->runtime.assets());
-    drawn = true;
-  };
+  auto hook = [&] { drawn = run->video.renderer().draw(run->runtime.stage(), run->runtime.assets()); };
   run->runtime.setDrawHook(hook);
   run->runtime.advanceFrames(5);   // warm up textures and the driver
   std::vector<double> frameMs;
   frameMs.reserve(4096);
   int64_t restarts = 0;
+  PaintTally tally;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
+    drawn = false;
     run->runtime.advanceFrames(1);
     if (drawn) run->video.renderer().present(w, h);
-    drawn = false;
     run->video.renderer().finish();
     frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    tally.add(run->video.renderer(), drawn);
     if (robot->activeAnim() != GADGEL::IDLE) {
       state.PauseTiming();
       run.reset();
@@ -197,7 +218,7 @@ void BM_SceneFrameIdle(benchmark::State& state) {
       if (!robot) break;
     }
   }
-  reportFrames(state, frameMs);
+  reportFrames(state, frameMs, run->video.renderer(), tally);
   state.counters["restarts"] = static_cast<double>(restarts);
   state.SetLabel(run->video.rendererName());
 }

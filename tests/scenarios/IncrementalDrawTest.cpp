@@ -108,12 +108,67 @@ TEST(IncrementalDraw, SceneChangesRedrawExactlyAndAStillFrameDrawsNothing) {
   runtime.stage().removeChildren();
 }
 
+// The cache under moving pieces: it forms under a piece that keeps moving, follows changes
+// below the cut, and the cut rises and falls as what moves changes. Every frame must still be
+// the full redraw's picture.
+TEST(IncrementalDraw, TheCacheUnderMovingPiecesKeepsThePictureExact) {
+  rt::setLogQuiet(true);
+  rt::Runtime runtime;
+  std::string error;
+  ASSERT_TRUE(runtime.assets().load(rt::assetDirectory() / "art", 1, &error)) << error;
+  TwoRenderers r(200, 160);
+  ASSERT_TRUE(r.ok());
+  auto piece = runtime.assets().piece("intro_flower_coral");
+  ASSERT_TRUE(piece);
+  auto back = std::make_shared<rt::Shape>();
+  back->fillRect(0, 0, 200, 160, 0x88CCEE);
+  auto hill = std::make_shared<rt::Shape>();
+  hill->fillCircle(100, 190, 110, 0x66AA44);
+  auto card = std::make_shared<rt::Shape>();
+  card->fillRect(0, 0, 90, 70, 0xEEDD99);
+  card->x = 10;
+  card->y = 40;
+  auto flower = std::make_shared<rt::Bitmap>(piece);
+  flower->x = 110;   // over the card where the card comes to rest
+  flower->y = 110;
+  for (const auto& o : std::vector<rt::DisplayObjectPtr>{back, hill, card, flower}) runtime.stage().addChild(o);
+  auto bush = std::make_shared<rt::Shape>();
+  bush->fillRect(40, 90, 60, 40, 0x447733);
+
+  struct Step {
+    const char* what;
+    int frames;
+    std::function<void()> change;   // before each of its frames
+    int cached;                     // pieces in the cache after it (-1: not checked)
+  };
+  const std::vector<Step> steps = {
+      {"the card slides for a while", 50, [&] { card->x += 0.7; }, 2},
+      {"the hill changes under the sliding card", 1, [&] { card->x += 0.7; hill->clear(); hill->fillCircle(100, 185, 110, 0x558833); }, 2},
+      {"a bush appears where the cut lies", 1, [&] { card->x += 0.7; runtime.stage().addChildAt(bush, 2); }, -1},
+      {"the hill is taken away under the card", 3, [&] { card->x += 0.7; runtime.stage().removeChild(hill.get()); }, -1},
+      {"the card stops and the flower turns", 60, [&] { flower->rotation += 3; }, 3},
+      {"the card moves under the cache", 1, [&] { card->y += 5; }, -1},
+      {"the card slides again", 60, [&] { card->x -= 0.7; }, 2},
+      {"everything keeps still", 3, [] {}, -1},
+  };
+  for (const Step& s : steps) {
+    for (int f = 0; f < s.frames; ++f) {
+      s.change();
+      ASSERT_EQ(r.drawAndCompare(runtime), 0u) << s.what << ", frame " << f;
+    }
+    if (s.cached >= 0) {
+      EXPECT_EQ(r.incremental.renderer().cachedPieces(), static_cast<size_t>(s.cached)) << s.what;
+    }
+  }
+  runtime.stage().removeChildren();
+}
+
 TEST(IncrementalDraw, TheGardenAsItPlaysIsThePictureOfAFullRedraw) {
   rt::setLogQuiet(true);
   testing_support::TempDir storage("incremental");
   TwoRenderers r(540, 960);
   ASSERT_TRUE(r.ok());
-  size_t partial = 0, frames = 0;
+  size_t partial = 0, frames = 0, cached = 0;
   {
     rt::Runtime runtime;
     runtime.random().seed(5);
@@ -142,10 +197,12 @@ TEST(IncrementalDraw, TheGardenAsItPlaysIsThePictureOfAFullRedraw) {
       ++frames;
       if (changed && r.incremental.renderer().lastDrawnPixels() < 540u * 960u) ++partial;
     }
+    cached = r.incremental.renderer().cachedPieces();
     runtime.stage().removeChildren();
     ViewManager::clear();
   }
   EXPECT_GT(partial, frames / 2) << "the garden was redrawn whole nearly every frame";
+  EXPECT_GT(cached, 0u) << "nothing under the robot was kept in the cache";
 }
 
 }   // namespace

@@ -49,6 +49,7 @@ Renderer::Renderer(SDL_Renderer* renderer, int width, int height) : _sdl(rendere
 Renderer::~Renderer() {
   _glyphs.clear();
   for (SDL_Texture* t : _pages) SDL_DestroyTexture(t);
+  if (_cache) SDL_DestroyTexture(_cache);
   if (_target) SDL_DestroyTexture(_target);
 }
 
@@ -95,6 +96,49 @@ void Renderer::dropIdlePages() {
       SDL_DestroyTexture(_pages[i]);
       _pages[i] = nullptr;
     }
+  // The cache's texture goes the same way when no cut has been kept for as long.
+  if (_cache && !_cacheValid && _draws - _cacheUsed > PAGE_IDLE_DRAWS) {
+    SDL_DestroyTexture(_cache);
+    _cache = nullptr;
+  }
+}
+
+bool Renderer::ensureCache() {
+  if (_cache) return true;
+  if (_cacheFailed) return false;
+  _cache = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, _width, _height);
+  if (!_cache) {
+    log("Renderer: cannot create a %dx%d cache, drawing without it: %s", _width, _height, SDL_GetError());
+    _cacheFailed = true;
+    return false;
+  }
+  // Copied pixel for pixel into the target: no blending, no filtering.
+  SDL_SetTextureBlendMode(_cache, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(_cache, SDL_ScaleModeNearest);
+  return true;
+}
+
+namespace {
+// A better cut is taken when it saves this share of the screen's pixels a frame, for this many
+// frames in a row: moving the cut down redraws the whole cache.
+constexpr int64_t CUT_GAIN_SHARE = 16;
+constexpr int CUT_PATIENCE = 8;
+}   // namespace
+
+size_t Renderer::chooseCut(size_t current) {
+  const CutWeights w = weighCuts(_frame, current);
+  const int64_t margin = static_cast<int64_t>(_width) * _height / CUT_GAIN_SHARE;
+  if (w.best == current || w.currentCost - w.bestCost < margin) {
+    _wantedFor = 0;
+    return current;
+  }
+  if (w.best != _wantedCut) {
+    _wantedCut = w.best;
+    _wantedFor = 0;
+  }
+  if (++_wantedFor < CUT_PATIENCE) return current;
+  _wantedFor = 0;
+  return w.best;
 }
 
 bool Renderer::draw(Stage& stage, AssetLibrary& assets) {
@@ -105,24 +149,48 @@ bool Renderer::draw(Stage& stage, AssetLibrary& assets) {
   _clip.reset();
   drawObject(stage, Matrix{}, 1.0);
 
-  std::vector<SDL_Rect> boxes;
   const SDL_Rect whole{0, 0, _width, _height};
+  std::vector<SDL_Rect> boxes;
+  size_t cut = 0;
+  _painted = 0;
   if (!_valid || !_incremental) {
     boxes.push_back(whole);
+    _cacheValid = false;
+    _wantedFor = 0;
   } else {
-    changedBoxes(boxes);
+    FrameChanges changes = compareFrames(_shown, _cacheValid ? _cut : 0, _frame);
+    cut = chooseCut(_cacheValid ? changes.cut : 0);
+    if (cut > 0 && ensureCache()) {
+      // Bring the cache up to pieces [0, cut) of this frame.
+      mergeBoxes(changes.below, _width, _height);
+      if (!_cacheValid || cut < changes.cut) {
+        paint(_cache, whole, Base::Black, 0, cut);
+      } else {
+        for (const SDL_Rect& b : changes.below) paint(_cache, b, Base::Black, 0, changes.cut);
+        if (cut > changes.cut) paint(_cache, whole, Base::Keep, changes.cut, cut);
+      }
+      _cacheValid = true;
+      _cacheUsed = _draws;
+    } else {
+      cut = 0;
+      _cacheValid = false;
+    }
+    boxes = std::move(changes.screen);
+    mergeBoxes(boxes, _width, _height);
     if (boxes.empty()) {
+      _cut = cut;
       std::swap(_frame, _shown);
       dropIdlePages();
       return false;
     }
   }
-  SDL_SetRenderTarget(_sdl, _target);
+  _cut = cut;
   _lastDrawnPixels = 0;
   for (const SDL_Rect& b : boxes) {
-    redraw(b);
+    paint(_target, b, cut > 0 ? Base::Cache : Base::Black, cut, _frame.pieces.size());
     _lastDrawnPixels += static_cast<uint64_t>(b.w) * static_cast<uint64_t>(b.h);
   }
+  _lastPaintedPixels = _painted;
   SDL_RenderSetClipRect(_sdl, nullptr);
   SDL_SetRenderTarget(_sdl, nullptr);
   std::swap(_frame, _shown);
@@ -136,117 +204,30 @@ namespace {
 bool meets(const SDL_Rect& a, const SDL_Rect& b) {
   return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
-SDL_Rect cut(const SDL_Rect& a, const SDL_Rect& b) {
+SDL_Rect intersection(const SDL_Rect& a, const SDL_Rect& b) {
   SDL_Rect r{};
   if (!SDL_IntersectRect(&a, &b, &r)) return SDL_Rect{0, 0, 0, 0};
   return r;
 }
-SDL_Rect joined(const SDL_Rect& a, const SDL_Rect& b) {
-  SDL_Rect r{};
-  SDL_UnionRect(&a, &b, &r);
-  return r;
-}
-int64_t area(const SDL_Rect& r) { return static_cast<int64_t>(r.w) * r.h; }
-
-// At most this many boxes are redrawn one by one; more are merged first.
-constexpr size_t MAX_BOXES = 16;
-// How far ahead a piece that went missing is looked for in the other frame.
-constexpr size_t LOOK_AHEAD = 48;
 
 }   // namespace
 
-bool Renderer::samePiece(const Piece& a, const Frame& fa, const Piece& b, const Frame& fb) const {
-  if (a.hash != b.hash || a.tex != b.tex || a.nv != b.nv || a.ni != b.ni || !SDL_RectEquals(&a.clip, &b.clip)) return false;
-  return std::memcmp(&fa.verts[a.v0], &fb.verts[b.v0], a.nv * sizeof(SDL_Vertex)) == 0 &&
-         std::memcmp(&fa.indices[a.i0], &fb.indices[b.i0], a.ni * sizeof(int)) == 0;
-}
-
-// Walks the shown frame and the new one side by side. Pieces alike in both, in the same order,
-// keep their pixels; each piece skipped on either side marks its box as changed. A pixel that no
-// changed box covers is covered by the same pieces in the same order in both frames, so it keeps
-// its colour.
-void Renderer::changedBoxes(std::vector<SDL_Rect>& boxes) const {
-  const std::vector<Piece>& olds = _shown.pieces;
-  const std::vector<Piece>& news = _frame.pieces;
-  auto mark = [&](const Piece& p) { boxes.push_back(p.box); };
-  size_t i = 0, j = 0;
-  while (i < olds.size() || j < news.size()) {
-    if (i < olds.size() && j < news.size() && samePiece(olds[i], _shown, news[j], _frame)) {
-      ++i;
-      ++j;
-      continue;
-    }
-    size_t k = j + 1, l = i + 1;
-    bool foundK = false, foundL = false;
-    if (i < olds.size())
-      for (; k < news.size() && k <= j + LOOK_AHEAD; ++k)
-        if (samePiece(olds[i], _shown, news[k], _frame)) {
-          foundK = true;
-          break;
-        }
-    if (j < news.size())
-      for (; l < olds.size() && l <= i + LOOK_AHEAD; ++l)
-        if (samePiece(olds[l], _shown, news[j], _frame)) {
-          foundL = true;
-          break;
-        }
-    if (foundK && (!foundL || k - j <= l - i)) {
-      for (; j < k; ++j) mark(news[j]);   // new pieces before the old one comes again
-    } else if (foundL) {
-      for (; i < l; ++i) mark(olds[i]);   // old pieces that are gone
-    } else {
-      if (i < olds.size()) mark(olds[i++]);
-      if (j < news.size()) mark(news[j++]);
-    }
-  }
-  if (boxes.empty()) return;
-  // Overlapping or nearby boxes become one; a handful is redrawn, or the whole screen when the
-  // boxes cover most of it anyway.
-  std::vector<SDL_Rect> merged;
-  for (const SDL_Rect& b : boxes)
-    if (b.w > 0 && b.h > 0) merged.push_back(b);
-  // Boxes that overlap, or whose union costs little more than both, become one; beyond
-  // MAX_BOXES the pair whose union adds the least area is merged.
-  for (;;) {
-    size_t bestA = 0, bestB = 0;
-    int64_t bestExtra = INT64_MAX;
-    for (size_t a = 0; a < merged.size(); ++a)
-      for (size_t b = a + 1; b < merged.size(); ++b) {
-        const int64_t extra = area(joined(merged[a], merged[b])) - area(merged[a]) - area(merged[b]);
-        if (meets(merged[a], merged[b]) && extra < 0) {   // overlapping: always one
-          bestExtra = INT64_MIN;
-          bestA = a;
-          bestB = b;
-          break;
-        }
-        if (extra < bestExtra) {
-          bestExtra = extra;
-          bestA = a;
-          bestB = b;
-        }
-      }
-    if (merged.size() < 2) break;
-    if (bestExtra > 32 * 32 && merged.size() <= MAX_BOXES) break;
-    merged[bestA] = joined(merged[bestA], merged[bestB]);
-    merged.erase(merged.begin() + static_cast<long>(bestB));
-  }
-  int64_t total = 0;
-  for (const SDL_Rect& b : merged) total += area(b);
-  boxes = merged;
-  if (total * 4 > static_cast<int64_t>(_width) * _height * 3) boxes.assign(1, SDL_Rect{0, 0, _width, _height});
-}
-
-// Clears `area` of the target and draws every recorded piece that reaches into it, clipped to it.
 // Runs of pieces with one texture and one clip go to SDL in one call.
-void Renderer::redraw(const SDL_Rect& area) {
+void Renderer::paint(SDL_Texture* into, const SDL_Rect& area, Base base, size_t from, size_t to) {
+  SDL_SetRenderTarget(_sdl, into);
   SDL_RenderSetClipRect(_sdl, &area);
-  // Untextured triangles blend by the draw blend mode: keep the one they have always had.
-  SDL_BlendMode shapes = SDL_BLENDMODE_NONE;
-  SDL_GetRenderDrawBlendMode(_sdl, &shapes);
-  SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(_sdl, 0, 0, 0, 255);
-  SDL_RenderFillRect(_sdl, &area);
-  SDL_SetRenderDrawBlendMode(_sdl, shapes);
+  if (base != Base::Keep) _painted += static_cast<uint64_t>(area.w) * static_cast<uint64_t>(area.h);
+  if (base == Base::Cache) {
+    SDL_RenderCopy(_sdl, _cache, &area, &area);
+  } else if (base == Base::Black) {
+    // Untextured triangles blend by the draw blend mode: keep the one they have always had.
+    SDL_BlendMode shapes = SDL_BLENDMODE_NONE;
+    SDL_GetRenderDrawBlendMode(_sdl, &shapes);
+    SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_sdl, 0, 0, 0, 255);
+    SDL_RenderFillRect(_sdl, &area);
+    SDL_SetRenderDrawBlendMode(_sdl, shapes);
+  }
   SDL_Texture* batchTex = nullptr;
   SDL_Rect batchClip{0, 0, 0, 0};
   auto flushBatch = [&] {
@@ -257,18 +238,21 @@ void Renderer::redraw(const SDL_Rect& area) {
     _batchVerts.clear();
     _batchIndices.clear();
   };
-  for (const Piece& p : _frame.pieces) {
+  for (size_t n = from; n < to; ++n) {
+    const DrawPiece& p = _frame.pieces[n];
     if (!meets(p.box, area)) continue;
-    const SDL_Rect clip = cut(p.clip, area);
+    const SDL_Rect clip = intersection(p.clip, area);
     if (clip.w <= 0 || clip.h <= 0) continue;
+    const SDL_Rect touched = intersection(p.box, clip);
+    _painted += static_cast<uint64_t>(touched.w) * static_cast<uint64_t>(touched.h);
     if (p.tex != batchTex || !SDL_RectEquals(&clip, &batchClip)) {
       flushBatch();
       batchTex = p.tex;
       batchClip = clip;
     }
-    const int base = static_cast<int>(_batchVerts.size());
+    const int first = static_cast<int>(_batchVerts.size());
     _batchVerts.insert(_batchVerts.end(), _frame.verts.begin() + p.v0, _frame.verts.begin() + p.v0 + p.nv);
-    for (uint32_t k = 0; k < p.ni; ++k) _batchIndices.push_back(base + _frame.indices[p.i0 + k]);
+    for (uint32_t k = 0; k < p.ni; ++k) _batchIndices.push_back(first + _frame.indices[p.i0 + k]);
   }
   flushBatch();
 }
@@ -317,14 +301,14 @@ void Renderer::push(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* id
   }
   if (!(x0 <= x1 && y0 <= y1)) return;   // not a number somewhere: nothing sensible to draw
   const SDL_Rect screen{0, 0, _width, _height};
-  const SDL_Rect clip = _clip ? cut(SDL_Rect{static_cast<int>(_clip->x), static_cast<int>(_clip->y),
-                                             static_cast<int>(_clip->width), static_cast<int>(_clip->height)},
-                                    screen)
+  const SDL_Rect clip = _clip ? intersection(SDL_Rect{static_cast<int>(_clip->x), static_cast<int>(_clip->y),
+                                                      static_cast<int>(_clip->width), static_cast<int>(_clip->height)},
+                                             screen)
                               : screen;
   const double bx0 = std::floor(x0) - 1, by0 = std::floor(y0) - 1, bx1 = std::ceil(x1) + 1, by1 = std::ceil(y1) + 1;
   if (bx1 <= clip.x || by1 <= clip.y || bx0 >= clip.x + clip.w || by0 >= clip.y + clip.h) return;   // off screen or clipped away
   const SDL_Rect bounds{static_cast<int>(std::max<double>(bx0, clip.x)), static_cast<int>(std::max<double>(by0, clip.y)), 0, 0};
-  Piece p;
+  DrawPiece p;
   p.tex = tex;
   p.clip = clip;
   p.box = bounds;
@@ -508,10 +492,17 @@ bool Renderer::savePng(const std::string& path) {
 
 void Renderer::present(int outputW, int outputH) {
   SDL_SetRenderTarget(_sdl, nullptr);
-  SDL_SetRenderDrawColor(_sdl, 0, 0, 0, 255);
-  SDL_RenderClear(_sdl);
   const PixelRect box = fitLetterbox(_width, _height, outputW, outputH);
   const SDL_Rect dst{box.x, box.y, box.w, box.h};
+  // The bars are cleared only when there are bars. The target's colours are the picture (as
+  // snapshots show it): it is copied without blending, and pixel for pixel when it is shown at
+  // its own size.
+  if (box.x > 0 || box.y > 0 || box.w < outputW || box.h < outputH) {
+    SDL_SetRenderDrawColor(_sdl, 0, 0, 0, 255);
+    SDL_RenderClear(_sdl);
+  }
+  SDL_SetTextureBlendMode(_target, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(_target, box.w == _width && box.h == _height ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   SDL_RenderCopy(_sdl, _target, nullptr, &dst);
   SDL_RenderPresent(_sdl);
 }

@@ -8,12 +8,23 @@
 //
 // Drawing only what changed: a frame is first recorded as a list of pieces (texture, clip,
 // triangles, the screen box they can touch); pieces wholly off the screen or outside their clip
-// are left out. The list is matched against the previous frame's, in order: pieces alike in both
-// and in the same order draw the same pixels, so only the boxes of the pieces that appeared,
-// vanished or changed are redrawn, each box cleared and every piece over it drawn again, clipped
-// to it, into the target, which keeps the previous picture. A frame where nothing changed draws
-// nothing at all (draw returns false). The result is the picture a full redraw would give, pixel
-// for pixel: the GPU rasterises a pixel the same whatever the clip (tests/runtime/render).
+// are left out. The list is matched against the previous frame's, in order (FrameDiff): pieces
+// alike in both and in the same order draw the same pixels, so only the boxes of the pieces that
+// appeared, vanished or changed are redrawn, each box cleared and every piece over it drawn
+// again, clipped to it, into the target, which keeps the previous picture. A frame where nothing
+// changed draws nothing at all (draw returns false).
+//
+// The cache: when the pieces at the bottom of the frame keep still while pieces over them move
+// (the sky, hills and house under the robot), the bottom ones, up to a cut, are kept drawn in a
+// second screen-sized texture. A changed box is then filled by copying the cache's pixels and
+// drawing only the pieces above the cut; a change below the cut (a drifting cloud) redraws its
+// box in the cache first. The cut is placed where the pieces that moved lately cost least
+// (FrameDiff's weighCuts) and moved only when another place stays clearly cheaper for a few
+// frames. The cache holds the bottom pieces drawn over black, as a full redraw draws them, so
+// copying it gives the same pixels.
+//
+// The result is the picture a full redraw would give, pixel for pixel: the GPU rasterises a
+// pixel the same whatever the clip (tests/scenarios/IncrementalDrawTest.cpp).
 #pragma once
 #include <SDL.h>
 
@@ -25,6 +36,7 @@
 #include <vector>
 
 #include "runtime/display/Geometry.hpp"
+#include "runtime/render/FrameDiff.hpp"
 
 namespace rt {
 
@@ -61,6 +73,11 @@ class Renderer {
   void invalidate() { _valid = false; }   // the next draw redraws everything
   // Screen pixels redrawn by the last draw that changed something (its boxes' total area).
   uint64_t lastDrawnPixels() const { return _lastDrawnPixels; }
+  // Pixels the last draw that changed something filled, over all its boxes and layers: the
+  // boxes' fills or copies and every piece's box within them, in the cache and in the target.
+  uint64_t lastPaintedPixels() const { return _lastPaintedPixels; }
+  // How many of the last frame's pieces are held in the cache (0: no cache in use).
+  size_t cachedPieces() const { return _cacheValid ? _cut : 0; }
   // Reads the target back as RGBA rows (for snapshots). Returns false on failure.
   bool readPixels(std::vector<uint8_t>& rgba);
   bool savePng(const std::string& path);
@@ -76,29 +93,16 @@ class Renderer {
   void drawBitmap(const Bitmap& b, const Matrix& m, double alpha);
   void drawShape(const Shape& s, const Matrix& m, double alpha);
   void drawText(const TextField& t, const Matrix& m, double alpha);
-  // One recorded piece: a run of triangles with one texture and one clip.
-  struct Piece {
-    SDL_Texture* tex = nullptr;
-    SDL_Rect clip{};   // in target pixels (the whole target when nothing clips)
-    SDL_Rect box{};    // the target pixels it can touch: its bounds, cut to the clip
-    uint32_t v0 = 0, nv = 0, i0 = 0, ni = 0;
-    uint64_t hash = 0;
-  };
-  struct Frame {
-    std::vector<SDL_Vertex> verts;
-    std::vector<int> indices;   // relative to the piece's first vertex
-    std::vector<Piece> pieces;
-    void clear() {
-      verts.clear();
-      indices.clear();
-      pieces.clear();
-    }
-  };
   void push(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni);
   void setClip(const std::optional<Rect>& clip);   // screen pixels; none: the whole target
-  bool samePiece(const Piece& a, const Frame& fa, const Piece& b, const Frame& fb) const;
-  void changedBoxes(std::vector<SDL_Rect>& boxes) const;
-  void redraw(const SDL_Rect& area);
+  // Draws pieces [from, to) of the frame that reach into `area` into `into`, clipped to it, over
+  // what `area` holds (Keep), over black (Black) or over the cache's pixels there (Cache).
+  enum class Base { Keep,
+                    Black,
+                    Cache };
+  void paint(SDL_Texture* into, const SDL_Rect& area, Base base, size_t from, size_t to);
+  size_t chooseCut(size_t current);
+  bool ensureCache();
   void syncPages(AssetLibrary& assets);
   SDL_Texture* pageTexture(size_t page);
   void dropIdlePages();
@@ -114,10 +118,17 @@ class Renderer {
   uint64_t _pagesGeneration = 0;
   AssetLibrary* _assets = nullptr;
   std::map<int, std::unique_ptr<GlyphAtlas>> _glyphs;
-  Frame _frame, _shown;   // being recorded; shown in the target now
-  bool _valid = false;    // the target holds _shown's picture
+  DrawFrame _frame, _shown;   // being recorded; shown in the target now
+  bool _valid = false;        // the target holds _shown's picture
+  // The cache: pieces [0, _cut) of _shown drawn over black, when _cut > 0 and _cacheValid.
+  SDL_Texture* _cache = nullptr;
+  bool _cacheFailed = false, _cacheValid = false;
+  size_t _cut = 0;
+  uint64_t _cacheUsed = 0;   // the last draw that kept the cache up
+  size_t _wantedCut = 0;     // a better cut seen lately, and for how many frames in a row
+  int _wantedFor = 0;
   bool _incremental = true;
-  uint64_t _lastDrawnPixels = 0;
+  uint64_t _lastDrawnPixels = 0, _lastPaintedPixels = 0, _painted = 0;
   std::vector<SDL_Vertex> _batchVerts;
   std::vector<int> _batchIndices;
   std::optional<Rect> _clip;

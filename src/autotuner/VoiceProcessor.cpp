@@ -211,7 +211,9 @@ double VoiceProcessor::nextAnalysisMark(double mark, double period) const {
   const int half = std::max(8, guess / 2);
   const int width = 2 * half;
   const int64_t start = int64_t(std::lround(mark)) - half;
-  if (guess - span < 2 || width + guess + span + 1 > int(_mask)) return mark + period;
+  // The stretches compared must have come in already (only the lowest voices reach that far ahead).
+  if (guess - span < 2 || width + guess + span + 1 > int(_mask) || start + width + guess + span + 1 > _written)
+    return mark + period;
   const float* x = inputAt(start);
   const double energyA = dotProduct(x, x, width);
   double values[64];

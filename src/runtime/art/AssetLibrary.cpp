@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 #include <stb_image.h>
 
 #include "runtime/art/ArtIndexFile.hpp"
 #include "runtime/core/Log.hpp"
+#include "runtime/core/Threads.hpp"
 #include "runtime/display/Bitmap.hpp"
 #include "runtime/display/TextField.hpp"
 #include "runtime/storage/FileStore.hpp"
@@ -332,6 +334,29 @@ const Image& AssetLibrary::pagePixels(size_t i) {
     if (!decodePage(_pagePaths[i], img)) log("Art: cannot read atlas page %s again", _pagePaths[i].string().c_str());
   }
   return img;
+}
+
+void AssetLibrary::decodePages(const std::vector<size_t>& pages) {
+  std::vector<size_t> todo;
+  for (size_t i : pages)
+    if (i < _pages.size() && i < _pagePaths.size() && _pages[i].rgba.empty() &&
+        std::find(todo.begin(), todo.end(), i) == todo.end())
+      todo.push_back(i);
+  if (todo.size() < 2 || !workerThreads()) {
+    for (size_t i : todo) pagePixels(i);
+    return;
+  }
+  // Each thread fills an Image of its own; the list of pages does not change meanwhile.
+  std::vector<char> ok(todo.size(), 0);
+  std::vector<std::thread> workers;
+  for (size_t k = 1; k < todo.size(); ++k)
+    workers.emplace_back([&, k] { ok[k] = decodePage(_pagePaths[todo[k]], _pages[todo[k]]); });
+  ok[0] = decodePage(_pagePaths[todo[0]], _pages[todo[0]]);
+  for (std::thread& t : workers) t.join();
+  for (size_t k = 0; k < todo.size(); ++k) {
+    ++_pageDecodes;
+    if (!ok[k]) log("Art: cannot read atlas page %s again", _pagePaths[todo[k]].string().c_str());
+  }
 }
 
 void AssetLibrary::releasePixels(size_t i) {

@@ -59,6 +59,9 @@ class AssetLibrary {
   // Page i with its pixels, decoded from its file when they are not there (first use, or a
   // second renderer after the first released them).
   const Image& pagePixels(size_t i);
+  // Decodes the pixels of several pages that are not there yet, side by side where worker
+  // threads may run (rt::workerThreads), one after another otherwise: the same pixels either way.
+  void decodePages(const std::vector<size_t>& pages);
   // Drops a page's pixels once the renderer holds them as a texture (its size stays; the pieces'
   // coverage masks, which hit testing reads, are kept apart and stay too).
   void releasePixels(size_t page);

@@ -13,4 +13,10 @@ void keepLargeBlocksApart() {
 #endif
 }
 
+void giveBackFreeMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 }   // namespace rt

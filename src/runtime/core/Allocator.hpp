@@ -7,7 +7,12 @@
 // freed then stays resident as a hole. A fixed threshold keeps every block of 1 MB or more in
 // mappings of its own, which go back to the system when freed.
 //
+// Blocks that still land in the main heap (large ones allocated while its top had room) leave
+// holes there when freed; giveBackFreeMemory hands the whole free pages of every hole back to
+// the system, for use after a large release (the renderer calls it when it drops page textures).
+//
 //   rt::keepLargeBlocksApart();   // first thing in main, before anything large is allocated
+//   rt::giveBackFreeMemory();     // after freeing megabytes
 #pragma once
 
 namespace rt {
@@ -16,5 +21,7 @@ constexpr int LARGE_BLOCK_BYTES = 1 << 20;
 
 // Sets the fixed threshold where the C library allows it (glibc); elsewhere nothing happens.
 void keepLargeBlocksApart();
+// Returns the free pages inside the heap to the system where the C library can (glibc).
+void giveBackFreeMemory();
 
 }   // namespace rt

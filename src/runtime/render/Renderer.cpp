@@ -10,6 +10,7 @@
 
 #include "runtime/art/AssetLibrary.hpp"
 #include "runtime/backend/WindowFit.hpp"
+#include "runtime/core/Allocator.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/display/Bitmap.hpp"
 #include "runtime/display/Shape.hpp"
@@ -63,6 +64,34 @@ void Renderer::syncPages(AssetLibrary& assets) {
   _assets = &assets;
   _pagesGeneration = assets.generation();
   _valid = false;   // the shown pieces drew with the old textures: nothing of them matches
+  _prefetch = true;
+}
+
+namespace {
+// The pages of the bitmaps that may show (visible, not transparent), in tree order.
+void collectPages(const DisplayObject& o, std::vector<size_t>& pages) {
+  if (!o.visible || o.alpha <= 0) return;
+  if (const auto* b = dynamic_cast<const Bitmap*>(&o)) {
+    if (b->piece().page >= 0) pages.push_back(static_cast<size_t>(b->piece().page));
+  } else if (const auto* c = dynamic_cast<const Container*>(&o)) {
+    for (const auto& child : c->children()) collectPages(*child, pages);
+  }
+}
+}   // namespace
+
+// The first frame of a library usually needs several pages at once (the intro's, the garden's):
+// they are decoded side by side before the frame is recorded, where threads may run. Pixels
+// decoded for a bitmap that then draws nothing (off the screen, clipped away) are dropped after
+// the frame.
+void Renderer::prefetchPages(const Stage& stage) {
+  _prefetch = false;
+  std::vector<size_t> pages;
+  collectPages(stage, pages);
+  std::vector<size_t> missing;
+  for (size_t p : pages)
+    if (p < _pages.size() && !_pages[p] && !_pageFailed[p]) missing.push_back(p);
+  _assets->decodePages(missing);
+  _prefetched = std::move(missing);
 }
 
 SDL_Texture* Renderer::pageTexture(size_t page) {
@@ -91,16 +120,21 @@ SDL_Texture* Renderer::pageTexture(size_t page) {
 // kept for the next frame's matching refers to a texture that is gone.
 void Renderer::dropIdlePages() {
   if (_draws % PAGE_CHECK_DRAWS != 0) return;
+  bool dropped = false;
   for (size_t i = 0; i < _pages.size(); ++i)
     if (_pages[i] && _draws - _pageUsed[i] > PAGE_IDLE_DRAWS) {
       SDL_DestroyTexture(_pages[i]);
       _pages[i] = nullptr;
+      dropped = true;
     }
   // The cache's texture goes the same way when no cut has been kept for as long.
   if (_cache && !_cacheValid && _draws - _cacheUsed > PAGE_IDLE_DRAWS) {
     SDL_DestroyTexture(_cache);
     _cache = nullptr;
+    dropped = true;
   }
+  // The driver's copy may lie in the heap among smaller blocks: hand its pages back.
+  if (dropped) giveBackFreeMemory();
 }
 
 bool Renderer::ensureCache() {
@@ -145,9 +179,13 @@ bool Renderer::draw(Stage& stage, AssetLibrary& assets) {
   if (!_target) return false;
   ++_draws;
   syncPages(assets);
+  if (_prefetch) prefetchPages(stage);
   _frame.clear();
   _clip.reset();
   drawObject(stage, Matrix{}, 1.0);
+  for (size_t p : _prefetched)
+    if (!_pages[p]) assets.releasePixels(p);
+  _prefetched.clear();
 
   const SDL_Rect whole{0, 0, _width, _height};
   std::vector<SDL_Rect> boxes;

@@ -106,6 +106,7 @@ class Renderer {
   void syncPages(AssetLibrary& assets);
   SDL_Texture* pageTexture(size_t page);
   void dropIdlePages();
+  void prefetchPages(const Stage& stage);
   GlyphAtlas* glyphs(int pixelSize);
 
   SDL_Renderer* _sdl;
@@ -115,6 +116,8 @@ class Renderer {
   std::vector<bool> _pageFailed;
   std::vector<uint64_t> _pageUsed;   // the draw that last recorded a piece of each page
   uint64_t _draws = 0;
+  bool _prefetch = true;             // the next draw is the first with this library's pages
+  std::vector<size_t> _prefetched;   // decoded for this draw before it was recorded
   uint64_t _pagesGeneration = 0;
   AssetLibrary* _assets = nullptr;
   std::map<int, std::unique_ptr<GlyphAtlas>> _glyphs;

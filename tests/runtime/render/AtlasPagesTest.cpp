@@ -12,6 +12,7 @@
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Paths.hpp"
 #include "runtime/core/Runtime.hpp"
+#include "runtime/core/Threads.hpp"
 #include "runtime/display/Bitmap.hpp"
 #include "runtime/display/Stage.hpp"
 #include "runtime/render/Renderer.hpp"
@@ -72,6 +73,45 @@ TEST(AtlasPages, AreDroppedAfterUploadAndReadAgainForASecondRenderer) {
     for (int x = 0; x < 120; x += 3) hits += runtime.stage().hitTarget(x, y) == flower.get();
   EXPECT_GT(hits, 10u);
   runtime.stage().removeChildren();
+}
+
+// The first frame decodes the pages it may need side by side (or one by one without threads),
+// draws the same picture either way, and keeps no pixels: not of the pages it uploaded, nor of
+// a page whose only bitmap lies off the screen.
+TEST(AtlasPages, TheFirstFramesPagesDecodeTogetherAndLeaveNoPixelsBehind) {
+  rt::setLogQuiet(true);
+  auto firstFrame = [](bool threads, std::vector<uint8_t>& px, uint64_t& decodes) {
+    rt::setWorkerThreads(threads);
+    rt::Runtime runtime;
+    std::string error;
+    ASSERT_TRUE(runtime.assets().load(rt::assetDirectory() / "art", 1, &error)) << error;
+    std::vector<std::shared_ptr<const rt::PieceDef>> pieces = {
+        runtime.assets().piece("intro_flower_coral"), runtime.assets().piece("garden_sun"), runtime.assets().piece("garden_moon")};
+    for (const auto& p : pieces) ASSERT_TRUE(p);
+    ASSERT_TRUE(pieces[0]->page != pieces[1]->page && pieces[1]->page != pieces[2]->page && pieces[0]->page != pieces[2]->page);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      auto b = std::make_shared<rt::Bitmap>(pieces[i]);
+      b->x = i == 2 ? 5000 : 40 + 40 * static_cast<double>(i);   // the moon lies far off the screen
+      b->y = 60;
+      runtime.stage().addChild(b);
+    }
+    rt::VideoContext video(120, 120, true, "test");
+    ASSERT_TRUE(video.ok()) << video.error();
+    video.renderer().draw(runtime.stage(), runtime.assets());
+    ASSERT_TRUE(video.renderer().readPixels(px));
+    for (size_t i = 0; i < runtime.assets().pages().size(); ++i)
+      EXPECT_TRUE(runtime.assets().pages()[i].rgba.empty()) << "page " << i << " kept its pixels";
+    decodes = runtime.assets().pageDecodes();
+    runtime.stage().removeChildren();
+  };
+  std::vector<uint8_t> together, oneByOne;
+  uint64_t decodesTogether = 0, decodesOneByOne = 0;
+  firstFrame(true, together, decodesTogether);
+  firstFrame(false, oneByOne, decodesOneByOne);
+  rt::setWorkerThreads(true);
+  EXPECT_EQ(decodesTogether, 3u);
+  EXPECT_EQ(decodesOneByOne, 3u);
+  EXPECT_TRUE(together == oneByOne);
 }
 
 // A page no frame draws from gives its texture back after a while and is read again when a piece

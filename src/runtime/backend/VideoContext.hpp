@@ -30,6 +30,7 @@ class VideoContext {
   const std::string& rendererName() const { return _rendererName; }
   Renderer& renderer() { return *_renderer; }
   SDL_Window* window() const { return _window; }
+  SDL_Renderer* sdlRenderer() const { return _sdlRenderer; }
   // The window's size in points, the renderer's output and the app's screen in pixels, now.
   WindowGeometry geometry() const;
 

@@ -225,10 +225,11 @@ bool Renderer::draw(Stage& stage, AssetLibrary& assets) {
   _cut = cut;
   _lastDrawnPixels = 0;
   for (const SDL_Rect& b : boxes) {
-    paint(_target, b, cut > 0 ? Base::Cache : Base::Black, cut, _frame.pieces.size());
+    paint(_intoWindow ? nullptr : _target, b, cut > 0 ? Base::Cache : Base::Black, cut, _frame.pieces.size());
     _lastDrawnPixels += static_cast<uint64_t>(b.w) * static_cast<uint64_t>(b.h);
   }
   _lastPaintedPixels = _painted;
+  _lastBoxes = std::move(boxes);
   SDL_RenderSetClipRect(_sdl, nullptr);
   SDL_SetRenderTarget(_sdl, nullptr);
   std::swap(_frame, _shown);
@@ -526,6 +527,12 @@ bool Renderer::savePng(const std::string& path) {
     return false;
   }
   return true;
+}
+
+void Renderer::setDrawsIntoWindow(bool on) {
+  if (on == _intoWindow) return;
+  _intoWindow = on;
+  _valid = false;   // the other surface does not hold the picture
 }
 
 void Renderer::present(int outputW, int outputH) {

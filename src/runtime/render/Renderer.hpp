@@ -83,6 +83,13 @@ class Renderer {
   bool savePng(const std::string& path);
   // Waits until the drawing sent so far has reached the target (reads one pixel back).
   void finish();
+  // On: frames are drawn straight into the window's back buffer instead of the target (its
+  // output must be the screen's size, and it must be shown without a swap, which would lose
+  // it: SubBufferPresent). Switching either way redraws the next frame whole.
+  void setDrawsIntoWindow(bool on);
+  bool drawsIntoWindow() const { return _intoWindow; }
+  // The boxes the last draw that changed something redrew (screen pixels).
+  const std::vector<SDL_Rect>& lastBoxes() const { return _lastBoxes; }
   // Copies the target into the window's renderer output (outputW x outputH pixels, from
   // SDL_GetRendererOutputSize), scaled to fit and centred (letterboxed).
   void present(int outputW, int outputH);
@@ -131,6 +138,8 @@ class Renderer {
   size_t _wantedCut = 0;     // a better cut seen lately, and for how many frames in a row
   int _wantedFor = 0;
   bool _incremental = true;
+  bool _intoWindow = false;
+  std::vector<SDL_Rect> _lastBoxes;
   uint64_t _lastDrawnPixels = 0, _lastPaintedPixels = 0, _painted = 0;
   std::vector<SDL_Vertex> _batchVerts;
   std::vector<int> _batchIndices;

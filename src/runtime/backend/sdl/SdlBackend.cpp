@@ -3,10 +3,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "runtime/art/AssetLibrary.hpp"
 #include "runtime/backend/VideoContext.hpp"
 #include "runtime/backend/sdl/SdlAudio.hpp"
+#include "runtime/backend/sdl/SubBufferPresent.hpp"
 #include "runtime/core/AppIdentity.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
@@ -64,9 +66,20 @@ int runWindow(const WindowOptions& options, const std::function<bool(std::string
   log("Window: %dx%d points, screen %dx%d pixels, SDL's %s renderer, storage %s", options.width, options.height,
       screenW, screenH, video.rendererName().c_str(), runtime.storageDir().string().c_str());
   bool drawn = false;
+  // Where the picture can stay in the window's back buffer, frames are drawn straight into it and
+  // only their changed boxes are shown: no copy of the whole screen each frame. The first frame is
+  // presented the usual way (a swap), so whatever watches for the window's first picture sees it.
+  SubBufferPresent subBuffer(video.window(), video.sdlRenderer());
+  bool presentedOnce = false, showWhole = false;
+  std::vector<SDL_Rect> shownBoxes;   // boxes drawn into the back buffer since they were last shown
   // A frame that changes nothing on the screen is neither drawn nor shown.
   runtime.setDrawHook([&] {
-    if (video.renderer().draw(runtime.stage(), runtime.assets())) drawn = true;
+    if (!video.renderer().draw(runtime.stage(), runtime.assets())) return;
+    drawn = true;
+    if (video.renderer().drawsIntoWindow()) {
+      const std::vector<SDL_Rect>& b = video.renderer().lastBoxes();
+      shownBoxes.insert(shownBoxes.end(), b.begin(), b.end());
+    }
   });
   runtime.setKeepAwakeHook([](bool on) {
     if (on)
@@ -142,13 +155,13 @@ int runWindow(const WindowOptions& options, const std::function<bool(std::string
             case SDL_WINDOWEVENT_FOCUS_GAINED:
             case SDL_WINDOWEVENT_RESTORED:
               runtime.notifyActive(true);
-              drawn = true;
+              drawn = showWhole = true;
               break;
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-              // The window lost its picture or changed size: show the target again, letterboxed
+              // The window lost its picture or changed size: show the picture again, letterboxed
               // anew, even when no frame has changed it.
-              drawn = true;
+              drawn = showWhole = true;
               break;
             default:
               break;
@@ -171,11 +184,23 @@ int runWindow(const WindowOptions& options, const std::function<bool(std::string
       skipped += wall - (runtime.now64() + MAX_CATCH_UP_MS);
       wall = runtime.now64() + MAX_CATCH_UP_MS;
     }
+    WindowGeometry g = video.geometry();
+    video.renderer().setDrawsIntoWindow(subBuffer.ok() && presentedOnce && g.outputW == g.screenW && g.outputH == g.screenH);
     runtime.runUntil(wall);
     if (drawn) {
-      const WindowGeometry g = video.geometry();
-      video.renderer().present(g.outputW, g.outputH);
-      drawn = false;
+      g = video.geometry();
+      const bool direct = video.renderer().drawsIntoWindow();
+      if (direct && g.outputW == g.screenW && g.outputH == g.screenH) {
+        if (showWhole) shownBoxes.assign(1, SDL_Rect{0, 0, g.outputW, g.outputH});
+        subBuffer.show(shownBoxes, g.outputH);
+      } else if (!direct) {
+        video.renderer().present(g.outputW, g.outputH);
+        presentedOnce = true;
+      }
+      // A back buffer whose window changed size under it holds nothing to show: the next turn
+      // draws into the target and presents it letterboxed.
+      shownBoxes.clear();
+      drawn = showWhole = false;
     }
     // Sleep until the next frame or timer is due, waking early for input.
     const uint64_t next = std::min(runtime.nextFrameDue(), runtime.timers().nextDue());

@@ -210,6 +210,10 @@ function downloadSizes(site) {
     await tapNamed('whackPlay_btn');
     await new Promise((r) => setTimeout(r, 3500));
     result.scenes.push(await scene(page, 'game', 5000));
+    // All of them since the page started (shader set-up asks for locations and statuses): shows
+    // that the probe sees the program's WebGL calls at all.
+    result.gpuWaitsSinceStart = await page.evaluate(() => gadgelProbe.waits);
+    console.log(`  WebGL calls that wait, since start: ${JSON.stringify(result.gpuWaitsSinceStart)}`);
   } finally {
     if (browser) await browser.close();
     server.close();

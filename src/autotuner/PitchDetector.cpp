@@ -74,7 +74,7 @@ void PitchDetector::configure(uint32_t sampleRate) {
   _corr.assign(size_t(_fftSize), 0.0f);
   _diff.assign(size_t(_maxLag) + 2, 1.0f);
   _stretch.assign(size_t(2 * _lookBehind + (_maxLag + 1) * _decimation + 64), 0.0f);
-  _track.assign(256, Estimate{});
+  _track.assign(TRACK_SIZE, Estimate{});
   reset();
 }
 
@@ -96,29 +96,48 @@ void PitchDetector::reset() {
 void PitchDetector::push(const float* samples, size_t count) {
   if (_sampleRate == 0) return;
   const int hopDecimated = _hop / _decimation;
-  for (size_t i = 0; i < count; ++i) {
-    const float x = samples[i];
-    const size_t at = size_t(_pushed) & _fullMask;
-    _full[at] = x;
-    _full[at + _fullMask + 1] = x;
-    ++_pushed;
-    if (++_phase < _decimation) continue;
-    _phase = 0;
-    float y = x;
-    if (!_lowPass.empty()) y = float(dotProduct(_lowPass.data(), fullStretch(_pushed - int64_t(_lowPass.size())), int(_lowPass.size())));
-    _decimated[size_t(_decimatedCount) & _decimatedMask] = y;
-    ++_decimatedCount;
-    if (++_sinceAnalysis >= hopDecimated && _decimatedCount >= _window) {
-      _sinceAnalysis = 0;
-      // The full search is costly; between two of them a voiced track is followed on the full-rate
-      // signal from its previous period, which a voice cannot leave far in one hop.
-      if (!_lastVoiced || ++_sinceFullSearch >= FULL_SEARCH_EVERY) {
-        _sinceFullSearch = 0;
-        analyse();
-      } else {
-        follow();
+  const size_t ringSize = _fullMask + 1;
+  while (count > 0) {
+    // A piece goes into the ring (and its copy) ahead of the analyses: none of them reads past _pushed,
+    // and the ring keeps far more than a piece beyond the history they need.
+    const size_t n = std::min(count, PUSH_PIECE);
+    for (size_t done = 0; done < n;) {
+      const size_t at = size_t(_pushed + int64_t(done)) & _fullMask;
+      const size_t m = std::min(n - done, ringSize - at);
+      std::memcpy(&_full[at], samples + done, m * sizeof(float));
+      std::memcpy(&_full[at + ringSize], samples + done, m * sizeof(float));
+      done += m;
+    }
+    // Then each decimated sample that the piece completes, with the analyses that fall due.
+    const int64_t end = _pushed + int64_t(n);
+    for (;;) {
+      const int64_t due = _pushed + (_decimation - _phase);   // the push count that completes the next one
+      if (due > end) {
+        _phase += int(end - _pushed);
+        _pushed = end;
+        break;
+      }
+      _pushed = due;
+      _phase = 0;
+      const float y = _lowPass.empty() ? _full[size_t(_pushed - 1) & _fullMask]
+                                       : float(dotProduct(_lowPass.data(), fullStretch(_pushed - int64_t(_lowPass.size())),
+                                                          int(_lowPass.size())));
+      _decimated[size_t(_decimatedCount) & _decimatedMask] = y;
+      ++_decimatedCount;
+      if (++_sinceAnalysis >= hopDecimated && _decimatedCount >= _window) {
+        _sinceAnalysis = 0;
+        // The full search is costly; between two of them a voiced track is followed on the full-rate
+        // signal from its previous period, which a voice cannot leave far in one hop.
+        if (!_lastVoiced || ++_sinceFullSearch >= FULL_SEARCH_EVERY) {
+          _sinceFullSearch = 0;
+          analyse();
+        } else {
+          follow();
+        }
       }
     }
+    samples += n;
+    count -= n;
   }
 }
 
@@ -235,13 +254,13 @@ void PitchDetector::follow() {
 void PitchDetector::record(const Estimate& e) {
   const double raw0 = e.period;
   _track[_trackHead] = e;
-  _trackHead = (_trackHead + 1) % _track.size();
-  if (_trackCount < _track.size()) ++_trackCount;
+  _trackHead = (_trackHead + 1) & TRACK_MASK;
+  if (_trackCount < TRACK_SIZE) ++_trackCount;
 
   // Tidy the previous analysis now that its successor is known: the median of three voiced periods, and a
   // lone unvoiced frame between two voiced ones of similar pitch is bridged.
   if (_trackCount >= 3) {
-    Estimate& mid = _track[(_trackHead + _track.size() - 2) % _track.size()];
+    Estimate& mid = _track[(_trackHead + TRACK_SIZE - 2) & TRACK_MASK];
     const double a = _raw[1], b = _raw[0], c = raw0;
     if (a > 0.0 && b > 0.0 && c > 0.0) {
       mid.period = std::max(std::min(a, b), std::min(std::max(a, b), c));
@@ -312,7 +331,7 @@ size_t PitchDetector::trackSize() const { return _trackCount; }
 
 const PitchDetector::Estimate& PitchDetector::track(size_t fromNewest) const {
   assert(fromNewest < _trackCount);
-  return _track[(_trackHead + _track.size() - 1 - fromNewest) % _track.size()];
+  return _track[(_trackHead + TRACK_SIZE - 1 - fromNewest) & TRACK_MASK];
 }
 
 const PitchDetector::Estimate* PitchDetector::latest() const { return _trackCount ? &track(0) : nullptr; }

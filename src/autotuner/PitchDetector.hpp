@@ -35,6 +35,7 @@ class PitchDetector {
   static constexpr double OCTAVE_BIAS = 0.25;          // how much worse the dip near the previous period may be
   static constexpr double SUBHARMONIC_MARGIN = 0.15;   // how much worse a dip at half the period may be
   static constexpr int FULL_SEARCH_EVERY = 16;         // while voiced, the analyses between full searches follow
+  static constexpr size_t PUSH_PIECE = 1024;           // samples written to the ring at a time
 
   struct Estimate {
     int64_t centre = 0;          // absolute sample time the analysis is centred on
@@ -96,6 +97,8 @@ class PitchDetector {
   std::unique_ptr<RealFft> _fft;
   std::vector<float> _frame, _re, _im, _corr, _diff, _stretch;
 
+  static constexpr size_t TRACK_SIZE = 256;   // analyses kept (a power of two: positions wrap by a mask)
+  static constexpr size_t TRACK_MASK = TRACK_SIZE - 1;
   std::vector<Estimate> _track;   // ring of analyses
   size_t _trackHead = 0;          // index of the next slot to write
   size_t _trackCount = 0;

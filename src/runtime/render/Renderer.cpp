@@ -110,6 +110,7 @@ SDL_Texture* Renderer::pageTexture(size_t page) {
   }
   // The texture holds the pixels now: the library's copy would only take memory.
   _assets->releasePixels(page);
+  _trimDue = true;
   _pages[page] = t;
   return t;
 }
@@ -120,6 +121,11 @@ SDL_Texture* Renderer::pageTexture(size_t page) {
 // kept for the next frame's matching refers to a texture that is gone.
 void Renderer::dropIdlePages() {
   if (_draws % PAGE_CHECK_DRAWS != 0) return;
+  // Decoded pixels freed by an upload, or textures dropped at the last check, may have left holes
+  // in the heap among smaller blocks: their pages go back to the system now. A check later, as
+  // the driver lets go of a texture's memory only once no draw in flight refers to it.
+  if (_trimDue) giveBackFreeMemory();
+  _trimDue = false;
   bool dropped = false;
   for (size_t i = 0; i < _pages.size(); ++i)
     if (_pages[i] && _draws - _pageUsed[i] > PAGE_IDLE_DRAWS) {
@@ -133,8 +139,7 @@ void Renderer::dropIdlePages() {
     _cache = nullptr;
     dropped = true;
   }
-  // The driver's copy may lie in the heap among smaller blocks: hand its pages back.
-  if (dropped) giveBackFreeMemory();
+  _trimDue = dropped;
 }
 
 bool Renderer::ensureCache() {

@@ -123,6 +123,7 @@ class Renderer {
   std::vector<bool> _pageFailed;
   std::vector<uint64_t> _pageUsed;   // the draw that last recorded a piece of each page
   uint64_t _draws = 0;
+  bool _trimDue = false;             // the heap has large blocks freed since the last check
   bool _prefetch = true;             // the next draw is the first with this library's pages
   std::vector<size_t> _prefetched;   // decoded for this draw before it was recorded
   uint64_t _pagesGeneration = 0;

@@ -131,7 +131,14 @@ TEST(IncrementalDraw, TheCacheUnderMovingPiecesKeepsThePictureExact) {
   auto flower = std::make_shared<rt::Bitmap>(piece);
   flower->x = 110;   // over the card where the card comes to rest
   flower->y = 110;
-  for (const auto& o : std::vector<rt::DisplayObjectPtr>{back, hill, card, flower}) runtime.stage().addChild(o);
+  // An opaque piece on top: what it covers is not drawn under it, turned or not.
+  auto headPiece = runtime.assets().piece("gadgel_head");
+  ASSERT_TRUE(headPiece);
+  auto head = std::make_shared<rt::Bitmap>(headPiece);
+  head->x = 100;
+  head->y = 90;
+  head->scaleX = head->scaleY = 0.3;
+  for (const auto& o : std::vector<rt::DisplayObjectPtr>{back, hill, card, flower, head}) runtime.stage().addChild(o);
   auto bush = std::make_shared<rt::Shape>();
   bush->fillRect(40, 90, 60, 40, 0x447733);
 
@@ -150,6 +157,10 @@ TEST(IncrementalDraw, TheCacheUnderMovingPiecesKeepsThePictureExact) {
       {"the card moves under the cache", 1, [&] { card->y += 5; }, -1},
       {"the card slides again", 60, [&] { card->x -= 0.7; }, 2},
       {"everything keeps still", 3, [] {}, -1},
+      {"the head turns over the card and the flower", 20, [&] { head->rotation += 4.5; }, -1},
+      {"the head is flipped and squashed", 1, [&] { head->scaleX = -0.25; head->scaleY = 0.2; }, -1},
+      {"the card slides under the head", 10, [&] { card->x += 0.7; }, -1},
+      {"the head fades a little", 1, [&] { head->alpha = 0.9; }, -1},
   };
   for (const Step& s : steps) {
     for (int f = 0; f < s.frames; ++f) {

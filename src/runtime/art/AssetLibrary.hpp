@@ -50,6 +50,7 @@ class AssetLibrary {
   // A new instance of a symbol; an unknown name logs and gives null.
   ClipPtr createSymbol(const std::string& name);
   std::shared_ptr<const PieceDef> piece(const std::string& name) const;
+  const std::map<std::string, std::shared_ptr<const PieceDef>>& pieces() const { return _pieces; }
   std::shared_ptr<const SymbolDef> symbol(const std::string& name) const;
   DisplayObjectPtr createChild(const ChildDef& def);   // used by clips for timeline children
 

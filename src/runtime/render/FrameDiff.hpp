@@ -28,6 +28,7 @@ struct DrawPiece {
   uint32_t v0 = 0, nv = 0, i0 = 0, ni = 0;
   uint64_t hash = 0;
   uint32_t stillFor = 0;   // frames it has been drawn unchanged, in the same place in the order
+  SDL_Rect cover{};        // target pixels it paints fully opaque, whatever lies under it (w = 0: none)
 };
 
 struct DrawFrame {

@@ -17,6 +17,7 @@
 #include "runtime/display/Stage.hpp"
 #include "runtime/display/TextField.hpp"
 #include "runtime/render/Font.hpp"
+#include "runtime/render/OpaqueCore.hpp"
 
 namespace rt {
 
@@ -61,6 +62,7 @@ void Renderer::syncPages(AssetLibrary& assets) {
   _pages.assign(assets.pages().size(), nullptr);
   _pageFailed.assign(assets.pages().size(), false);
   _pageUsed.assign(assets.pages().size(), 0);
+  _cores.clear();
   _assets = &assets;
   _pagesGeneration = assets.generation();
   _valid = false;   // the shown pieces drew with the old textures: nothing of them matches
@@ -107,6 +109,12 @@ SDL_Texture* Renderer::pageTexture(size_t page) {
   } else {
     SDL_UpdateTexture(t, nullptr, img.rgba.data(), img.width * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    // The opaque cores of the page's pieces, while its pixels are at hand.
+    for (const auto& [name, def] : _assets->pieces())
+      if (def->page == static_cast<int>(page)) {
+        const SDL_Rect core = opaqueCore(img, def->px, def->py, def->pw, def->ph);
+        if (core.w > 0) _cores[def.get()] = core;
+      }
   }
   // The texture holds the pixels now: the library's copy would only take memory.
   _assets->releasePixels(page);
@@ -257,21 +265,59 @@ SDL_Rect intersection(const SDL_Rect& a, const SDL_Rect& b) {
 }   // namespace
 
 // Runs of pieces with one texture and one clip go to SDL in one call.
+// What an opaque piece covers is drawn by nothing under it: pieces wholly inside a later piece's
+// cover are left out, and the base (black or the cache's pixels) is not laid where the largest
+// cover lies. The reference renderer (not incremental) draws everything.
 void Renderer::paint(SDL_Texture* into, const SDL_Rect& area, Base base, size_t from, size_t to) {
   SDL_SetRenderTarget(_sdl, into);
-  SDL_RenderSetClipRect(_sdl, &area);
-  if (base != Base::Keep) _painted += static_cast<uint64_t>(area.w) * static_cast<uint64_t>(area.h);
-  if (base == Base::Cache) {
-    SDL_RenderCopy(_sdl, _cache, &area, &area);
-  } else if (base == Base::Black) {
+  _covers.clear();
+  size_t largest = 0;
+  if (_incremental)
+    for (size_t n = from; n < to; ++n) {
+      const DrawPiece& p = _frame.pieces[n];
+      if (p.cover.w <= 0) continue;
+      const SDL_Rect r = intersection(intersection(p.cover, p.clip), area);
+      if (r.w <= 0 || r.h <= 0) continue;
+      if (_covers.empty() || static_cast<int64_t>(r.w) * r.h > static_cast<int64_t>(_covers[largest].rect.w) * _covers[largest].rect.h)
+        largest = _covers.size();
+      _covers.push_back(Cover{n, r});
+    }
+  if (base != Base::Keep) {
+    // The area less the largest cover: the bands above and below it, and left and right of it.
+    SDL_Rect parts[4];
+    int count = 0;
+    if (_covers.empty()) {
+      parts[count++] = area;
+    } else {
+      const SDL_Rect& c = _covers[largest].rect;
+      parts[count++] = SDL_Rect{area.x, area.y, area.w, c.y - area.y};
+      parts[count++] = SDL_Rect{area.x, c.y + c.h, area.w, area.y + area.h - c.y - c.h};
+      parts[count++] = SDL_Rect{area.x, c.y, c.x - area.x, c.h};
+      parts[count++] = SDL_Rect{c.x + c.w, c.y, area.x + area.w - c.x - c.w, c.h};
+    }
     // Untextured triangles blend by the draw blend mode: keep the one they have always had.
     SDL_BlendMode shapes = SDL_BLENDMODE_NONE;
     SDL_GetRenderDrawBlendMode(_sdl, &shapes);
     SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_sdl, 0, 0, 0, 255);
-    SDL_RenderFillRect(_sdl, &area);
+    for (int k = 0; k < count; ++k) {
+      const SDL_Rect& r = parts[k];
+      if (r.w <= 0 || r.h <= 0) continue;
+      SDL_RenderSetClipRect(_sdl, &r);
+      if (base == Base::Cache)
+        SDL_RenderCopy(_sdl, _cache, &r, &r);
+      else
+        SDL_RenderFillRect(_sdl, &r);
+      _painted += static_cast<uint64_t>(r.w) * static_cast<uint64_t>(r.h);
+    }
     SDL_SetRenderDrawBlendMode(_sdl, shapes);
   }
+  auto covered = [&](size_t n, const SDL_Rect& r) {
+    for (const Cover& c : _covers)
+      if (c.piece > n && r.x >= c.rect.x && r.y >= c.rect.y && r.x + r.w <= c.rect.x + c.rect.w && r.y + r.h <= c.rect.y + c.rect.h)
+        return true;
+    return false;
+  };
   SDL_Texture* batchTex = nullptr;
   SDL_Rect batchClip{0, 0, 0, 0};
   auto flushBatch = [&] {
@@ -288,6 +334,7 @@ void Renderer::paint(SDL_Texture* into, const SDL_Rect& area, Base base, size_t 
     const SDL_Rect clip = intersection(p.clip, area);
     if (clip.w <= 0 || clip.h <= 0) continue;
     const SDL_Rect touched = intersection(p.box, clip);
+    if (covered(n, touched)) continue;
     _painted += static_cast<uint64_t>(touched.w) * static_cast<uint64_t>(touched.h);
     if (p.tex != batchTex || !SDL_RectEquals(&clip, &batchClip)) {
       flushBatch();
@@ -400,7 +447,34 @@ void Renderer::drawBitmap(const Bitmap& b, const Matrix& m, double alpha) {
   const SDL_Vertex v[4] = {vert(m.apply(p.ox, p.oy), c, u0, v0), vert(m.apply(p.ox + w, p.oy), c, u1, v0),
                            vert(m.apply(p.ox + w, p.oy + h), c, u1, v1), vert(m.apply(p.ox, p.oy + h), c, u0, v1)};
   static const int idx[6] = {0, 1, 2, 0, 2, 3};
+  const size_t before = _frame.pieces.size();
   push(tex, v, 4, idx, 6);
+  // Drawn opaque, the piece replaces the pixels under its opaque core: those whose centres sample
+  // only opaque texels (bilinear filtering reads the texels around the sample: the core is taken
+  // 1.5 texels in from its sides), less a pixel's margin against rounding. Turned or sheared, the
+  // core is a parallelogram on the screen; the cover is the upright rectangle about its centre,
+  // in the proportions of its bounds, that fits inside it.
+  if (_frame.pieces.size() == before || c.a != 255) return;
+  auto core = _cores.find(&p);
+  if (core == _cores.end()) return;
+  const SDL_Rect& t = core->second;
+  const double lx0 = p.ox + (t.x + 1.5) / d, lx1 = p.ox + (t.x + t.w - 1.5) / d;
+  const double ly0 = p.oy + (t.y + 1.5) / d, ly1 = p.oy + (t.y + t.h - 1.5) / d;
+  const double hw = (lx1 - lx0) / 2, hh = (ly1 - ly0) / 2;
+  const double det = (m.a * m.d - m.b * m.c) * hw * hh;
+  if (hw <= 0 || hh <= 0 || !(std::abs(det) > 1e-9)) return;
+  const Point centre = m.apply((lx0 + lx1) / 2, (ly0 + ly1) / 2);
+  // A screen offset (x, y) from the centre is (alpha, beta) along the core's half sides, with
+  // (alpha, beta) = N (x, y); inside while |alpha| <= 1 and |beta| <= 1.
+  const double n11 = m.d * hh / det, n12 = -m.c * hh / det, n21 = -m.b * hw / det, n22 = m.a * hw / det;
+  const double bx = std::abs(m.a) * hw + std::abs(m.c) * hh, by = std::abs(m.b) * hw + std::abs(m.d) * hh;
+  const double k = 1 / std::max(std::abs(n11) * bx + std::abs(n12) * by, std::abs(n21) * bx + std::abs(n22) * by);
+  const double px0 = std::ceil(centre.x - k * bx - 0.5) + 1, px1 = std::floor(centre.x + k * bx - 0.5) - 1;   // first and last pixel
+  const double py0 = std::ceil(centre.y - k * by - 0.5) + 1, py1 = std::floor(centre.y + k * by - 0.5) - 1;
+  if (!(px0 <= px1 && py0 <= py1) || px0 < -1e6 || px1 > 1e6 || py0 < -1e6 || py1 > 1e6) return;
+  const SDL_Rect cover{static_cast<int>(px0), static_cast<int>(py0), static_cast<int>(px1 - px0) + 1, static_cast<int>(py1 - py0) + 1};
+  DrawPiece& piece = _frame.pieces.back();
+  piece.cover = intersection(cover, piece.box);
 }
 
 void Renderer::drawShape(const Shape& s, const Matrix& m, double alpha) {

@@ -23,6 +23,11 @@
 // frames. The cache holds the bottom pieces drawn over black, as a full redraw draws them, so
 // copying it gives the same pixels.
 //
+// Covered pieces: when a piece's atlas page is uploaded, each piece on it gets its opaque core
+// (OpaqueCore). A piece drawn at full opacity replaces the pixels under its core, so in a redrawn
+// box the pieces wholly under a later piece's core are left out, and the box is not filled
+// (black or from the cache) where the largest core lies.
+//
 // The result is the picture a full redraw would give, pixel for pixel: the GPU rasterises a
 // pixel the same whatever the clip (tests/scenarios/IncrementalDrawTest.cpp).
 #pragma once
@@ -33,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/display/Geometry.hpp"
@@ -46,6 +52,7 @@ class Stage;
 class Shape;
 class Bitmap;
 class TextField;
+struct PieceDef;
 
 class Renderer {
  public:
@@ -141,6 +148,13 @@ class Renderer {
   bool _incremental = true;
   bool _intoWindow = false;
   std::vector<SDL_Rect> _lastBoxes;
+  // Each uploaded piece's opaque core (OpaqueCore), in raster texels; pieces without one are absent.
+  std::unordered_map<const PieceDef*, SDL_Rect> _cores;
+  struct Cover {
+    size_t piece;
+    SDL_Rect rect;
+  };
+  std::vector<Cover> _covers;   // paint's opaque rectangles within its area
   uint64_t _lastDrawnPixels = 0, _lastPaintedPixels = 0, _painted = 0;
   std::vector<SDL_Vertex> _batchVerts;
   std::vector<int> _batchIndices;

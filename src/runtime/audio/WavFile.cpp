@@ -211,7 +211,9 @@ bool readWav(const std::filesystem::path& path, WavData& out, std::string* error
     return fail("lasts " + std::to_string(static_cast<long>(seconds)) + " s; at most " +
                 std::to_string(static_cast<long>(limits.maxSeconds)) + " s are read");
 
-  std::vector<float> samples(count);
+  std::vector<float> samples;
+  samples.reserve(count + limits.spareSamples);
+  samples.resize(count);
   constexpr size_t PIECE_SAMPLES = 65536;
   std::vector<uint8_t> piece(PIECE_SAMPLES * bytes);
   size_t done = 0;

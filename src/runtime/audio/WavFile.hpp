@@ -32,6 +32,9 @@ struct WavLimits {
   double maxSeconds = 300;   // five minutes; the app records ten seconds at most
   int maxChannels = 8;
   bool clamp = true;   // samples clamped to -1 .. 1; a tool that normalises later keeps its peaks
+  // Room reserved after the samples (address space only, no pages until used), for a caller that
+  // grows the buffer or writes a longer result over it without moving it.
+  size_t spareSamples = 0;
 };
 
 // On failure returns false and sets *error to "cannot read PATH" (no such file) or "PATH: why".

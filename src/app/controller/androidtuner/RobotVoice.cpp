@@ -37,7 +37,10 @@ std::vector<float> robotVoice(std::vector<float> mono44100) {
 int convertRobotVoiceFile(const std::filesystem::path& in, const std::filesystem::path& out, std::string* error) {
   rt::WavData wav;
   std::string why;
-  if (!rt::readWav(in, wav, &why)) {
+  // Room for the tuner to write the result over the recording (see Tuner: at most two blocks more).
+  rt::WavLimits limits;
+  limits.spareSamples = 2 * Tuner::INPUT_FLOATS_PER_BLOCK;
+  if (!rt::readWav(in, wav, &why, limits)) {
     if (error) *error = why;
     return 1;
   }

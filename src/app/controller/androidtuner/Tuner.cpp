@@ -63,6 +63,7 @@ void Tuner::TuneByteArray(std::vector<float> recording, const TunerSettings& set
     cancel();
   }
   _input = std::move(recording);
+  _inputFloats = _input.size();
   _readPosition = 0;
 
   _module = _factory();
@@ -77,7 +78,17 @@ void Tuner::TuneByteArray(std::vector<float> recording, const TunerSettings& set
   _delayLeft = std::min(_module->latencySamples(), MAX_LATENCY);
 
   tunedBytes.clear();
-  tunedBytes.reserve((blocksFor(_input.size()) + 1) * INPUT_FLOATS_PER_BLOCK);   // the flush may overrun by a block
+  _written = 0;
+  // The output never runs ahead of the input already fed (the delay only holds it back), and the flush
+  // may overrun the result by a block.
+  const size_t room = (blocksFor(_inputFloats) + 1) * INPUT_FLOATS_PER_BLOCK;
+  // A recording handed over with room to spare takes the result over its own fed samples: a long file
+  // then costs one buffer's fresh pages instead of two. Growing within the capacity only writes the tail.
+  _inPlace = _input.capacity() >= room;
+  if (_inPlace)
+    _input.resize(room);
+  else
+    tunedBytes.reserve(room);
   _currentBlock = 0;
   _timer.reset();
   _timer.start();
@@ -88,6 +99,7 @@ void Tuner::cancel() {
   _timer.stop();
   finishModule();
   _input.clear();
+  _inputFloats = 0;
   _readPosition = 0;
 }
 
@@ -98,29 +110,35 @@ void Tuner::finishModule() {
 }
 
 void Tuner::tick() {
-  const uint64_t blocks = blocksFor(_input.size());
+  const uint64_t blocks = blocksFor(_inputFloats);
   progress.dispatch(blocks == 0 ? 0.0 : _currentBlock / static_cast<double>(blocks));
   if (!running()) return;   // a progress listener cancelled or restarted the run
 
   if (_currentBlock >= static_cast<double>(blocks)) {
     // The module still holds the last latency's worth of the voice: blocks of zeros push it out.
     const size_t length = blocks * INPUT_FLOATS_PER_BLOCK;
-    while (tunedBytes.size() < length) {
+    while (_written < length) {
       std::memset(_module->memory().data() + _blockOffset, 0, BLOCK_SAMPLES * sizeof(float));
       runBlock();
     }
-    tunedBytes.resize(length);
+    if (_inPlace) {
+      _input.resize(length);
+      tunedBytes = std::move(_input);
+    } else {
+      tunedBytes.resize(length);
+    }
     _readPosition = 0;
     finishModule();
     _timer.stop();
     _input.clear();
+    _inputFloats = 0;
     complete.dispatch();
     return;
   }
 
   uint8_t* block = _module->memory().data() + _blockOffset;
   // Take the first float of each pair, drop the second; pad the rest of the block with zeros.
-  const size_t left = _input.size() - _readPosition;
+  const size_t left = _inputFloats - _readPosition;
   const uint32_t taken = static_cast<uint32_t>(std::min<size_t>(BLOCK_SAMPLES, (left + 1) / 2));
   const float* in = _input.data() + _readPosition;
   for (uint32_t i = 0; i < taken; ++i) std::memcpy(block + i * sizeof(float), in + 2 * i, sizeof(float));
@@ -135,9 +153,17 @@ void Tuner::runBlock() {
   const uint8_t* block = _module->memory().data() + _blockOffset;   // the module may have moved its memory
   const uint32_t skip = std::min(_delayLeft, BLOCK_SAMPLES);
   _delayLeft -= skip;
-  const size_t at = tunedBytes.size();
-  tunedBytes.resize(at + 2 * size_t(BLOCK_SAMPLES - skip));
-  float* out = tunedBytes.data() + at;
+  const size_t count = 2 * size_t(BLOCK_SAMPLES - skip);
+  float* out;
+  if (_inPlace) {
+    // Lands on input already copied into the module's block, never on input still to come.
+    assert(_written + count <= _input.size() && (_readPosition >= _inputFloats || _written + count <= _readPosition));
+    out = _input.data() + _written;
+  } else {
+    tunedBytes.resize(_written + count);
+    out = tunedBytes.data() + _written;
+  }
+  _written += count;
   for (uint32_t i = skip; i < BLOCK_SAMPLES; ++i, out += 2) {
     std::memcpy(out, block + i * sizeof(float), sizeof(float));
     out[1] = out[0];

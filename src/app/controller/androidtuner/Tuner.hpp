@@ -9,7 +9,8 @@
 // complete inside the last tick, when tunedBytes holds the whole result.
 //
 // The recording is copied when the run starts, so whatever happens to the caller's buffer the
-// run reaches its end. Starting a run while one is under way abandons the earlier one (its
+// run reaches its end. A recording moved in with room for the result (its capacity at least
+// (blocks + 1) * 4096 floats) gets the result written over its own samples once they are fed. Starting a run while one is under way abandons the earlier one (its
 // module is released and it never completes): only the newest recording is converted, and the
 // caller gets exactly one complete. cancel() ends a run without complete.
 //
@@ -115,7 +116,10 @@ class Tuner {
   std::unique_ptr<TunerModule> _module;
   uint32_t _blockOffset = 0;
   std::vector<float> _input;
+  size_t _inputFloats = 0;   // the recording's length (in place, _input also holds the result and room)
   size_t _readPosition = 0;
+  size_t _written = 0;     // output floats so far
+  bool _inPlace = false;   // the result is written over _input's fed samples
   double _currentBlock = 0;
   uint32_t _delayLeft = 0;   // leading output samples of the module still to drop
   rt::RepeatingTimer _timer{TICK_MS};

@@ -245,30 +245,47 @@ TEST(TunerFlushTest, TheModulesDelayIsDroppedAndItsTailFlushedOnTheCompletingTic
   };
   // Delays of none, part of a block, exactly one block (the app's module) and more than one; recordings
   // ending mid-block, on a block edge and on an odd float.
+  // Each once copied in, once moved in with room to spare, where the result is written over the
+  // recording's own samples as they are fed.
   const Case cases[] = {{0, 5000}, {700, 4096}, {2048, 9001}, {2048, 8192}, {5000, 3 * 4096 - 2}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "delay " << c.delay << ", " << c.floats << " floats");
-    rt::Runtime runtime;
-    Tuner tuner{[&] { return std::make_unique<DelayModule>(c.delay); }};
-    int completes = 0;
-    uint32_t completedAt = 0;
-    tuner.complete.add([&] {
-      ++completes;
-      completedAt = runtime.now();
-    });
-    std::vector<float> input(c.floats);
-    for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<float>(i + 1);
-    tuner.TuneByteArray(input, {});
-    const uint64_t blocks = Tuner::blocksFor(c.floats);
-    runtime.advance(static_cast<uint32_t>(blocks + 1) * Tuner::TICK_MS);
-    ASSERT_EQ(completes, 1);
-    EXPECT_EQ(completedAt, static_cast<uint32_t>(blocks + 1) * Tuner::TICK_MS) << "the flush takes no extra tick";
-    ASSERT_EQ(tuner.tunedBytes.size(), blocks * 4096);
-    // Every kept input float (the first of each pair) is there, twice, at its own place; zeros after.
-    for (size_t k = 0; k < tuner.tunedBytes.size() / 2; ++k) {
-      const float want = 2 * k < input.size() ? input[2 * k] : 0.0f;
-      ASSERT_EQ(tuner.tunedBytes[2 * k], want) << k;
-      ASSERT_EQ(tuner.tunedBytes[2 * k + 1], want) << k;
+    for (const bool room : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "delay " << c.delay << ", " << c.floats << " floats"
+                                      << (room ? ", in place" : ""));
+      rt::Runtime runtime;
+      Tuner tuner{[&] { return std::make_unique<DelayModule>(c.delay); }};
+      int completes = 0;
+      uint32_t completedAt = 0;
+      tuner.complete.add([&] {
+        ++completes;
+        completedAt = runtime.now();
+      });
+      std::vector<float> input(c.floats);
+      for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<float>(i + 1);
+      const float* storage = nullptr;
+      if (room) {
+        std::vector<float> recording;
+        recording.reserve(c.floats + 2 * Tuner::INPUT_FLOATS_PER_BLOCK);
+        recording.assign(input.begin(), input.end());
+        storage = recording.data();
+        tuner.TuneByteArray(std::move(recording), {});
+      } else {
+        tuner.TuneByteArray(input, {});
+      }
+      const uint64_t blocks = Tuner::blocksFor(c.floats);
+      runtime.advance(static_cast<uint32_t>(blocks + 1) * Tuner::TICK_MS);
+      ASSERT_EQ(completes, 1);
+      if (room) {
+        EXPECT_EQ(tuner.tunedBytes.data(), storage) << "the result was not written in place";
+      }
+      EXPECT_EQ(completedAt, static_cast<uint32_t>(blocks + 1) * Tuner::TICK_MS) << "the flush takes no extra tick";
+      ASSERT_EQ(tuner.tunedBytes.size(), blocks * 4096);
+      // Every kept input float (the first of each pair) is there, twice, at its own place; zeros after.
+      for (size_t k = 0; k < tuner.tunedBytes.size() / 2; ++k) {
+        const float want = 2 * k < input.size() ? input[2 * k] : 0.0f;
+        ASSERT_EQ(tuner.tunedBytes[2 * k], want) << k;
+        ASSERT_EQ(tuner.tunedBytes[2 * k + 1], want) << k;
+      }
     }
   }
 }

@@ -2,12 +2,13 @@
 // headless session of the same steps.
 //
 //   node check.js --site DIR --native DIR --session FILE --speech FILE.wav --pngdiff PATH --out DIR
-//                 [--chromium PATH] [--break clock|input|storage]
+//                 [--tablet-session FILE --tablet-native DIR] [--chromium PATH] [--break clock|input|storage]
 //
 // 1. Stepped clock, fixed seed, for each screen shape (phone 540 x 960 at device pixel ratio 1,
-//    and the same pixels at ratio 2): the page plays the session's steps (wait, tap, snapshot,
-//    dump) with its clock moved only by this script, taps through the browser's touch input,
-//    and every snapshot is compared with the native one (fails above 0.5 % differing pixels);
+//    the same pixels at ratio 2, and with --tablet-session a tablet of 1536 x 2048 pixels at ratio 2
+//    against its own native session, which takes the density-2 data package): the page plays the
+//    session's steps with its clock moved only by this script, taps through the browser's touch
+//    input, and every snapshot is compared with the native one (fails above 0.5 % differing pixels);
 //    dumps must agree on the app's state. Named controls (tapname, pressname, releasename) are
 //    touched where the page's app says they are (gadgel_aim). The page's window.open is caught:
 //    at each dump the links that left must be the native session's (outbound.jsonl) up to then,
@@ -120,8 +121,8 @@ const LINK_CATCHER = `(() => {
 })();`;
 
 // The links the native session sent out up to a clock (outbound.jsonl), as the page must have.
-function nativeLinks(opts, clock) {
-  const file = path.join(opts.native, 'outbound.jsonl');
+function nativeLinks(nativeDir, clock) {
+  const file = path.join(nativeDir, 'outbound.jsonl');
   if (!fs.existsSync(file)) return [];
   return fs.readFileSync(file, 'utf8').split('\n').filter((l) => l.trim()).map((l) => JSON.parse(l))
     .filter((o) => o.kind === 'browser' && o.t <= clock).map((o) => ({ url: o.url, window: o.window }));
@@ -183,6 +184,10 @@ async function steppedRun(opts, fails, session, shape, profile) {
   const url = `${opts.base}?clock=manual&seed=${seed}`;
   try {
     let { page } = await openPage(browser, url, viewport, LINK_CATCHER + sabotage(opts.break));
+    // The data package of the density the app picks: the finer art above the 768 x 1136 design.
+    const density = await page.evaluate(() => gadgelPage.density);
+    const wanted = screen[0] > 768 || screen[1] > 1136 ? 2 : 1;
+    fails.check(density === wanted, `${shape.name}: the page loads the density-${wanted} data package (${density})`);
     // Where a named control is now, in CSS pixels (the app's screen is the canvas at start).
     const aim = async (step) => {
       const at = await page.evaluate((n, w) => Module.UTF8ToString(Module.ccall('gadgel_aim', 'number',
@@ -210,18 +215,18 @@ async function steppedRun(opts, fails, session, shape, profile) {
       } else if (step.cmd === 'snapshot') {
         const file = path.join(outDir, step.name + '.png');
         await page.screenshot({ path: file, captureBeyondViewport: false });
-        compare(opts, fails, path.join(opts.native, step.name + '.png'), file, `${shape.name} ${step.name}`);
+        compare(opts, fails, path.join(shape.native, step.name + '.png'), file, `${shape.name} ${step.name}`);
       } else if (step.cmd === 'dump') {
         const web = await dumpOf(page);
         fs.writeFileSync(path.join(outDir, step.name + '.json'), JSON.stringify(web, null, 1));
-        const native = JSON.parse(fs.readFileSync(path.join(opts.native, step.name + '.json'), 'utf8'));
+        const native = JSON.parse(fs.readFileSync(path.join(shape.native, step.name + '.json'), 'utf8'));
         fails.check(stateOf(web) === stateOf(native) && web.clock === native.clock,
                     `${shape.name} ${step.name}: the app's state matches the native session` +
                     (stateOf(web) === stateOf(native) && web.clock === native.clock ? '' :
                       `\n     page:   ${web.clock} ${stateOf(web)}\n     native: ${native.clock} ${stateOf(native)}`));
         // Links leave exactly when the native session's do: none before the gate is passed.
         const links = await page.evaluate(() => window.gadgelOpened);
-        const expected = nativeLinks(opts, native.clock);
+        const expected = nativeLinks(shape.native, native.clock);
         linksSeen = Math.max(linksSeen, links.length);
         fails.check(JSON.stringify(links) === JSON.stringify(expected),
                     `${shape.name} ${step.name}: links through the browser ${JSON.stringify(links.map((l) => l.url))}` +
@@ -316,8 +321,13 @@ async function liveRun(opts, fails, profile) {
   const profiles = [];
   const profile = () => { const p = fs.mkdtempSync(path.join(os.tmpdir(), 'gadgel-chromium-')); profiles.push(p); return p; };
   try {
-    const shapes = [{ name: 'phone-dpr1', dpr: 1 }, { name: 'phone-dpr2', dpr: 2 }];
-    for (const shape of shapes) await steppedRun(opts, fails, session, shape, profile());
+    const shapes = [{ name: 'phone-dpr1', dpr: 1, session, native: opts.native },
+                    { name: 'phone-dpr2', dpr: 2, session, native: opts.native }];
+    // A tablet (its own native session: the same steps on its screen) loads the finer art's package.
+    if (opts['tablet-session'])
+      shapes.push({ name: 'tablet-dpr2', dpr: 2, session: readSession(opts['tablet-session']),
+                    native: opts['tablet-native'] });
+    for (const shape of shapes) await steppedRun(opts, fails, shape.session, shape, profile());
     if (!opts.break || opts.break === 'clock') await liveRun(opts, fails, profile());
   } catch (e) {
     fails.check(false, 'the check ran to its end: ' + (e && e.stack || e));

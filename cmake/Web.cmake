@@ -86,7 +86,8 @@ function(gadgel_web_page)
     # functions (a file, since their names start with a dollar sign)
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${_web}/library-functions.json
     --pre-js ${_web}/storage.js)
-  set_property(TARGET gadgel APPEND PROPERTY LINK_DEPENDS ${_web}/storage.js)
+  # the relinking kit is written after each link (below): a change of its script links again
+  set_property(TARGET gadgel APPEND PROPERTY LINK_DEPENDS ${_web}/storage.js ${_web}/relink-kit.py)
 
   # One data package per density: the atlas of that density (its index and pages), every sound, the font.
   file(GLOB _sounds ${GADGEL_WEB_ASSETS}/sounds/*.ogg)

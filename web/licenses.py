@@ -55,7 +55,7 @@ PAGE = """<!doctype html>
 <body>
 <h1>Licences</h1>
 <p>GADGEL in the browser is made with the open components below. Each link opens the component's full copyright
-and licence notice; the licence texts those notices name are in <a href="common/">common/</a>.</p>
+and licence notice; the licence texts those notices name are in <a href="common/index.html">common/</a>.</p>
 <table>
 <tr><th>Component</th><th>In the page</th><th>Licence</th></tr>
 {rows}

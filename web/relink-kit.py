@@ -35,6 +35,8 @@ What you need: Debian 12's emscripten 3.1.6 (package emscripten; em++ on PATH) a
 1. Unpack libsoxr's source (in the site's source/ folder, Debian's source package):
      dpkg-source -x {dsc} libsoxr
    change it as you like, and build it for WebAssembly as the site's own was built:
+     ./build-libsoxr.sh libsoxr libsoxr-build
+   which runs
      emcmake cmake -S libsoxr -B libsoxr-build {options}
      cmake --build libsoxr-build
 2. Link:
@@ -106,6 +108,14 @@ def main():
     with open(os.path.join(soxr_source, "libsoxr-cmake-options")) as f:
         options = f.read().strip()
     readme = README.format(dsc=dsc[0] if dsc else "libsoxr_*.dsc", options=options)
+    build_soxr = ("#!/bin/sh\n"
+                  "# Builds libsoxr for WebAssembly as the site's own was built.\n"
+                  "#   ./build-libsoxr.sh SOURCE_DIR BUILD_DIR   (then BUILD_DIR/src/libsoxr.a)\n"
+                  "set -eu\n"
+                  'export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"\n'
+                  'emcmake cmake -S "${1:?usage: build-libsoxr.sh SOURCE_DIR BUILD_DIR}" -B "${2:?usage: '
+                  'build-libsoxr.sh SOURCE_DIR BUILD_DIR}" ' + options + "\n"
+                  'cmake --build "$2"\n')
 
     os.makedirs(out_dir, exist_ok=True)
     kit = os.path.join(out_dir, KIT + ".tar.gz")
@@ -123,6 +133,7 @@ def main():
         with gzip.GzipFile(fileobj=raw, mode="wb", mtime=0) as gz, tarfile.open(fileobj=gz, mode="w") as tar:
             add(tar, "README.txt", readme.encode())
             add(tar, "relink.sh", script.encode(), mode=0o755)
+            add(tar, "build-libsoxr.sh", build_soxr.encode(), mode=0o755)
             for place in sorted(files):
                 add(tar, place, path=files[place])
     os.replace(kit + ".part", kit)

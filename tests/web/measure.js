@@ -54,9 +54,10 @@ function busyShare(before, after, which) {
   return total ? busy / total : 0;
 }
 
-function coreList(spec) {
+// The cores of a taskset-style list ("13,14" or "10-12") as strings.
+function coreList(cores) {
   const out = [];
-  for (const part of String(spec).split(',')) {
+  for (const part of String(cores).split(',')) {
     const [a, b] = part.split('-').map(Number);
     for (let c = a; c <= (Number.isNaN(b) || b === undefined ? a : b); c++) out.push(String(c));
   }

@@ -144,8 +144,7 @@ int runWindow(const WindowOptions& options, const std::function<bool(std::string
           switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_MINIMIZED:
-              runtime.input().cancelStroke();
-              runtime.notifyActive(false);
+              runtime.notifyActive(false);   // ends a stroke under way, as every deactivation does
               break;
             case SDL_WINDOWEVENT_LEAVE:
               // Left with the button already up: its release will not come to this window.

@@ -108,6 +108,35 @@ TEST(IncrementalDraw, SceneChangesRedrawExactlyAndAStillFrameDrawsNothing) {
   runtime.stage().removeChildren();
 }
 
+// Frames drawn into the window leave the target unused: its texture is given back, and when
+// frames go back to the target it is made again and the next frame fills it whole.
+TEST(IncrementalDraw, TheTargetIsGivenBackWhileFramesGoIntoTheWindowAndComesBackWhole) {
+  rt::setLogQuiet(true);
+  rt::Runtime runtime;
+  std::string error;
+  ASSERT_TRUE(runtime.assets().load(rt::assetDirectory() / "art", 1, &error)) << error;
+  TwoRenderers r(200, 160);
+  ASSERT_TRUE(r.ok());
+  auto flower = std::make_shared<rt::Bitmap>(runtime.assets().piece("intro_flower_coral"));
+  flower->x = 60;
+  flower->y = 70;
+  runtime.stage().addChild(flower);
+  rt::Renderer& renderer = r.incremental.renderer();
+  EXPECT_EQ(r.drawAndCompare(runtime), 0u);
+  renderer.setDrawsIntoWindow(true);
+  EXPECT_EQ(renderer.target(), nullptr);
+  EXPECT_TRUE(renderer.draw(runtime.stage(), runtime.assets())) << "a frame into the window draws";
+  flower->x += 40;
+  EXPECT_TRUE(renderer.draw(runtime.stage(), runtime.assets()));
+  EXPECT_EQ(renderer.target(), nullptr);
+  renderer.setDrawsIntoWindow(false);
+  bool changed = false;
+  EXPECT_EQ(r.drawAndCompare(runtime, &changed), 0u) << "the new target lacks what moved while it was gone";
+  EXPECT_TRUE(changed);
+  EXPECT_NE(renderer.target(), nullptr);
+  runtime.stage().removeChildren();
+}
+
 // The cache under moving pieces: it forms under a piece that keeps moving, follows changes
 // below the cut, and the cut rises and falls as what moves changes. Every frame must still be
 // the full redraw's picture.

@@ -44,8 +44,14 @@ struct Renderer::GlyphAtlas {
 
 Renderer::Renderer(SDL_Renderer* renderer, int width, int height) : _sdl(renderer), _width(width), _height(height) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-  _target = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, width, height);
-  if (!_target) log("Renderer: cannot create a %dx%d target: %s", width, height, SDL_GetError());
+  _ok = ensureTarget();
+}
+
+bool Renderer::ensureTarget() {
+  if (_target) return true;
+  _target = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, _width, _height);
+  if (!_target) log("Renderer: cannot create a %dx%d target: %s", _width, _height, SDL_GetError());
+  return _target != nullptr;
 }
 
 Renderer::~Renderer() {
@@ -189,7 +195,7 @@ size_t Renderer::chooseCut(size_t current) {
 }
 
 bool Renderer::draw(Stage& stage, AssetLibrary& assets) {
-  if (!_target) return false;
+  if (!_ok || (!_intoWindow && !ensureTarget())) return false;
   ++_draws;
   syncPages(assets);
   if (_prefetch) prefetchPages(stage);
@@ -579,7 +585,7 @@ void Renderer::drawText(const TextField& t, const Matrix& m, double alpha) {
 }
 
 bool Renderer::readPixels(std::vector<uint8_t>& rgba) {
-  if (!_target) return false;
+  if (!_ok || !ensureTarget()) return false;
   rgba.resize(static_cast<size_t>(_width) * _height * 4);
   SDL_SetRenderTarget(_sdl, _target);
   const int rc = SDL_RenderReadPixels(_sdl, nullptr, SDL_PIXELFORMAT_ABGR8888, rgba.data(), _width * 4);
@@ -589,7 +595,7 @@ bool Renderer::readPixels(std::vector<uint8_t>& rgba) {
 }
 
 void Renderer::finish() {
-  if (!_target) return;
+  if (!_ok || !ensureTarget()) return;
   uint32_t px = 0;
   SDL_Rect one{0, 0, 1, 1};
   SDL_SetRenderTarget(_sdl, _target);
@@ -612,9 +618,19 @@ void Renderer::setDrawsIntoWindow(bool on) {
   if (on == _intoWindow) return;
   _intoWindow = on;
   _valid = false;   // the other surface does not hold the picture
+  // While frames go into the window the target holds nothing that is shown: its texture (a
+  // screen's worth of pixels, 12 MB at 1536 x 2048) goes, and a new one is made when frames go
+  // back to it, the next of them drawn whole.
+  if (on && _target) {
+    SDL_SetRenderTarget(_sdl, nullptr);
+    SDL_DestroyTexture(_target);
+    _target = nullptr;
+    _trimDue = true;
+  }
 }
 
 void Renderer::present(int outputW, int outputH) {
+  if (!_ok || !ensureTarget()) return;
   SDL_SetRenderTarget(_sdl, nullptr);
   const PixelRect box = fitLetterbox(_width, _height, outputW, outputH);
   const SDL_Rect dst{box.x, box.y, box.w, box.h};

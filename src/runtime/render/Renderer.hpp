@@ -67,9 +67,10 @@ class Renderer {
   static constexpr uint64_t PAGE_IDLE_DRAWS = 300;
   static constexpr uint64_t PAGE_CHECK_DRAWS = 60;
 
-  bool ok() const { return _target != nullptr; }
+  bool ok() const { return _ok; }   // the target could be made at start
   int width() const { return _width; }
   int height() const { return _height; }
+  // The texture frames are drawn into; none while they go into the window (setDrawsIntoWindow).
   SDL_Texture* target() const { return _target; }
   SDL_Renderer* sdl() const { return _sdl; }
 
@@ -92,7 +93,8 @@ class Renderer {
   void finish();
   // On: frames are drawn straight into the window's back buffer instead of the target (its
   // output must be the screen's size, and it must be shown without a swap, which would lose
-  // it: SubBufferPresent). Switching either way redraws the next frame whole.
+  // it: SubBufferPresent). Switching either way redraws the next frame whole. The target's texture
+  // is given back while on and made again when off.
   void setDrawsIntoWindow(bool on);
   bool drawsIntoWindow() const { return _intoWindow; }
   // The boxes the last draw that changed something redrew (screen pixels).
@@ -117,6 +119,7 @@ class Renderer {
   void paint(SDL_Texture* into, const SDL_Rect& area, Base base, size_t from, size_t to);
   size_t chooseCut(size_t current);
   bool ensureCache();
+  bool ensureTarget();
   void syncPages(AssetLibrary& assets);
   SDL_Texture* pageTexture(size_t page);
   void dropIdlePages();
@@ -126,6 +129,7 @@ class Renderer {
   SDL_Renderer* _sdl;
   int _width, _height;
   SDL_Texture* _target = nullptr;
+  bool _ok = false;
   std::vector<SDL_Texture*> _pages;   // null until first used
   std::vector<bool> _pageFailed;
   std::vector<uint64_t> _pageUsed;   // the draw that last recorded a piece of each page

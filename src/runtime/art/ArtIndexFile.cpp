@@ -52,6 +52,7 @@ class Reader {
  public:
   explicit Reader(std::string_view b) : _b(b) {}
   size_t left() const { return _b.size() - _at; }
+  size_t at() const { return _at; }
   void in(const std::string* where) { _where = where; }   // null: the file as a whole
   [[noreturn]] void refuse(const char* what, const std::string& why) const {
     throw std::runtime_error((_where ? *_where + " " : std::string()) + what + why);
@@ -314,11 +315,20 @@ ArtIndex decodeArtIndex(std::string_view bytes) {
     index.pieces[p->name] = p;
   }
   for (uint32_t n = r.count(MIN_SYMBOL, "symbols"); n > 0; --n) {
+    const size_t start = r.at();
     auto s = decodeSymbol(r);
+    index.symbolSpans[s->name] = ArtIndex::Span{sizeof MAGIC + start, r.at() - start};
     index.symbols[s->name] = s;
   }
   if (r.left() != 0) throw std::runtime_error("the file goes on after its last symbol");
   return index;
+}
+
+std::shared_ptr<const SymbolDef> decodeArtSymbol(std::string_view bytes) {
+  Reader r(bytes);
+  auto s = decodeSymbol(r);
+  if (r.left() != 0) throw std::runtime_error("symbol " + s->name + " goes on past its end");
+  return s;
 }
 
 bool checkArtReferences(const ArtIndex& index, std::string& error) {

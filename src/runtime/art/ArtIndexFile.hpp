@@ -8,6 +8,7 @@
 // milliseconds where parsing the JSON took a hundred.
 //
 //   ArtIndex index = decodeArtIndex(bytes);   // throws std::runtime_error naming the fault
+//   auto s = decodeArtSymbol(bytes.substr(index.symbolSpans["Intro"].offset, ...size));
 //
 // The form, every number little-endian ("str" is a u32 length and that many bytes):
 //   "GDLARTIX", u32 format version, u32 density
@@ -45,6 +46,12 @@ struct ArtIndex {
   std::vector<std::string> pages;
   std::map<std::string, std::shared_ptr<const PieceDef>> pieces;
   std::map<std::string, std::shared_ptr<const SymbolDef>> symbols;
+  // Where each symbol lies in the file it was decoded from (decodeArtIndex only): the bytes
+  // that decodeArtSymbol reads it from again.
+  struct Span {
+    uint64_t offset = 0, size = 0;
+  };
+  std::map<std::string, Span> symbolSpans;
 };
 
 // Reads an index file (binary or JSON) whole; when it fails, `error` says why, naming the file.
@@ -55,6 +62,9 @@ std::string artIndexFileName(int density);
 
 std::string encodeArtIndex(const ArtIndex& index);
 ArtIndex decodeArtIndex(std::string_view bytes);
+// One symbol from the bytes of its span in an index file, checked as decodeArtIndex checks it
+// (its references are not: they were when the whole file was read). Throws naming the fault.
+std::shared_ptr<const SymbolDef> decodeArtSymbol(std::string_view bytes);
 
 // Every reference of a symbol resolves, and no symbol contains itself. False with the fault in
 // `error` otherwise.

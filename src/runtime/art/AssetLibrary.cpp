@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -253,7 +254,17 @@ bool AssetLibrary::adopt(ArtIndex&& index, const std::string& source, std::strin
   std::string why;
   if (!checkArtReferences(index, why)) return fail(error, source.empty() ? why : "the art index " + source + ": " + why);
   _pieces = std::move(index.pieces);
-  _symbols = std::move(index.symbols);
+  _symbols.clear();
+  for (auto& [name, def] : index.symbols) {
+    SymbolEntry& e = _symbols[name];
+    const auto span = index.symbolSpans.find(name);
+    if (span == index.symbolSpans.end()) {
+      e.held = std::move(def);
+    } else {
+      e.offset = span->second.offset;
+      e.size = span->second.size;
+    }
+  }
   _loaded = true;
   return true;
 }
@@ -301,6 +312,8 @@ bool AssetLibrary::load(const std::filesystem::path& dir, int density, std::stri
     return fail(error, "malformed art index " + indexPath.string() + ": " + e.what());
   }
   std::vector<uint8_t>().swap(file.bytes);
+  _indexPath = indexPath;
+  _indexSize = file.size;
   if (index.density != density)
     return fail(error, "the art index " + indexPath.string() + " is of density " + std::to_string(index.density));
   for (const std::string& page : index.pages) _pagePaths.push_back(dir / page);
@@ -364,12 +377,12 @@ void AssetLibrary::releasePixels(size_t i) {
 }
 
 ClipPtr AssetLibrary::createSymbol(const std::string& name) {
-  auto it = _symbols.find(name);
-  if (it == _symbols.end()) {
+  if (!hasSymbol(name)) {
     log("Art: unknown symbol \"%s\"", name.c_str());
     return nullptr;
   }
-  return std::make_shared<Clip>(it->second, this);
+  auto def = symbol(name);
+  return def ? std::make_shared<Clip>(std::move(def), this) : nullptr;
 }
 
 std::shared_ptr<const PieceDef> AssetLibrary::piece(const std::string& name) const {
@@ -379,7 +392,35 @@ std::shared_ptr<const PieceDef> AssetLibrary::piece(const std::string& name) con
 
 std::shared_ptr<const SymbolDef> AssetLibrary::symbol(const std::string& name) const {
   auto it = _symbols.find(name);
-  return it == _symbols.end() ? nullptr : it->second;
+  if (it == _symbols.end()) return nullptr;
+  const SymbolEntry& e = it->second;
+  if (e.held) return e.held;
+  if (auto def = e.inUse.lock()) return def;
+  auto def = readSymbol(name, e);
+  e.inUse = def;
+  return def;
+}
+
+std::shared_ptr<const SymbolDef> AssetLibrary::readSymbol(const std::string& name, const SymbolEntry& entry) const {
+  ++_symbolReads;
+  auto fault = [&](const std::string& why) -> std::shared_ptr<const SymbolDef> {
+    log("Art: cannot read symbol %s again from %s: %s", name.c_str(), _indexPath.string().c_str(), why.c_str());
+    return nullptr;
+  };
+  std::ifstream in(_indexPath, std::ios::binary);
+  if (!in) return fault("the file cannot be opened");
+  in.seekg(0, std::ios::end);
+  if (static_cast<uint64_t>(in.tellg()) != _indexSize) return fault("the file has changed since it was loaded");
+  std::string bytes(entry.size, '\0');
+  in.seekg(static_cast<std::streamoff>(entry.offset));
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return fault("the file ends early");
+  try {
+    auto def = decodeArtSymbol(bytes);
+    if (def->name != name) return fault("another symbol lies where it was");
+    return def;
+  } catch (const std::exception& e) {
+    return fault(e.what());
+  }
 }
 
 DisplayObjectPtr AssetLibrary::createChild(const ChildDef& def) {

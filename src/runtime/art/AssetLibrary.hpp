@@ -4,6 +4,9 @@
 //   library.load(assetDir / "art", 2);             // density 2 when the fitted scale is above 1
 //   ClipPtr intro = library.createSymbol("IntroGraphics");
 //
+// The timelines of a binary index are checked whole at load and then let go: each is read again
+// from the index file when an instance of it is made while no other is alive.
+//
 // load() reads the binary index of its density (atlas@1x.index or atlas@2x.index, made by the
 // build from atlas.json: runtime/art/ArtIndexFile.hpp); loadIndex() takes the JSON form itself.
 // Both validate it: a wrong format version, a malformed timeline, a piece outside its page or
@@ -68,13 +71,28 @@ class AssetLibrary {
   void releasePixels(size_t page);
   // How many times a page's file has been decoded since the library was made.
   uint64_t pageDecodes() const { return _pageDecodes; }
+  // How many times a symbol has been read again from the binary index since it was loaded.
+  uint64_t symbolReads() const { return _symbolReads; }
 
  private:
   bool fail(std::string* error, const std::string& message);
   // Checks the references, then takes the definitions; `source` names the file in a refusal.
   bool adopt(ArtIndex&& index, const std::string& source, std::string* error);
   std::map<std::string, std::shared_ptr<const PieceDef>> _pieces;
-  std::map<std::string, std::shared_ptr<const SymbolDef>> _symbols;
+  // A symbol of a binary index is held only while something uses it (an instance, a caller of
+  // symbol()): the timelines are most of an index, and most of them are not on the screen at a
+  // time. When asked for again it is read from its span of the index file. A symbol of a JSON
+  // index (tests) is held for good.
+  struct SymbolEntry {
+    std::shared_ptr<const SymbolDef> held;
+    mutable std::weak_ptr<const SymbolDef> inUse;
+    uint64_t offset = 0, size = 0;   // its bytes in the index file
+  };
+  std::shared_ptr<const SymbolDef> readSymbol(const std::string& name, const SymbolEntry& entry) const;
+  std::map<std::string, SymbolEntry> _symbols;
+  std::filesystem::path _indexPath;   // the binary index the symbols are read from
+  uint64_t _indexSize = 0;
+  mutable uint64_t _symbolReads = 0;
   std::vector<Image> _pages;
   std::vector<std::filesystem::path> _pagePaths;
   int _density = 1;

@@ -357,6 +357,59 @@ TEST_F(AssetLibraryTest, TheBinaryIndexHoldsWhatTheJsonSays) {
   }
 }
 
+// A timeline of the binary index is held only while something uses it: read again from the file
+// when an instance is made after the last one went, the same as before; a file that changed
+// since it was loaded gives no symbol (logged), and neither crashes nor hands back another's.
+TEST_F(AssetLibraryTest, ABinaryIndexsTimelineIsReadAgainOnlyWhenNothingHoldsIt) {
+  const json index = richIndex();
+  const fs::path art = artDir(index);
+  for (const auto& file : index["pages"]["1"]) writePage(art / file.get<std::string>(), 20, 20);
+  rt::AssetLibrary fromJson, library;
+  std::string error;
+  ASSERT_TRUE(fromJson.loadIndex(index, 1, &error)) << error;
+  ASSERT_TRUE(library.load(art, 1, &error)) << error;
+  EXPECT_EQ(library.symbolReads(), 0u);
+  auto first = library.createSymbol("Scene");
+  ASSERT_TRUE(first);
+  const uint64_t reads = library.symbolReads();
+  EXPECT_GE(reads, 1u);
+  auto second = library.createSymbol("Scene");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(library.symbolReads(), reads) << "read again while an instance holds it";
+  expectSameSymbol(*fromJson.symbol("Scene"), *library.symbol("Scene"));
+  first.reset();
+  second.reset();
+  auto third = library.createSymbol("Scene");
+  ASSERT_TRUE(third);
+  EXPECT_GT(library.symbolReads(), reads) << "kept after its last instance went";
+  expectSameSymbol(*fromJson.symbol("Scene"), *library.symbol("Scene"));
+  third.reset();
+
+  const fs::path file = art / "atlas@1x.index";
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  std::string shifted = bytes;
+  shifted.insert(16, "xx");   // after the header: every span moved, the size kept
+  shifted.resize(bytes.size());
+  const std::vector<Case> cases = {{"cut short", bytes.substr(0, bytes.size() / 2)}, {"shifted", shifted}, {"removed", ""}};
+  for (const Case& c : cases) {
+    if (c.bytes.empty()) {
+      fs::remove(file);
+    } else {
+      std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+    }
+    for (const char* name : {"Scene", "Inner", "Empty"}) EXPECT_FALSE(library.symbol(name)) << c.name << ": " << name;
+    EXPECT_FALSE(library.createSymbol("Scene")) << c.name;
+  }
+}
+
 // Every way a file can be cut short, and bytes overwritten anywhere, give a refusal naming the
 // file, never a crash, a hang or an allocation the size of a wrong count.
 TEST_F(AssetLibraryTest, ACutOrOverwrittenBinaryIndexIsRefused) {

@@ -206,8 +206,20 @@ void AudioClip::tryDecodeUntil(uint64_t frame) const {
 
 bool AudioClip::ensureDecoded() const { return decodeUntil(std::numeric_limits<uint64_t>::max()); }
 
+bool AudioClip::unload() const {
+  std::lock_guard lock(_decodeMutex);
+  const int state = _state.load(std::memory_order_acquire);
+  if (_path.empty() || (state != READY && state != OPEN)) return false;
+  closeLocked();   // a clip stopped before it was wholly decoded
+  std::vector<int16_t>().swap(_samples);
+  _available.store(0, std::memory_order_release);
+  _known.store(true, std::memory_order_release);
+  _state.store(PENDING, std::memory_order_release);
+  return true;
+}
+
 uint64_t AudioClip::frames() const {
-  if (_state.load(std::memory_order_acquire) == PENDING) {
+  if (_state.load(std::memory_order_acquire) == PENDING && !_known.load(std::memory_order_acquire)) {
     std::lock_guard lock(_decodeMutex);
     openLocked();
   }

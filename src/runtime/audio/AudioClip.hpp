@@ -5,6 +5,10 @@
 // its float stereo as it mixes. Files are OGG Vorbis; files at other rates are resampled when
 // decoded, files of more than two channels keep the first two.
 //
+// A clip that has played to its end with no other channel on it gives its samples back
+// (AudioEngine calls unload) and is decoded again when it is played next, the way it was the
+// first time.
+//
 // Decoding is incremental: the clip is opened (its length and channels read, the sample buffer
 // reserved at its full size) and then decoded front to back, the frames decoded so far
 // published through an atomic count that the mixer reads. So a channel can start as soon as
@@ -47,6 +51,13 @@ class AudioClip {
   // Like decodeUntil, but gives up at once when another thread holds the decoder.
   void tryDecodeUntil(uint64_t frame) const;
   bool isDecoded() const { return _state.load(std::memory_order_acquire) == READY; }
+  // Drops the samples of a clip decoded from its file; they are decoded again, the same, when it
+  // is next played. Its length and channels stay known. Only for a clip no channel plays (the
+  // engine calls it when the last one has let go). False, with nothing dropped, for a clip made
+  // in memory or one never opened or failed.
+  bool unload() const;
+  // Its samples were dropped by unload and it has not been opened again since.
+  bool unloaded() const { return _state.load(std::memory_order_acquire) == PENDING && _known.load(std::memory_order_acquire); }
   bool failed() const { return _state.load(std::memory_order_acquire) == FAILED; }
 
   uint64_t frames() const;   // length in frames (opens the file if needed)
@@ -86,6 +97,7 @@ class AudioClip {
   mutable int _channels = 2;
   mutable std::atomic<uint64_t> _available{0};
   mutable std::atomic<int> _state{PENDING};
+  mutable std::atomic<bool> _known{false};   // _frames and _channels are read (kept by unload)
 };
 
 // Resamples interleaved frames of `channels` channels at `rate` to 44,100, keeping at most

@@ -9,6 +9,7 @@
 
 #include "runtime/audio/ClipDecoder.hpp"
 #include "runtime/audio/Mixer.hpp"
+#include "runtime/core/Allocator.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
 
@@ -134,7 +135,11 @@ void AudioEngine::drainEvents() {
   MixEvent e;
   while (_mixer->events().pop(e)) {
     if (e.type == MixEvent::RELEASED) {
+      std::vector<ClipRef> clips;
+      for (const Retired& r : _retired)
+        if (r.voice == e.voice && r.generation == e.generation && r.clip) clips.push_back(r.clip);
       std::erase_if(_retired, [&](const Retired& r) { return r.voice == e.voice && r.generation == e.generation; });
+      for (const ClipRef& clip : clips) letGo(clip);
       continue;
     }
     Slot& s = _slots[e.voice];
@@ -143,6 +148,17 @@ void AudioEngine::drainEvents() {
       _ended.push_back(s.id);
     }
   }
+}
+
+// A long clip that no voice plays any more, nor a stopped voice still reads, gives its samples
+// back until it is played again; short ones (most effects, played often) keep theirs.
+void AudioEngine::letGo(const ClipRef& clip) {
+  if (!clip || clip->bytes() < UNLOAD_MIN_BYTES) return;
+  for (const Slot& s : _slots)
+    if (s.state != Slot::FREE && s.clip == clip) return;
+  for (const Retired& r : _retired)
+    if (r.clip == clip) return;
+  if (clip->unload()) giveBackFreeMemory();
 }
 
 void AudioEngine::release(Slot& s) {
@@ -355,9 +371,11 @@ void AudioEngine::deliverCompletions() {
     Slot* s = slotFor(id);
     if (!s || s->state != Slot::ENDING) continue;   // stopped after it ended: no event
     EndListener fn = std::move(s->onEnd);
+    const ClipRef clip = s->clip;
     release(*s);
     if (voiceOf(id) == GENERATED_VOICE) _gen.reset();
     if (fn) fn(id);
+    letGo(clip);   // after the listener, which may play it again
   }
 }
 

@@ -89,6 +89,9 @@ class AudioEngine {
   // the rest is kept this far ahead of the mixer by the app thread and the decoder thread.
   static constexpr uint64_t DECODE_AHEAD_FRAMES = 16384;
   uint64_t clipStalls() const;   // clip frames the mixer found not yet decoded
+  // A clip of at least this many bytes of samples gives them back when its last channel ends or
+  // is stopped, and is decoded again when played next (AudioClip::unload).
+  static constexpr size_t UNLOAD_MIN_BYTES = 128 * 1024;
 
   // ---- channels
   // Starts a clip at `startMs` into it; `loops` repeats follow the first pass without a gap.
@@ -155,6 +158,7 @@ class AudioEngine {
   void applyInline();
   void drainEvents();
   void release(Slot& slot);
+  void letGo(const ClipRef& clip);
   void decodeAhead(uint64_t frames, bool wait);
 
   std::unique_ptr<Mixer> _mixer;

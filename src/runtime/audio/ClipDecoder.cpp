@@ -45,7 +45,8 @@ void ClipDecoder::run() {
     lock.unlock();
     // A second of sound at a time, letting go of the clip in between: a channel starting on the
     // app thread waits at most one step, and whatever it decoded itself is kept.
-    while (!clip->isDecoded() && !clip->failed() && !_quit.load(std::memory_order_relaxed))
+    // A clip whose samples were given back before its turn came waits for its next play.
+    while (!clip->isDecoded() && !clip->failed() && !clip->unloaded() && !_quit.load(std::memory_order_relaxed))
       if (!clip->decodeUntil(clip->available() + AudioClip::RATE)) break;
     clip.reset();
     lock.lock();

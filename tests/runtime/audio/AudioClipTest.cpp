@@ -47,8 +47,13 @@ std::vector<float> playAlone(const fs::path& file, ClipDecode when, bool threads
     EXPECT_TRUE(clip->ensureDecoded());
   }
   EXPECT_TRUE(runtime.audio().play(clip, 0.5f));
+  const uint64_t bytes = static_cast<uint64_t>(clip->frames()) * static_cast<uint64_t>(clip->channels()) * 2;
   runtime.advance(ms);
-  EXPECT_TRUE(clip->isDecoded());
+  // Played to its end: wholly decoded, and a long clip has given its samples back since.
+  if (bytes >= AudioEngine::UNLOAD_MIN_BYTES)
+    EXPECT_TRUE(clip->unloaded());
+  else
+    EXPECT_TRUE(clip->isDecoded());
   return out;
 }
 
@@ -116,6 +121,57 @@ TEST(AudioClip, AClipForTheFirstPlayIsUntouchedUntilThenAndStartsAtOnce) {
   float peak = 0;
   for (float s : out) peak = std::max(peak, std::fabs(s));
   EXPECT_GT(peak, 0.0f);
+  EXPECT_EQ(runtime.audio().clipStalls(), 0u);
+}
+
+// A long clip gives its samples back once no channel plays it (ended or stopped), not while
+// another channel still does, and plays the same again, decoded anew; a short one keeps them.
+TEST(AudioClip, ALongClipGivesItsSamplesBackWhenItsLastChannelEndsAndSoundsTheSameAgain) {
+  const fs::path line = SOUNDS / "SFX_Laugh.ogg";   // about 2.8 s of mono speech
+  ASSERT_TRUE(fs::exists(line) && fs::exists(MONO)) << "build the sounds first";
+  rt::Runtime runtime;
+  std::vector<float> out;
+  runtime.audio().setSink([&](const float* f, size_t n) { out.insert(out.end(), f, f + 2 * n); });
+  rt::ClipRef laugh = runtime.audio().loadClip(line, ClipDecode::OnFirstPlay);
+  rt::ClipRef boing = runtime.audio().loadClip(MONO, ClipDecode::OnFirstPlay);
+  ASSERT_TRUE(laugh && boing);
+  const uint32_t length = static_cast<uint32_t>(laugh->durationMs()) + 50;
+  ASSERT_GE(static_cast<uint64_t>(laugh->frames()) * 2, AudioEngine::UNLOAD_MIN_BYTES);
+  auto playOnce = [&] {
+    out.clear();
+    EXPECT_TRUE(runtime.audio().play(laugh));
+    runtime.advance(length);
+    return out;
+  };
+  const std::vector<float> first = playOnce();
+  EXPECT_TRUE(laugh->unloaded());
+  EXPECT_EQ(laugh->bytes(), 0u);
+  EXPECT_EQ(static_cast<uint32_t>(laugh->durationMs()) + 50, length) << "its length was forgotten";
+  const std::vector<float> again = playOnce();
+  // The clock's milliseconds round to a frame more or less: the sound itself must match.
+  const size_t common = std::min(again.size(), first.size());
+  ASSERT_GT(common, static_cast<size_t>(laugh->frames()) * 2);
+  EXPECT_TRUE(std::equal(first.begin(), first.begin() + static_cast<long>(common), again.begin()))
+      << "decoded anew, it sounds otherwise";
+
+  ASSERT_TRUE(runtime.audio().play(boing));
+  runtime.advance(static_cast<uint32_t>(boing->durationMs()) + 50);
+  EXPECT_TRUE(boing->isDecoded()) << "a short effect gave its samples back";
+
+  ASSERT_TRUE(runtime.audio().play(laugh));
+  runtime.advance(length / 2);
+  ASSERT_TRUE(runtime.audio().play(laugh));
+  runtime.advance(length / 2 + 30);   // the first has ended, the second plays on
+  EXPECT_TRUE(laugh->isDecoded()) << "given back while a channel still plays it";
+  runtime.advance(length);
+  EXPECT_TRUE(laugh->unloaded());
+
+  const auto stopped = runtime.audio().play(laugh);
+  ASSERT_TRUE(stopped);
+  runtime.advance(100);
+  runtime.audio().stop(*stopped);
+  runtime.advance(20);
+  EXPECT_TRUE(laugh->unloaded()) << "a stopped clip kept its samples";
   EXPECT_EQ(runtime.audio().clipStalls(), 0u);
 }
 

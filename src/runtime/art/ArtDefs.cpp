@@ -1,6 +1,10 @@
 #include "runtime/art/ArtDefs.hpp"
 
 #include <cmath>
+#include <fstream>
+#include <string>
+
+#include "runtime/core/Log.hpp"
 
 namespace rt {
 
@@ -13,8 +17,33 @@ bool PieceDef::covered(double localX, double localY) const {
   if (mx < 0 || my < 0 || mx >= maskW || my >= maskH) return false;
   const size_t rowBytes = static_cast<size_t>((maskW + 7) / 8);
   const size_t byte = static_cast<size_t>(my) * rowBytes + static_cast<size_t>(mx / 8);
-  if (byte >= maskBits.size()) return false;
-  return (maskBits[byte] >> (7 - mx % 8)) & 1;
+  const std::vector<uint8_t>& bits = mask();
+  if (byte >= bits.size()) return false;
+  return (bits[byte] >> (7 - mx % 8)) & 1;
+}
+
+const std::vector<uint8_t>& PieceDef::mask() const {
+  if (!maskFile) return maskBits;
+  const std::shared_ptr<const MaskFile> file = std::move(maskFile);
+  const size_t need = static_cast<size_t>((maskW + 7) / 8) * static_cast<size_t>(maskH);
+  std::ifstream in(file->path, std::ios::binary);
+  std::string why;
+  if (!in) {
+    why = "the file cannot be opened";
+  } else if (in.seekg(0, std::ios::end); static_cast<uint64_t>(in.tellg()) != file->size) {
+    why = "the file has changed since it was loaded";
+  } else {
+    maskBits.resize(maskLength);
+    in.seekg(static_cast<std::streamoff>(maskOffset));
+    if (!in.read(reinterpret_cast<char*>(maskBits.data()), static_cast<std::streamsize>(maskLength))) why = "the file ends early";
+  }
+  if (!why.empty()) {
+    // Taps still find the piece: by its whole rectangle.
+    log("Art: cannot read the coverage mask of piece %s from %s (%s); its whole rectangle is hit", name.c_str(),
+        file->path.string().c_str(), why.c_str());
+    maskBits.assign(need, 0xFF);
+  }
+  return maskBits;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // The format is described in docs/art-format.md.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,9 +18,19 @@ struct PieceDef {
   int page = 0;                          // atlas page at the loaded density
   int px = 0, py = 0, pw = 0, ph = 0;    // pixel rectangle in that page
   int maskW = 0, maskH = 0;
-  std::vector<uint8_t> maskBits;   // row-major, rows padded to bytes, MSB first
+  // Row-major, rows padded to bytes, MSB first. A piece of the app's binary index reads it from
+  // the file on its first hit test (maskFile set, maskBits empty until then): most pieces are
+  // never under a finger.
+  mutable std::vector<uint8_t> maskBits;
+  struct MaskFile {
+    std::filesystem::path path;
+    uint64_t size = 0;   // the file's size when it was loaded
+  };
+  mutable std::shared_ptr<const MaskFile> maskFile;
+  uint64_t maskOffset = 0, maskLength = 0;   // where the bits lie in maskFile
 
   bool covered(double localX, double localY) const;
+  const std::vector<uint8_t>& mask() const;   // the bits, read from maskFile first if need be
 };
 
 enum class Ease { Linear,

@@ -78,6 +78,13 @@ class Reader {
     _at += n;
     return s;
   }
+  // Passes over a counted run of bytes, giving where it starts.
+  size_t skipBytes(const char* what) {
+    const uint32_t n = count(1, what);
+    const size_t start = _at;
+    _at += n;
+    return start;
+  }
   std::vector<uint8_t> bytes(const char* what) {
     const uint32_t n = count(1, what);
     const auto* p = reinterpret_cast<const uint8_t*>(_b.data()) + _at;
@@ -166,7 +173,7 @@ void encodeSymbol(Writer& w, const SymbolDef& s) {
   }
 }
 
-std::shared_ptr<const PieceDef> decodePiece(Reader& r, size_t pageCount) {
+std::shared_ptr<const PieceDef> decodePiece(Reader& r, size_t pageCount, bool masksLater) {
   auto p = std::make_shared<PieceDef>();
   p->name = r.str("a piece's name");
   const std::string where = "piece " + p->name;
@@ -184,9 +191,16 @@ std::shared_ptr<const PieceDef> decodePiece(Reader& r, size_t pageCount) {
   p->ph = r.within(0, MAX_PAGE_SIDE - p->py, "h");
   p->maskW = r.within(0, static_cast<int32_t>(MAX_DESIGN_UNITS), "mask w");
   p->maskH = r.within(0, static_cast<int32_t>(MAX_DESIGN_UNITS), "mask h");
-  p->maskBits = r.bytes("mask");
   const size_t need = static_cast<size_t>((p->maskW + 7) / 8) * static_cast<size_t>(p->maskH);
-  if (p->maskBits.size() < need) r.refuse("", "has a short coverage mask");
+  if (masksLater) {
+    const size_t start = r.skipBytes("mask");
+    p->maskOffset = sizeof MAGIC + start;
+    p->maskLength = r.at() - start;
+    if (p->maskLength < need) r.refuse("", "has a short coverage mask");
+  } else {
+    p->maskBits = r.bytes("mask");
+    if (p->maskBits.size() < need) r.refuse("", "has a short coverage mask");
+  }
   r.in(nullptr);
   return p;
 }
@@ -291,7 +305,7 @@ std::string encodeArtIndex(const ArtIndex& index) {
   return w.take();
 }
 
-ArtIndex decodeArtIndex(std::string_view bytes) {
+ArtIndex decodeArtIndex(std::string_view bytes, bool masksLater) {
   if (bytes.size() < sizeof MAGIC || std::memcmp(bytes.data(), MAGIC, sizeof MAGIC) != 0)
     throw std::runtime_error("not an art index (no GDLARTIX at its start)");
   Reader r(bytes.substr(sizeof MAGIC));
@@ -311,7 +325,7 @@ ArtIndex decodeArtIndex(std::string_view bytes) {
     index.pages.push_back(std::move(file));
   }
   for (uint32_t n = r.count(MIN_PIECE, "pieces"); n > 0; --n) {
-    auto p = decodePiece(r, index.pages.size());
+    auto p = decodePiece(r, index.pages.size(), masksLater);
     index.pieces[p->name] = p;
   }
   for (uint32_t n = r.count(MIN_SYMBOL, "symbols"); n > 0; --n) {

@@ -61,7 +61,9 @@ FileReadResult readArtFile(const std::filesystem::path& path, std::string& error
 std::string artIndexFileName(int density);
 
 std::string encodeArtIndex(const ArtIndex& index);
-ArtIndex decodeArtIndex(std::string_view bytes);
+// masksLater: the pieces' coverage masks are checked but not copied; each piece's maskOffset
+// says where its bits lie in `bytes` (the caller sets maskFile to read them from).
+ArtIndex decodeArtIndex(std::string_view bytes, bool masksLater = false);
 // One symbol from the bytes of its span in an index file, checked as decodeArtIndex checks it
 // (its references are not: they were when the whole file was read). Throws naming the fault.
 std::shared_ptr<const SymbolDef> decodeArtSymbol(std::string_view bytes);

@@ -307,13 +307,16 @@ bool AssetLibrary::load(const std::filesystem::path& dir, int density, std::stri
   if (!file.ok()) return fail(error, why);
   ArtIndex index;
   try {
-    index = decodeArtIndex(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
+    index = decodeArtIndex(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()), true);
   } catch (const std::exception& e) {
     return fail(error, "malformed art index " + indexPath.string() + ": " + e.what());
   }
   std::vector<uint8_t>().swap(file.bytes);
   _indexPath = indexPath;
   _indexSize = file.size;
+  // The masks stay in the file until a hit test needs one.
+  const auto maskFile = std::make_shared<const PieceDef::MaskFile>(PieceDef::MaskFile{indexPath, file.size});
+  for (const auto& [name, p] : index.pieces) p->maskFile = maskFile;
   if (index.density != density)
     return fail(error, "the art index " + indexPath.string() + " is of density " + std::to_string(index.density));
   for (const std::string& page : index.pages) _pagePaths.push_back(dir / page);

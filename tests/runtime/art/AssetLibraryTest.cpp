@@ -315,7 +315,7 @@ void expectSamePiece(const rt::PieceDef& a, const rt::PieceDef& b) {
   EXPECT_EQ(a.name, b.name);
   EXPECT_EQ(std::tie(a.ox, a.oy, a.w, a.h), std::tie(b.ox, b.oy, b.w, b.h)) << a.name;
   EXPECT_EQ(std::tie(a.page, a.px, a.py, a.pw, a.ph), std::tie(b.page, b.px, b.py, b.pw, b.ph)) << a.name;
-  EXPECT_EQ(std::tie(a.maskW, a.maskH, a.maskBits), std::tie(b.maskW, b.maskH, b.maskBits)) << a.name;
+  EXPECT_EQ(std::tie(a.maskW, a.maskH, a.mask()), std::tie(b.maskW, b.maskH, b.mask())) << a.name;
 }
 
 void expectSameSymbol(const rt::SymbolDef& a, const rt::SymbolDef& b) {
@@ -408,6 +408,47 @@ TEST_F(AssetLibraryTest, ABinaryIndexsTimelineIsReadAgainOnlyWhenNothingHoldsIt)
     for (const char* name : {"Scene", "Inner", "Empty"}) EXPECT_FALSE(library.symbol(name)) << c.name << ": " << name;
     EXPECT_FALSE(library.createSymbol("Scene")) << c.name;
   }
+}
+
+// A piece of the binary index reads its coverage mask from the file on its first hit test and
+// then answers as the JSON's piece does; when the file has changed since, the piece is hit on
+// its whole rectangle (and it is logged), never read from the wrong bytes.
+TEST_F(AssetLibraryTest, APiecesMaskIsReadOnItsFirstHitTest) {
+  const json index = richIndex();
+  const fs::path art = artDir(index);
+  for (const auto& file : index["pages"]["1"]) writePage(art / file.get<std::string>(), 20, 20);
+  rt::AssetLibrary fromJson, library, later;
+  std::string error;
+  ASSERT_TRUE(fromJson.loadIndex(index, 1, &error)) << error;
+  ASSERT_TRUE(library.load(art, 1, &error)) << error;
+  ASSERT_TRUE(later.load(art, 1, &error)) << error;
+  for (const char* name : {"dot", "wide"}) {
+    const auto json = fromJson.piece(name), binary = library.piece(name);
+    EXPECT_TRUE(binary->maskBits.empty()) << name << ": read before any hit test";
+    size_t hits = 0;
+    for (double y = json->oy - 1; y < json->oy + json->h + 1; y += 0.5)
+      for (double x = json->ox - 1; x < json->ox + json->w + 1; x += 0.5) {
+        EXPECT_EQ(binary->covered(x, y), json->covered(x, y)) << name << " at " << x << ", " << y;
+        hits += json->covered(x, y);
+      }
+    EXPECT_GT(hits, 0u) << name;
+    EXPECT_EQ(binary->maskBits, json->maskBits) << name;
+  }
+  // "wide" covers only a few units of its rectangle.
+  auto hitsInside = [](const rt::PieceDef& p, size_t& inside) {
+    size_t hit = 0;
+    inside = 0;
+    for (double y = p.oy + 0.25; y < p.oy + p.h; y += 0.5)
+      for (double x = p.ox + 0.25; x < p.ox + p.w; x += 0.5) {
+        ++inside;
+        hit += p.covered(x, y);
+      }
+    return hit;
+  };
+  size_t inside = 0;
+  EXPECT_LT(hitsInside(*library.piece("wide"), inside), inside);
+  std::ofstream(art / "atlas@1x.index", std::ios::binary | std::ios::app) << "x";
+  EXPECT_EQ(hitsInside(*later.piece("wide"), inside), inside) << "a mask read from a changed file";
 }
 
 // Every way a file can be cut short, and bytes overwritten anywhere, give a refusal naming the

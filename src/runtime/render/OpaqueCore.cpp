@@ -1,5 +1,7 @@
 #include "runtime/render/OpaqueCore.hpp"
 
+#include <algorithm>
+
 #include "runtime/art/AssetLibrary.hpp"
 
 namespace rt {
@@ -44,6 +46,29 @@ SDL_Rect opaqueCore(const Image& page, int x, int y, int w, int h, int minSide) 
       down = false;
   }
   return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+SDL_Rect inkBounds(const Image& page, int x, int y, int w, int h) {
+  const SDL_Rect whole{0, 0, w, h};
+  if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > page.width || y + h > page.height) return whole;
+  if (page.rgba.size() < static_cast<size_t>(page.width) * static_cast<size_t>(page.height) * 4) return whole;
+  int x0 = w, x1 = -1, y0 = h, y1 = -1;
+  for (int ty = 0; ty < h; ++ty) {
+    const uint8_t* row = page.rgba.data() + (static_cast<size_t>(y + ty) * static_cast<size_t>(page.width) + static_cast<size_t>(x)) * 4;
+    int first = -1, last = -1;
+    for (int tx = 0; tx < w; ++tx)
+      if (row[tx * 4 + 3] != 0) {
+        if (first < 0) first = tx;
+        last = tx;
+      }
+    if (first < 0) continue;
+    x0 = std::min(x0, first);
+    x1 = std::max(x1, last);
+    y0 = std::min(y0, ty);
+    y1 = ty;
+  }
+  if (x1 < 0) return SDL_Rect{0, 0, 0, 0};
+  return SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
 }   // namespace rt

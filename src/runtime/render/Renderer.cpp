@@ -69,6 +69,7 @@ void Renderer::syncPages(AssetLibrary& assets) {
   _pageFailed.assign(assets.pages().size(), false);
   _pageUsed.assign(assets.pages().size(), 0);
   _cores.clear();
+  _inks.clear();
   _assets = &assets;
   _pagesGeneration = assets.generation();
   _valid = false;   // the shown pieces drew with the old textures: nothing of them matches
@@ -120,6 +121,11 @@ SDL_Texture* Renderer::pageTexture(size_t page) {
       if (def->page == static_cast<int>(page)) {
         const SDL_Rect core = opaqueCore(img, def->px, def->py, def->pw, def->ph);
         if (core.w > 0) _cores[def.get()] = core;
+        // Cut to its ink only where the ink leaves every side of the raster clear: a side the
+        // ink reaches keeps its edge, pixel for pixel, only while its corners stay where they are.
+        const SDL_Rect ink = inkBounds(img, def->px, def->py, def->pw, def->ph);
+        const bool clearSides = ink.x >= 1 && ink.y >= 1 && ink.x + ink.w <= def->pw - 1 && ink.y + ink.h <= def->ph - 1;
+        if (ink.w == 0 || (clearSides && (ink.w + 2 < def->pw || ink.h + 2 < def->ph))) _inks[def.get()] = ink;
       }
   }
   // The texture holds the pixels now: the library's copy would only take memory.
@@ -444,14 +450,27 @@ void Renderer::drawBitmap(const Bitmap& b, const Matrix& m, double alpha) {
   SDL_Texture* tex = pageTexture(static_cast<size_t>(p.page));
   if (!tex) return;
   const Image& img = _assets->pages()[static_cast<size_t>(p.page)];
-  const float u0 = static_cast<float>(p.px) / img.width, v0 = static_cast<float>(p.py) / img.height;
-  const float u1 = static_cast<float>(p.px + p.pw) / img.width, v1 = static_cast<float>(p.py + p.ph) / img.height;
-  // The raster covers ceil(w * d) pixels: its extent in local units can exceed w slightly.
+  // The texels drawn, [tx0, tx1) x [ty0, ty1) of the raster: all of it, or its inked texels and
+  // the texel around them (a pixel's bilinear sample reads the texels within one of it).
+  int tx0 = 0, ty0 = 0, tx1 = p.pw, ty1 = p.ph;
+  auto ink = _inks.find(&p);
+  if (ink != _inks.end()) {
+    const SDL_Rect& r = ink->second;
+    if (r.w <= 0) return;   // wholly transparent
+    tx0 = r.x - 1;          // inside the raster: its ink leaves every side clear
+    ty0 = r.y - 1;
+    tx1 = r.x + r.w + 1;
+    ty1 = r.y + r.h + 1;
+  }
+  const float u0 = static_cast<float>(p.px + tx0) / img.width, v0 = static_cast<float>(p.py + ty0) / img.height;
+  const float u1 = static_cast<float>(p.px + tx1) / img.width, v1 = static_cast<float>(p.py + ty1) / img.height;
+  // A texel is 1 / d local units (the raster covers ceil(w * d) texels, a little more than the
+  // piece's width w).
   const double d = _assets->density();
-  const double w = p.pw / d, h = p.ph / d;
+  const double x0 = p.ox + tx0 / d, y0 = p.oy + ty0 / d, x1 = p.ox + tx1 / d, y1 = p.oy + ty1 / d;
   const SDL_Color c = color(255, 255, 255, alpha);
-  const SDL_Vertex v[4] = {vert(m.apply(p.ox, p.oy), c, u0, v0), vert(m.apply(p.ox + w, p.oy), c, u1, v0),
-                           vert(m.apply(p.ox + w, p.oy + h), c, u1, v1), vert(m.apply(p.ox, p.oy + h), c, u0, v1)};
+  const SDL_Vertex v[4] = {vert(m.apply(x0, y0), c, u0, v0), vert(m.apply(x1, y0), c, u1, v0), vert(m.apply(x1, y1), c, u1, v1),
+                           vert(m.apply(x0, y1), c, u0, v1)};
   static const int idx[6] = {0, 1, 2, 0, 2, 3};
   const size_t before = _frame.pieces.size();
   push(tex, v, 4, idx, 6);

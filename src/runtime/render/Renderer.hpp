@@ -23,6 +23,11 @@
 // frames. The cache holds the bottom pieces drawn over black, as a full redraw draws them, so
 // copying it gives the same pixels.
 //
+// Margins: a piece's raster is often larger than what is drawn on it (a mouth on a raster the
+// size of every mouth, so that they swap in place). When its ink leaves every side of the raster
+// clear, its quad is cut to the inked texels and the one texel around them that filtering reads:
+// nothing outside changes a pixel, and the edges move only where they cross clear texels.
+//
 // Covered pieces: when a piece's atlas page is uploaded, each piece on it gets its opaque core
 // (OpaqueCore). A piece drawn at full opacity replaces the pixels under its core, so in a redrawn
 // box the pieces wholly under a later piece's core are left out, and the box is not filled
@@ -154,6 +159,8 @@ class Renderer {
   std::vector<SDL_Rect> _lastBoxes;
   // Each uploaded piece's opaque core (OpaqueCore), in raster texels; pieces without one are absent.
   std::unordered_map<const PieceDef*, SDL_Rect> _cores;
+  // Each uploaded piece's inked texels (inkBounds), where they leave transparent margins.
+  std::unordered_map<const PieceDef*, SDL_Rect> _inks;
   struct Cover {
     size_t piece;
     SDL_Rect rect;

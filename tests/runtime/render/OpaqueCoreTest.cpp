@@ -1,5 +1,7 @@
 // The opaque core of a raster holds only fully opaque texels, stays inside its raster, and is
-// empty when the raster's centre is not opaque or the raster is too small to be worth it.
+// empty when the raster's centre is not opaque or the raster is too small to be worth it. The
+// ink bounds of a raster hold every texel with any coverage and no transparent row or column at
+// their sides.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -68,6 +70,20 @@ TEST(OpaqueCore, HoldsOnlyOpaqueTexelsOfItsRaster) {
   const rt::Image img = page(255, 0, 0);
   EXPECT_EQ(rt::opaqueCore(img, 4, 2, 10, 24, 16).w, 0);
   EXPECT_EQ(rt::opaqueCore(img, 20, 2, 30, 24).w, 0);
+}
+
+TEST(OpaqueCore, InkBoundsHoldEveryCoveredTexelAndNoClearSide) {
+  // A raster larger than its ink: the shape with a clear margin of 4 left, 2 above, 6 right and 4
+  // below, and one faint texel beyond it; a wholly clear raster; one outside its page.
+  rt::Image img = page(0, 0, 0);
+  SDL_Rect ink = rt::inkBounds(img, 0, 0, 40, 30);
+  EXPECT_TRUE((ink.x == 4 && ink.y == 2 && ink.w == 30 && ink.h == 24)) << ink.x << "," << ink.y << " " << ink.w << "x" << ink.h;
+  img.rgba[(static_cast<size_t>(28) * 40 + 37) * 4 + 3] = 3;
+  ink = rt::inkBounds(img, 0, 0, 40, 30);
+  EXPECT_TRUE((ink.x == 4 && ink.y == 2 && ink.w == 34 && ink.h == 27)) << ink.x << "," << ink.y << " " << ink.w << "x" << ink.h;
+  EXPECT_EQ(rt::inkBounds(img, 0, 26, 4, 4).w, 0) << "a clear raster";
+  ink = rt::inkBounds(img, 20, 2, 30, 24);
+  EXPECT_TRUE((ink.x == 0 && ink.y == 0 && ink.w == 30 && ink.h == 24)) << "a raster outside its page is drawn whole";
 }
 
 }   // namespace

@@ -36,6 +36,8 @@ SDL_Color color(uint8_t r, uint8_t g, uint8_t b, double alpha) {
 
 struct Renderer::GlyphAtlas {
   SDL_Texture* texture = nullptr;
+  int height = GLYPH_ATLAS_SIZE;   // the texture's rows: GLYPH_ATLAS_SIZE wide, a power of two high
+  uint64_t used = 0;               // the draw that last recorded text of this size
   std::vector<stbtt_packedchar> chars = std::vector<stbtt_packedchar>(CHAR_COUNT);
   ~GlyphAtlas() {
     if (texture) SDL_DestroyTexture(texture);
@@ -152,6 +154,14 @@ void Renderer::dropIdlePages() {
       SDL_DestroyTexture(_pages[i]);
       _pages[i] = nullptr;
       dropped = true;
+    }
+  // So does the glyph atlas of a text size no frame has drawn (a closed screen's).
+  for (auto it = _glyphs.begin(); it != _glyphs.end();)
+    if (_draws - it->second->used > PAGE_IDLE_DRAWS) {
+      it = _glyphs.erase(it);
+      dropped = true;
+    } else {
+      ++it;
     }
   // The cache's texture goes the same way when no cut has been kept for as long.
   if (_cache && !_cacheValid && _draws - _cacheUsed > PAGE_IDLE_DRAWS) {
@@ -544,7 +554,10 @@ void Renderer::drawShape(const Shape& s, const Matrix& m, double alpha) {
 
 Renderer::GlyphAtlas* Renderer::glyphs(int pixelSize) {
   auto it = _glyphs.find(pixelSize);
-  if (it != _glyphs.end()) return it->second.get();
+  if (it != _glyphs.end()) {
+    it->second->used = _draws;
+    return it->second.get();
+  }
   const Font& font = Font::app();
   if (!font.ok()) return nullptr;
   auto atlas = std::make_unique<GlyphAtlas>();
@@ -555,16 +568,26 @@ Renderer::GlyphAtlas* Renderer::glyphs(int pixelSize) {
   stbtt_PackFontRange(&pc, font.data().data(), 0, STBTT_POINT_SIZE(static_cast<float>(pixelSize)), FIRST_CHAR, CHAR_COUNT,
                       atlas->chars.data());
   stbtt_PackEnd(&pc);
-  std::vector<uint8_t> rgba(alpha.size() * 4);
-  for (size_t i = 0; i < alpha.size(); ++i) {
+  // The glyphs fill the rows from the top: the texture keeps only the rows down to the power of
+  // two that leaves an empty row under the lowest glyph. Texture coordinates over a power-of-two
+  // height are exact, so every glyph samples the very texels it sampled from the full square,
+  // and sampling below a glyph still finds the empty row.
+  int used = 0;
+  for (const stbtt_packedchar& c : atlas->chars) used = std::max(used, static_cast<int>(c.y1));
+  int height = 1;
+  while (height < std::min(used + 1, GLYPH_ATLAS_SIZE)) height *= 2;
+  atlas->height = height;
+  std::vector<uint8_t> rgba(static_cast<size_t>(GLYPH_ATLAS_SIZE) * height * 4);
+  for (size_t i = 0; i < rgba.size() / 4; ++i) {
     rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
     rgba[i * 4 + 3] = alpha[i];
   }
-  atlas->texture = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, GLYPH_ATLAS_SIZE, GLYPH_ATLAS_SIZE);
+  atlas->texture = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, GLYPH_ATLAS_SIZE, height);
   if (atlas->texture) {
     SDL_UpdateTexture(atlas->texture, nullptr, rgba.data(), GLYPH_ATLAS_SIZE * 4);
     SDL_SetTextureBlendMode(atlas->texture, SDL_BLENDMODE_BLEND);
   }
+  atlas->used = _draws;
   auto* raw = atlas.get();
   _glyphs[pixelSize] = std::move(atlas);
   return raw;
@@ -592,7 +615,7 @@ void Renderer::drawText(const TextField& t, const Matrix& m, double alpha) {
     for (uint32_t cp : Font::decodeUtf8(line.text)) {
       if (cp < FIRST_CHAR || cp >= FIRST_CHAR + CHAR_COUNT) cp = '?';
       stbtt_aligned_quad q;
-      stbtt_GetPackedQuad(g->chars.data(), GLYPH_ATLAS_SIZE, GLYPH_ATLAS_SIZE, static_cast<int>(cp - FIRST_CHAR), &cx, &cy, &q, 0);
+      stbtt_GetPackedQuad(g->chars.data(), GLYPH_ATLAS_SIZE, g->height, static_cast<int>(cp - FIRST_CHAR), &cx, &cy, &q, 0);
       const double x0 = x + q.x0 * k, x1 = x + q.x1 * k, y0 = y + q.y0 * k, y1 = y + q.y1 * k;
       const SDL_Vertex v[4] = {vert(m.apply(x0, y0), c, q.s0, q.t0), vert(m.apply(x1, y0), c, q.s1, q.t0),
                                vert(m.apply(x1, y1), c, q.s1, q.t1), vert(m.apply(x0, y1), c, q.s0, q.t1)};

@@ -68,7 +68,7 @@ class Renderer {
 
   // An atlas page's texture goes when no draw has used it for PAGE_IDLE_DRAWS draws (about five
   // seconds of frames in the window; headless sessions draw only for snapshots); checked every
-  // PAGE_CHECK_DRAWS draws.
+  // PAGE_CHECK_DRAWS draws. The glyph atlas of a text size goes the same way.
   static constexpr uint64_t PAGE_IDLE_DRAWS = 300;
   static constexpr uint64_t PAGE_CHECK_DRAWS = 60;
 
@@ -91,6 +91,7 @@ class Renderer {
   uint64_t lastPaintedPixels() const { return _lastPaintedPixels; }
   // How many of the last frame's pieces are held in the cache (0: no cache in use).
   size_t cachedPieces() const { return _cacheValid ? _cut : 0; }
+  size_t glyphAtlases() const { return _glyphs.size(); }   // text sizes with a glyph texture
   // Reads the target back as RGBA rows (for snapshots). Returns false on failure.
   bool readPixels(std::vector<uint8_t>& rgba);
   bool savePng(const std::string& path);

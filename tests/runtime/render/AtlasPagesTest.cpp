@@ -15,6 +15,7 @@
 #include "runtime/core/Threads.hpp"
 #include "runtime/display/Bitmap.hpp"
 #include "runtime/display/Stage.hpp"
+#include "runtime/display/TextField.hpp"
 #include "runtime/render/Renderer.hpp"
 
 namespace {
@@ -161,6 +162,54 @@ TEST(AtlasPages, ATextureNothingDrawsFromIsGivenBackAndComesBackWhenNeeded) {
   sun->visible = false;
   video.renderer().draw(runtime.stage(), runtime.assets());
   ASSERT_TRUE(video.renderer().readPixels(after));
+  EXPECT_TRUE(before == after);
+  runtime.stage().removeChildren();
+}
+
+// The glyph texture of a text size that no frame draws goes after a while like a page, and the
+// text drawn again after that looks the same.
+TEST(AtlasPages, AGlyphTextureNothingDrawsIsGivenBackAndComesBackTheSame) {
+  rt::setLogQuiet(true);
+  rt::Runtime runtime;
+  std::string error;
+  ASSERT_TRUE(runtime.assets().load(rt::assetDirectory() / "art", 1, &error)) << error;
+  auto sun = std::make_shared<rt::Bitmap>(runtime.assets().piece("garden_sun"));
+  sun->x = sun->y = 20;
+  auto label = std::make_shared<rt::TextField>();
+  label->text = "Hello, Gadgel!";
+  label->size = 24;
+  label->color = 0xFFFFFF;
+  label->x = 4;
+  label->y = 60;
+  runtime.stage().addChild(sun);
+  runtime.stage().addChild(label);
+  rt::VideoContext video(160, 120, true, "test");
+  ASSERT_TRUE(video.ok()) << video.error();
+  rt::Renderer& renderer = video.renderer();
+  auto draws = [&](uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i) {
+      sun->rotation += 1;   // something changes on every frame
+      renderer.draw(runtime.stage(), runtime.assets());
+    }
+  };
+  auto still = [&](std::vector<uint8_t>& px) {
+    sun->visible = false;
+    renderer.draw(runtime.stage(), runtime.assets());
+    ASSERT_TRUE(renderer.readPixels(px));
+    sun->visible = true;
+  };
+  std::vector<uint8_t> before, after;
+  still(before);
+  EXPECT_EQ(renderer.glyphAtlases(), 1u);
+  size_t lit = 0;
+  for (size_t i = 0; i < before.size(); i += 4) lit += before[i] > 128;
+  EXPECT_GT(lit, 20u) << "the text was not drawn";
+  label->visible = false;
+  draws(rt::Renderer::PAGE_IDLE_DRAWS + rt::Renderer::PAGE_CHECK_DRAWS);
+  EXPECT_EQ(renderer.glyphAtlases(), 0u) << "the glyphs of text no frame draws were kept";
+  label->visible = true;
+  still(after);
+  EXPECT_EQ(renderer.glyphAtlases(), 1u);
   EXPECT_TRUE(before == after);
   runtime.stage().removeChildren();
 }

@@ -34,7 +34,7 @@ constexpr size_t MAX_PAIRS = 200000;
 }   // namespace
 
 bool DrawFrame::same(const DrawPiece& a, const DrawFrame& other, const DrawPiece& b) const {
-  if (a.hash != b.hash || a.tex != b.tex || a.nv != b.nv || a.ni != b.ni || !SDL_RectEquals(&a.clip, &b.clip)) return false;
+  if (a.hash != b.hash || a.tex != b.tex || a.opaque != b.opaque || a.nv != b.nv || a.ni != b.ni || !SDL_RectEquals(&a.clip, &b.clip)) return false;
   return std::memcmp(&verts[a.v0], &other.verts[b.v0], a.nv * sizeof(SDL_Vertex)) == 0 &&
          std::memcmp(&indices[a.i0], &other.indices[b.i0], a.ni * sizeof(int)) == 0;
 }

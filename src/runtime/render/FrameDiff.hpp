@@ -29,6 +29,8 @@ struct DrawPiece {
   uint64_t hash = 0;
   uint32_t stillFor = 0;   // frames it has been drawn unchanged, in the same place in the order
   SDL_Rect cover{};        // target pixels it paints fully opaque, whatever lies under it (w = 0: none)
+  bool opaque = false;     // drawn without blending: every texel it samples is fully opaque
+  SDL_Rect hole{};         // target pixels inside its box it leaves alone (w = 0: none)
 };
 
 struct DrawFrame {

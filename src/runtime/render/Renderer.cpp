@@ -342,11 +342,15 @@ void Renderer::paint(SDL_Texture* into, const SDL_Rect& area, Base base, size_t 
   };
   SDL_Texture* batchTex = nullptr;
   SDL_Rect batchClip{0, 0, 0, 0};
+  bool batchOpaque = false;
   auto flushBatch = [&] {
     if (_batchVerts.empty()) return;
     SDL_RenderSetClipRect(_sdl, &batchClip);
+    // The texture's blend mode is taken as the geometry is queued.
+    if (batchOpaque) SDL_SetTextureBlendMode(batchTex, SDL_BLENDMODE_NONE);
     SDL_RenderGeometry(_sdl, batchTex, _batchVerts.data(), static_cast<int>(_batchVerts.size()), _batchIndices.data(),
                        static_cast<int>(_batchIndices.size()));
+    if (batchOpaque) SDL_SetTextureBlendMode(batchTex, SDL_BLENDMODE_BLEND);
     _batchVerts.clear();
     _batchIndices.clear();
   };
@@ -357,10 +361,12 @@ void Renderer::paint(SDL_Texture* into, const SDL_Rect& area, Base base, size_t 
     if (clip.w <= 0 || clip.h <= 0) continue;
     const SDL_Rect touched = intersection(p.box, clip);
     if (covered(n, touched)) continue;
-    _painted += static_cast<uint64_t>(touched.w) * static_cast<uint64_t>(touched.h);
-    if (p.tex != batchTex || !SDL_RectEquals(&clip, &batchClip)) {
+    const SDL_Rect hole = intersection(p.hole, touched);
+    _painted += static_cast<uint64_t>(touched.w) * static_cast<uint64_t>(touched.h) - static_cast<uint64_t>(hole.w) * static_cast<uint64_t>(hole.h);
+    if (p.tex != batchTex || p.opaque != batchOpaque || !SDL_RectEquals(&clip, &batchClip)) {
       flushBatch();
       batchTex = p.tex;
+      batchOpaque = p.opaque;
       batchClip = clip;
     }
     const int first = static_cast<int>(_batchVerts.size());
@@ -403,7 +409,7 @@ void Renderer::setClip(const std::optional<Rect>& clip) { _clip = clip; }
 
 // Records one piece. Its box is the pixels its triangles can touch (one pixel of margin for the
 // edges' smoothing), cut to its clip and the screen; a piece with nothing left is not recorded.
-void Renderer::push(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni) {
+void Renderer::push(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni, bool opaque) {
   if (nv <= 0 || ni <= 0) return;
   float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
   for (int i = 1; i < nv; ++i) {
@@ -423,6 +429,7 @@ void Renderer::push(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* id
   const SDL_Rect bounds{static_cast<int>(std::max<double>(bx0, clip.x)), static_cast<int>(std::max<double>(by0, clip.y)), 0, 0};
   DrawPiece p;
   p.tex = tex;
+  p.opaque = opaque;
   p.clip = clip;
   p.box = bounds;
   p.box.w = static_cast<int>(std::min<double>(bx1, clip.x + clip.w)) - bounds.x;
@@ -447,6 +454,7 @@ void Renderer::push(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* id
     for (; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
   };
   mix(&tex, sizeof tex);
+  mix(&opaque, sizeof opaque);
   mix(&clip, sizeof clip);
   mix(v, static_cast<size_t>(nv) * sizeof(SDL_Vertex));
   mix(idx, static_cast<size_t>(ni) * sizeof(int));
@@ -510,6 +518,54 @@ void Renderer::drawBitmap(const Bitmap& b, const Matrix& m, double alpha) {
   const SDL_Rect cover{static_cast<int>(px0), static_cast<int>(py0), static_cast<int>(px1 - px0) + 1, static_cast<int>(py1 - py0) + 1};
   DrawPiece& piece = _frame.pieces.back();
   piece.cover = intersection(cover, piece.box);
+  if (m.b == 0 && m.c == 0) splitOpaque(v);
+}
+
+// Records the piece just recorded, an upright quad whose cover is known, again as two: the bands
+// of the quad around its cover, blended, and the cover itself, not blended. The cover lies on
+// whole pixels inside the quad, so every pixel centre falls in one part, and each part's texture
+// coordinates are the quad's own at its corners.
+void Renderer::splitOpaque(const SDL_Vertex (&quad)[4]) {
+  const DrawPiece whole = _frame.pieces.back();
+  const size_t at = _frame.pieces.size() - 1;   // where its parts go
+  const SDL_Rect c = whole.cover;
+  // Corners 0 and 2 are opposite: x runs from quad[0] to quad[1], y from quad[0] to quad[3].
+  const float qx0 = std::min(quad[0].position.x, quad[1].position.x), qx1 = std::max(quad[0].position.x, quad[1].position.x);
+  const float qy0 = std::min(quad[0].position.y, quad[3].position.y), qy1 = std::max(quad[0].position.y, quad[3].position.y);
+  const float cx0 = static_cast<float>(c.x), cx1 = static_cast<float>(c.x + c.w);
+  const float cy0 = static_cast<float>(c.y), cy1 = static_cast<float>(c.y + c.h);
+  if (c.w < 16 || c.h < 16 || !(qx0 < cx0 && cx1 < qx1 && qy0 < cy0 && cy1 < qy1)) return;
+  const float dx = quad[1].position.x - quad[0].position.x, dy = quad[3].position.y - quad[0].position.y;
+  auto u = [&](float x) { return quad[0].tex_coord.x + (x - quad[0].position.x) / dx * (quad[1].tex_coord.x - quad[0].tex_coord.x); };
+  auto v = [&](float y) { return quad[0].tex_coord.y + (y - quad[0].position.y) / dy * (quad[3].tex_coord.y - quad[0].tex_coord.y); };
+  auto corner = [&](float x, float y) {
+    // The quad's own corners keep their exact coordinates.
+    for (const SDL_Vertex& q : quad)
+      if (q.position.x == x && q.position.y == y) return q;
+    return SDL_Vertex{{x, y}, quad[0].color, {u(x), v(y)}};
+  };
+  SDL_Vertex verts[16];
+  int idx[24];
+  const float bands[4][4] = {{qx0, qy0, qx1, cy0}, {qx0, cy1, qx1, qy1}, {qx0, cy0, cx0, cy1}, {cx1, cy0, qx1, cy1}};
+  for (int k = 0; k < 4; ++k) {
+    const float* b = bands[k];
+    verts[k * 4] = corner(b[0], b[1]);
+    verts[k * 4 + 1] = corner(b[2], b[1]);
+    verts[k * 4 + 2] = corner(b[2], b[3]);
+    verts[k * 4 + 3] = corner(b[0], b[3]);
+    const int q[6] = {0, 1, 2, 0, 2, 3};
+    for (int i = 0; i < 6; ++i) idx[k * 6 + i] = k * 4 + q[i];
+  }
+  const SDL_Vertex core[4] = {corner(cx0, cy0), corner(cx1, cy0), corner(cx1, cy1), corner(cx0, cy1)};
+  static const int quadIdx[6] = {0, 1, 2, 0, 2, 3};
+  // Take the whole piece back out and record its two parts in its place.
+  _frame.verts.resize(whole.v0);
+  _frame.indices.resize(whole.i0);
+  _frame.pieces.pop_back();
+  push(whole.tex, verts, 16, idx, 24);   // under the same clip, which still holds
+  if (_frame.pieces.size() > at) _frame.pieces[at].hole = c;
+  push(whole.tex, core, 4, quadIdx, 6, true);
+  if (_frame.pieces.size() > at + 1) _frame.pieces[at + 1].cover = c;
 }
 
 void Renderer::drawShape(const Shape& s, const Matrix& m, double alpha) {

@@ -31,7 +31,9 @@
 // Covered pieces: when a piece's atlas page is uploaded, each piece on it gets its opaque core
 // (OpaqueCore). A piece drawn at full opacity replaces the pixels under its core, so in a redrawn
 // box the pieces wholly under a later piece's core are left out, and the box is not filled
-// (black or from the cache) where the largest core lies.
+// (black or from the cache) where the largest core lies. An upright piece's core is drawn on its
+// own, without blending, which costs the rasteriser less than blending opaque texels and gives
+// the same pixels; the rest of the piece is drawn blended around it.
 //
 // The result is the picture a full redraw would give, pixel for pixel: the GPU rasterises a
 // pixel the same whatever the clip (tests/scenarios/IncrementalDrawTest.cpp).
@@ -115,7 +117,8 @@ class Renderer {
   void drawBitmap(const Bitmap& b, const Matrix& m, double alpha);
   void drawShape(const Shape& s, const Matrix& m, double alpha);
   void drawText(const TextField& t, const Matrix& m, double alpha);
-  void push(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni);
+  void push(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni, bool opaque = false);
+  void splitOpaque(const SDL_Vertex (&quad)[4]);
   void setClip(const std::optional<Rect>& clip);   // screen pixels; none: the whole target
   // Draws pieces [from, to) of the frame that reach into `area` into `into`, clipped to it, over
   // what `area` holds (Keep), over black (Black) or over the cache's pixels there (Cache).

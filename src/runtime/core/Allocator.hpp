@@ -5,7 +5,8 @@
 // malloc raises its mmap threshold each time such a block is freed, so later large blocks land
 // in the main heap, which cannot shrink past a block still in use: a page decoded, uploaded and
 // freed then stays resident as a hole. A fixed threshold keeps every block of 1 MB or more in
-// mappings of its own, which go back to the system when freed.
+// mappings of its own, which go back to the system when freed. Up to twice that of free space at
+// the heap's top is kept for reuse, as blocks below the threshold come and go on every frame.
 //
 // Blocks that still land in the main heap (large ones allocated while its top had room) leave
 // holes there when freed; giveBackFreeMemory hands the whole free pages of every hole back to

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace artbuild {
 namespace {
 
@@ -34,6 +37,21 @@ TEST(AtlasPacker, KeepsPaddingAndTrimsThePage) {
     ASSERT_EQ(layout.pages.size(), 1u);
     expectPadded(sizes, layout);
     EXPECT_LT(layout.pages[0].w, AtlasPacker::MAX_PAGE_SIZE);
+}
+
+// A tall raster (a robot's body) and many small ones (its eyes, mouths, hands), which a
+// row-by-row packing lays across the whole width beside it: the page is packed again into a
+// much smaller area, every raster still padded and inside it.
+TEST(AtlasPacker, PacksAPageIntoASmallArea) {
+    std::vector<AtlasPacker::Size> sizes = {{312, 662}};
+    for (int i = 0; i < 40; ++i) sizes.push_back({90 + (i * 37) % 30, 60 + (i * 53) % 20});
+    int64_t area = 0;
+    for (const auto& z : sizes) area += static_cast<int64_t>(z.w + 2 * AtlasPacker::PADDING) * (z.h + 2 * AtlasPacker::PADDING);
+    auto layout = AtlasPacker::pack(sizes);
+    ASSERT_EQ(layout.pages.size(), 1u);
+    expectPadded(sizes, layout);
+    const int64_t page = static_cast<int64_t>(layout.pages[0].w) * layout.pages[0].h;
+    EXPECT_LT(page, area * 13 / 10) << layout.pages[0].w << " x " << layout.pages[0].h;
 }
 
 TEST(AtlasPacker, SpillsOntoMorePagesAndReportsOversizedRasters) {

@@ -289,42 +289,53 @@ SDL_Rect intersection(const SDL_Rect& a, const SDL_Rect& b) {
 // Runs of pieces with one texture and one clip go to SDL in one call.
 // What an opaque piece covers is drawn by nothing under it: pieces wholly inside a later piece's
 // cover are left out, and the base (black or the cache's pixels) is not laid where the largest
-// cover lies. The reference renderer (not incremental) draws everything.
+// covers lie. The reference renderer (not incremental) draws everything.
 void Renderer::paint(SDL_Texture* into, const SDL_Rect& area, Base base, size_t from, size_t to) {
   SDL_SetRenderTarget(_sdl, into);
   _covers.clear();
-  size_t largest = 0;
   if (_incremental)
     for (size_t n = from; n < to; ++n) {
       const DrawPiece& p = _frame.pieces[n];
       if (p.cover.w <= 0) continue;
       const SDL_Rect r = intersection(intersection(p.cover, p.clip), area);
       if (r.w <= 0 || r.h <= 0) continue;
-      if (_covers.empty() || static_cast<int64_t>(r.w) * r.h > static_cast<int64_t>(_covers[largest].rect.w) * _covers[largest].rect.h)
-        largest = _covers.size();
       _covers.push_back(Cover{n, r});
     }
   if (base != Base::Keep) {
-    // The area less the largest cover: the bands above and below it, and left and right of it.
-    SDL_Rect parts[4];
-    int count = 0;
-    if (_covers.empty()) {
-      parts[count++] = area;
-    } else {
-      const SDL_Rect& c = _covers[largest].rect;
-      parts[count++] = SDL_Rect{area.x, area.y, area.w, c.y - area.y};
-      parts[count++] = SDL_Rect{area.x, c.y + c.h, area.w, area.y + area.h - c.y - c.h};
-      parts[count++] = SDL_Rect{area.x, c.y, c.x - area.x, c.h};
-      parts[count++] = SDL_Rect{c.x + c.w, c.y, area.x + area.w - c.x - c.w, c.h};
+    // The area less its largest covers, one after another, while the parts left stay few: each
+    // cover splits a part it meets into the bands above and below it and left and right of it.
+    std::vector<SDL_Rect>& parts = _baseParts;
+    parts.assign(1, area);
+    std::vector<const SDL_Rect*> largest;
+    for (const Cover& c : _covers) largest.push_back(&c.rect);
+    std::sort(largest.begin(), largest.end(), [](const SDL_Rect* a, const SDL_Rect* b) {
+      return static_cast<int64_t>(a->w) * a->h > static_cast<int64_t>(b->w) * b->h;
+    });
+    for (size_t k = 0; k < largest.size() && k < MAX_BASE_COVERS; ++k) {
+      const SDL_Rect& c = *largest[k];
+      _baseSplit.clear();
+      for (const SDL_Rect& r : parts) {
+        const SDL_Rect i = intersection(r, c);
+        if (i.w <= 0 || i.h <= 0) {
+          _baseSplit.push_back(r);
+          continue;
+        }
+        const SDL_Rect bands[4] = {{r.x, r.y, r.w, i.y - r.y},
+                                   {r.x, i.y + i.h, r.w, r.y + r.h - i.y - i.h},
+                                   {r.x, i.y, i.x - r.x, i.h},
+                                   {i.x + i.w, i.y, r.x + r.w - i.x - i.w, i.h}};
+        for (const SDL_Rect& b : bands)
+          if (b.w > 0 && b.h > 0) _baseSplit.push_back(b);
+      }
+      if (_baseSplit.size() > MAX_BASE_PARTS) break;
+      parts.swap(_baseSplit);
     }
     // Untextured triangles blend by the draw blend mode: keep the one they have always had.
     SDL_BlendMode shapes = SDL_BLENDMODE_NONE;
     SDL_GetRenderDrawBlendMode(_sdl, &shapes);
     SDL_SetRenderDrawBlendMode(_sdl, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_sdl, 0, 0, 0, 255);
-    for (int k = 0; k < count; ++k) {
-      const SDL_Rect& r = parts[k];
-      if (r.w <= 0 || r.h <= 0) continue;
+    for (const SDL_Rect& r : parts) {
       SDL_RenderSetClipRect(_sdl, &r);
       if (base == Base::Cache)
         SDL_RenderCopy(_sdl, _cache, &r, &r);

@@ -31,7 +31,7 @@
 // Covered pieces: when a piece's atlas page is uploaded, each piece on it gets its opaque core
 // (OpaqueCore). A piece drawn at full opacity replaces the pixels under its core, so in a redrawn
 // box the pieces wholly under a later piece's core are left out, and the box is not filled
-// (black or from the cache) where the largest core lies. An upright piece's core is drawn on its
+// (black or from the cache) where the largest cores lie. An upright piece's core is drawn on its
 // own, without blending, which costs the rasteriser less than blending opaque texels and gives
 // the same pixels; the rest of the piece is drawn blended around it.
 //
@@ -170,6 +170,10 @@ class Renderer {
     SDL_Rect rect;
   };
   std::vector<Cover> _covers;   // paint's opaque rectangles within its area
+  // The base is laid around at most this many covers, in at most this many rectangles (each one
+  // more call to the driver).
+  static constexpr size_t MAX_BASE_COVERS = 6, MAX_BASE_PARTS = 12;
+  std::vector<SDL_Rect> _baseParts, _baseSplit;
   uint64_t _lastDrawnPixels = 0, _lastPaintedPixels = 0, _painted = 0;
   std::vector<SDL_Vertex> _batchVerts;
   std::vector<int> _batchIndices;

@@ -22,21 +22,22 @@ bool PieceDef::covered(double localX, double localY) const {
   return (bits[byte] >> (7 - mx % 8)) & 1;
 }
 
+std::string IndexFile::read(uint64_t offset, uint64_t length, char* out) const {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "the file cannot be opened";
+  in.seekg(0, std::ios::end);
+  if (static_cast<uint64_t>(in.tellg()) != size) return "the file has changed since it was loaded";
+  in.seekg(static_cast<std::streamoff>(offset));
+  if (!in.read(out, static_cast<std::streamsize>(length))) return "the file ends early";
+  return {};
+}
+
 const std::vector<uint8_t>& PieceDef::mask() const {
   if (!maskFile) return maskBits;
-  const std::shared_ptr<const MaskFile> file = std::move(maskFile);
+  const std::shared_ptr<const IndexFile> file = std::move(maskFile);
   const size_t need = static_cast<size_t>((maskW + 7) / 8) * static_cast<size_t>(maskH);
-  std::ifstream in(file->path, std::ios::binary);
-  std::string why;
-  if (!in) {
-    why = "the file cannot be opened";
-  } else if (in.seekg(0, std::ios::end); static_cast<uint64_t>(in.tellg()) != file->size) {
-    why = "the file has changed since it was loaded";
-  } else {
-    maskBits.resize(maskLength);
-    in.seekg(static_cast<std::streamoff>(maskOffset));
-    if (!in.read(reinterpret_cast<char*>(maskBits.data()), static_cast<std::streamsize>(maskLength))) why = "the file ends early";
-  }
+  maskBits.resize(maskLength);
+  const std::string why = file->read(maskOffset, maskLength, reinterpret_cast<char*>(maskBits.data()));
   if (!why.empty()) {
     // Taps still find the piece: by its whole rectangle.
     log("Art: cannot read the coverage mask of piece %s from %s (%s); its whole rectangle is hit", name.c_str(),

@@ -12,6 +12,16 @@ namespace rt {
 
 // One art piece: its extent in design units around its registration point, where its raster
 // lies in an atlas page, and its coverage mask (1 bit per design unit).
+
+// The binary index a library was loaded from, for what it reads from it later (coverage masks,
+// timelines): its path, and its size then, as a file changed since is not read.
+struct IndexFile {
+  std::filesystem::path path;
+  uint64_t size = 0;
+  // Reads `length` bytes at `offset` into `out`: an empty string when done, otherwise why not.
+  std::string read(uint64_t offset, uint64_t length, char* out) const;
+};
+
 struct PieceDef {
   std::string name;
   double ox = 0, oy = 0, w = 0, h = 0;   // local rectangle (ox, oy, w, h) in design units
@@ -22,11 +32,7 @@ struct PieceDef {
   // the file on its first hit test (maskFile set, maskBits empty until then): most pieces are
   // never under a finger.
   mutable std::vector<uint8_t> maskBits;
-  struct MaskFile {
-    std::filesystem::path path;
-    uint64_t size = 0;   // the file's size when it was loaded
-  };
-  mutable std::shared_ptr<const MaskFile> maskFile;
+  mutable std::shared_ptr<const IndexFile> maskFile;
   uint64_t maskOffset = 0, maskLength = 0;   // where the bits lie in maskFile
 
   bool covered(double localX, double localY) const;

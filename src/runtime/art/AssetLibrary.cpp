@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -312,11 +311,9 @@ bool AssetLibrary::load(const std::filesystem::path& dir, int density, std::stri
     return fail(error, "malformed art index " + indexPath.string() + ": " + e.what());
   }
   std::vector<uint8_t>().swap(file.bytes);
-  _indexPath = indexPath;
-  _indexSize = file.size;
+  _indexFile = std::make_shared<const IndexFile>(IndexFile{indexPath, file.size});
   // The masks stay in the file until a hit test needs one.
-  const auto maskFile = std::make_shared<const PieceDef::MaskFile>(PieceDef::MaskFile{indexPath, file.size});
-  for (const auto& [name, p] : index.pieces) p->maskFile = maskFile;
+  for (const auto& [name, p] : index.pieces) p->maskFile = _indexFile;
   if (index.density != density)
     return fail(error, "the art index " + indexPath.string() + " is of density " + std::to_string(index.density));
   for (const std::string& page : index.pages) _pagePaths.push_back(dir / page);
@@ -407,16 +404,11 @@ std::shared_ptr<const SymbolDef> AssetLibrary::symbol(const std::string& name) c
 std::shared_ptr<const SymbolDef> AssetLibrary::readSymbol(const std::string& name, const SymbolEntry& entry) const {
   ++_symbolReads;
   auto fault = [&](const std::string& why) -> std::shared_ptr<const SymbolDef> {
-    log("Art: cannot read symbol %s again from %s: %s", name.c_str(), _indexPath.string().c_str(), why.c_str());
+    log("Art: cannot read symbol %s again from %s: %s", name.c_str(), _indexFile->path.string().c_str(), why.c_str());
     return nullptr;
   };
-  std::ifstream in(_indexPath, std::ios::binary);
-  if (!in) return fault("the file cannot be opened");
-  in.seekg(0, std::ios::end);
-  if (static_cast<uint64_t>(in.tellg()) != _indexSize) return fault("the file has changed since it was loaded");
   std::string bytes(entry.size, '\0');
-  in.seekg(static_cast<std::streamoff>(entry.offset));
-  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return fault("the file ends early");
+  if (std::string why = _indexFile->read(entry.offset, entry.size, bytes.data()); !why.empty()) return fault(why);
   try {
     auto def = decodeArtSymbol(bytes);
     if (def->name != name) return fault("another symbol lies where it was");

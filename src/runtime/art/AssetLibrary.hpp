@@ -90,8 +90,7 @@ class AssetLibrary {
   };
   std::shared_ptr<const SymbolDef> readSymbol(const std::string& name, const SymbolEntry& entry) const;
   std::map<std::string, SymbolEntry> _symbols;
-  std::filesystem::path _indexPath;   // the binary index the symbols are read from
-  uint64_t _indexSize = 0;
+  std::shared_ptr<const IndexFile> _indexFile;   // the binary index the symbols are read from
   mutable uint64_t _symbolReads = 0;
   std::vector<Image> _pages;
   std::vector<std::filesystem::path> _pagePaths;

@@ -306,13 +306,12 @@ void Renderer::paint(SDL_Texture* into, const SDL_Rect& area, Base base, size_t 
     // cover splits a part it meets into the bands above and below it and left and right of it.
     std::vector<SDL_Rect>& parts = _baseParts;
     parts.assign(1, area);
-    std::vector<const SDL_Rect*> largest;
-    for (const Cover& c : _covers) largest.push_back(&c.rect);
-    std::sort(largest.begin(), largest.end(), [](const SDL_Rect* a, const SDL_Rect* b) {
-      return static_cast<int64_t>(a->w) * a->h > static_cast<int64_t>(b->w) * b->h;
+    // Largest first (the order of the covers matters nowhere else).
+    std::sort(_covers.begin(), _covers.end(), [](const Cover& a, const Cover& b) {
+      return static_cast<int64_t>(a.rect.w) * a.rect.h > static_cast<int64_t>(b.rect.w) * b.rect.h;
     });
-    for (size_t k = 0; k < largest.size() && k < MAX_BASE_COVERS; ++k) {
-      const SDL_Rect& c = *largest[k];
+    for (size_t k = 0; k < _covers.size() && k < MAX_BASE_COVERS; ++k) {
+      const SDL_Rect& c = _covers[k].rect;
       _baseSplit.clear();
       for (const SDL_Rect& r : parts) {
         const SDL_Rect i = intersection(r, c);

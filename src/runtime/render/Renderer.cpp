@@ -25,6 +25,8 @@ namespace {
 constexpr int GLYPH_ATLAS_SIZE = 1024;
 constexpr int FIRST_CHAR = 32;
 constexpr int CHAR_COUNT = 224;   // ASCII and Latin-1
+// A quad's two triangles, over its corners in order around it.
+constexpr int QUAD[6] = {0, 1, 2, 0, 2, 3};
 
 SDL_Vertex vert(const Point& p, SDL_Color c, float u = 0, float v = 0) {
   return SDL_Vertex{{static_cast<float>(p.x), static_cast<float>(p.y)}, c, {u, v}};
@@ -499,9 +501,8 @@ void Renderer::drawBitmap(const Bitmap& b, const Matrix& m, double alpha) {
   const SDL_Color c = color(255, 255, 255, alpha);
   const SDL_Vertex v[4] = {vert(m.apply(x0, y0), c, u0, v0), vert(m.apply(x1, y0), c, u1, v0), vert(m.apply(x1, y1), c, u1, v1),
                            vert(m.apply(x0, y1), c, u0, v1)};
-  static const int idx[6] = {0, 1, 2, 0, 2, 3};
   const size_t before = _frame.pieces.size();
-  push(tex, v, 4, idx, 6);
+  push(tex, v, 4, QUAD, 6);
   // Drawn opaque, the piece replaces the pixels under its opaque core: those whose centres sample
   // only opaque texels (bilinear filtering reads the texels around the sample: the core is taken
   // 1.5 texels in from its sides), less a pixel's margin against rounding. Turned or sheared, the
@@ -563,18 +564,16 @@ void Renderer::splitOpaque(const SDL_Vertex (&quad)[4]) {
     verts[k * 4 + 1] = corner(b[2], b[1]);
     verts[k * 4 + 2] = corner(b[2], b[3]);
     verts[k * 4 + 3] = corner(b[0], b[3]);
-    const int q[6] = {0, 1, 2, 0, 2, 3};
-    for (int i = 0; i < 6; ++i) idx[k * 6 + i] = k * 4 + q[i];
+    for (int i = 0; i < 6; ++i) idx[k * 6 + i] = k * 4 + QUAD[i];
   }
   const SDL_Vertex core[4] = {corner(cx0, cy0), corner(cx1, cy0), corner(cx1, cy1), corner(cx0, cy1)};
-  static const int quadIdx[6] = {0, 1, 2, 0, 2, 3};
   // Take the whole piece back out and record its two parts in its place.
   _frame.verts.resize(whole.v0);
   _frame.indices.resize(whole.i0);
   _frame.pieces.pop_back();
   push(whole.tex, verts, 16, idx, 24);   // under the same clip, which still holds
   if (_frame.pieces.size() > at) _frame.pieces[at].hole = c;
-  push(whole.tex, core, 4, quadIdx, 6, true);
+  push(whole.tex, core, 4, QUAD, 6, true);
   if (_frame.pieces.size() > at + 1) _frame.pieces[at + 1].cover = c;
 }
 
@@ -685,8 +684,7 @@ void Renderer::drawText(const TextField& t, const Matrix& m, double alpha) {
       const double x0 = x + q.x0 * k, x1 = x + q.x1 * k, y0 = y + q.y0 * k, y1 = y + q.y1 * k;
       const SDL_Vertex v[4] = {vert(m.apply(x0, y0), c, q.s0, q.t0), vert(m.apply(x1, y0), c, q.s1, q.t0),
                                vert(m.apply(x1, y1), c, q.s1, q.t1), vert(m.apply(x0, y1), c, q.s0, q.t1)};
-      static const int idx[6] = {0, 1, 2, 0, 2, 3};
-      push(g->texture, v, 4, idx, 6);
+      push(g->texture, v, 4, QUAD, 6);
     }
     y += font.lineHeight(t.size);
   }

@@ -15,20 +15,22 @@ namespace artbuild {
 
 namespace {
 
-// Packs the padded rects into a page of `width` x `height` with the given heuristic. False when
-// not all of them fit; otherwise `rects` holds their places and `used` the area they reach.
+// Packs the padded rects into a page of `width` x `height` with the given heuristic: `rects`
+// holds the places of those that fit (was_packed) and `used` the area they reach. False when not
+// all of them fit.
 bool packInto(std::vector<stbrp_rect>& rects, int width, int height, int heuristic, AtlasPacker::Size& used) {
     std::vector<stbrp_node> nodes(static_cast<size_t>(width));
     stbrp_context ctx;
     stbrp_init_target(&ctx, width, height, nodes.data(), static_cast<int>(nodes.size()));
     stbrp_setup_heuristic(&ctx, heuristic);
-    if (!stbrp_pack_rects(&ctx, rects.data(), static_cast<int>(rects.size()))) return false;
+    const bool all = stbrp_pack_rects(&ctx, rects.data(), static_cast<int>(rects.size())) != 0;
     used = {};
     for (const stbrp_rect& r : rects) {
+        if (!r.was_packed) continue;
         used.w = std::max(used.w, static_cast<int>(r.x + r.w));
         used.h = std::max(used.h, static_cast<int>(r.y + r.h));
     }
-    return true;
+    return all;
 }
 
 // The rects of one page packed again into the smallest area found: the page is the texture the
@@ -74,20 +76,17 @@ AtlasPacker::Layout AtlasPacker::pack(const std::vector<Size>& sizes, int maxPag
     }
 
     // Fill one page at a time with whatever still fits; the rest moves on to the next page.
-    std::vector<stbrp_node> nodes(maxPageSize);
     while (!remaining.empty()) {
-        stbrp_context ctx;
-        stbrp_init_target(&ctx, maxPageSize, maxPageSize, nodes.data(), static_cast<int>(nodes.size()));
         std::vector<stbrp_rect> rects(remaining.size());
         for (size_t k = 0; k < remaining.size(); ++k) {
             rects[k].id = remaining[k];
             rects[k].w = sizes[remaining[k]].w + 2 * PADDING;
             rects[k].h = sizes[remaining[k]].h + 2 * PADDING;
         }
-        stbrp_pack_rects(&ctx, rects.data(), static_cast<int>(rects.size()));
+        Size used;
+        packInto(rects, maxPageSize, maxPageSize, STBRP_HEURISTIC_Skyline_default, used);
 
         const int page = static_cast<int>(layout.pages.size());
-        Size used;
         std::vector<int> left;
         std::vector<stbrp_rect> placed;
         for (const stbrp_rect& r : rects) {
@@ -96,8 +95,6 @@ AtlasPacker::Layout AtlasPacker::pack(const std::vector<Size>& sizes, int maxPag
                 continue;
             }
             placed.push_back(r);
-            used.w = std::max(used.w, static_cast<int>(r.x + r.w));
-            used.h = std::max(used.h, static_cast<int>(r.y + r.h));
         }
         // Every rect fits an empty page, so each round places at least one.
         if (left.size() == remaining.size()) break;

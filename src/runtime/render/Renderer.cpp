@@ -286,6 +286,27 @@ SDL_Rect intersection(const SDL_Rect& a, const SDL_Rect& b) {
   return r;
 }
 
+int64_t areaOf(const SDL_Rect& r) { return r.w > 0 && r.h > 0 ? static_cast<int64_t>(r.w) * r.h : 0; }
+
+// `out` becomes `parts` less the rectangle `c`: each part that meets it is split into its bands
+// above and below `c` and left and right of it.
+void cutAround(const std::vector<SDL_Rect>& parts, const SDL_Rect& c, std::vector<SDL_Rect>& out) {
+  out.clear();
+  for (const SDL_Rect& r : parts) {
+    const SDL_Rect i = intersection(r, c);
+    if (i.w <= 0 || i.h <= 0) {
+      out.push_back(r);
+      continue;
+    }
+    const SDL_Rect bands[4] = {{r.x, r.y, r.w, i.y - r.y},
+                               {r.x, i.y + i.h, r.w, r.y + r.h - i.y - i.h},
+                               {r.x, i.y, i.x - r.x, i.h},
+                               {i.x + i.w, i.y, r.x + r.w - i.x - i.w, i.h}};
+    for (const SDL_Rect& b : bands)
+      if (b.w > 0 && b.h > 0) out.push_back(b);
+  }
+}
+
 }   // namespace
 
 // Runs of pieces with one texture and one clip go to SDL in one call.
@@ -313,21 +334,7 @@ void Renderer::paint(SDL_Texture* into, const SDL_Rect& area, Base base, size_t 
       return static_cast<int64_t>(a.rect.w) * a.rect.h > static_cast<int64_t>(b.rect.w) * b.rect.h;
     });
     for (size_t k = 0; k < _covers.size() && k < MAX_BASE_COVERS; ++k) {
-      const SDL_Rect& c = _covers[k].rect;
-      _baseSplit.clear();
-      for (const SDL_Rect& r : parts) {
-        const SDL_Rect i = intersection(r, c);
-        if (i.w <= 0 || i.h <= 0) {
-          _baseSplit.push_back(r);
-          continue;
-        }
-        const SDL_Rect bands[4] = {{r.x, r.y, r.w, i.y - r.y},
-                                   {r.x, i.y + i.h, r.w, r.y + r.h - i.y - i.h},
-                                   {r.x, i.y, i.x - r.x, i.h},
-                                   {i.x + i.w, i.y, r.x + r.w - i.x - i.w, i.h}};
-        for (const SDL_Rect& b : bands)
-          if (b.w > 0 && b.h > 0) _baseSplit.push_back(b);
-      }
+      cutAround(parts, _covers[k].rect, _baseSplit);
       if (_baseSplit.size() > MAX_BASE_PARTS) break;
       parts.swap(_baseSplit);
     }
@@ -373,17 +380,28 @@ void Renderer::paint(SDL_Texture* into, const SDL_Rect& area, Base base, size_t 
     if (clip.w <= 0 || clip.h <= 0) continue;
     const SDL_Rect touched = intersection(p.box, clip);
     if (covered(n, touched)) continue;
-    const SDL_Rect hole = intersection(p.hole, touched);
-    _painted += static_cast<uint64_t>(touched.w) * static_cast<uint64_t>(touched.h) - static_cast<uint64_t>(hole.w) * static_cast<uint64_t>(hole.h);
-    if (p.tex != batchTex || p.opaque != batchOpaque || !SDL_RectEquals(&clip, &batchClip)) {
-      flushBatch();
-      batchTex = p.tex;
-      batchOpaque = p.opaque;
-      batchClip = clip;
+    // Where later pieces' covers hide a good share of this one, it is drawn only around them:
+    // once for each part left, clipped to it. A clip changes no pixel inside it.
+    _pieceParts.assign(1, touched);
+    for (const Cover& c : _covers) {
+      if (c.piece <= n || SDL_RectEquals(&c.rect, &p.hole) || areaOf(intersection(c.rect, touched)) < MIN_HIDDEN_CUT) continue;
+      cutAround(_pieceParts, c.rect, _pieceSplit);
+      if (_pieceSplit.size() > MAX_PIECE_PARTS) break;
+      _pieceParts.swap(_pieceSplit);
     }
-    const int first = static_cast<int>(_batchVerts.size());
-    _batchVerts.insert(_batchVerts.end(), _frame.verts.begin() + p.v0, _frame.verts.begin() + p.v0 + p.nv);
-    for (uint32_t k = 0; k < p.ni; ++k) _batchIndices.push_back(first + _frame.indices[p.i0 + k]);
+    for (const SDL_Rect& part : _pieceParts) {
+      const SDL_Rect partClip = _pieceParts.size() == 1 ? clip : part;
+      _painted += static_cast<uint64_t>(areaOf(part) - areaOf(intersection(p.hole, part)));
+      if (p.tex != batchTex || p.opaque != batchOpaque || !SDL_RectEquals(&partClip, &batchClip)) {
+        flushBatch();
+        batchTex = p.tex;
+        batchOpaque = p.opaque;
+        batchClip = partClip;
+      }
+      const int first = static_cast<int>(_batchVerts.size());
+      _batchVerts.insert(_batchVerts.end(), _frame.verts.begin() + p.v0, _frame.verts.begin() + p.v0 + p.nv);
+      for (uint32_t k = 0; k < p.ni; ++k) _batchIndices.push_back(first + _frame.indices[p.i0 + k]);
+    }
   }
   flushBatch();
 }

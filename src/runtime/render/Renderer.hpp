@@ -174,6 +174,11 @@ class Renderer {
   // more call to the driver).
   static constexpr size_t MAX_BASE_COVERS = 6, MAX_BASE_PARTS = 12;
   std::vector<SDL_Rect> _baseParts, _baseSplit;
+  // A piece is drawn around a later cover that hides at least this many of its pixels, in at most
+  // this many parts.
+  static constexpr int64_t MIN_HIDDEN_CUT = 1024;
+  static constexpr size_t MAX_PIECE_PARTS = 8;
+  std::vector<SDL_Rect> _pieceParts, _pieceSplit;
   uint64_t _lastDrawnPixels = 0, _lastPaintedPixels = 0, _painted = 0;
   std::vector<SDL_Vertex> _batchVerts;
   std::vector<int> _batchIndices;

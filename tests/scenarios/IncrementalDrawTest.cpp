@@ -3,6 +3,7 @@
 // A frame that changes nothing draws nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -243,6 +244,96 @@ TEST(IncrementalDraw, TheGardenAsItPlaysIsThePictureOfAFullRedraw) {
   }
   EXPECT_GT(partial, frames / 2) << "the garden was redrawn whole nearly every frame";
   EXPECT_GT(cached, 0u) << "nothing under the robot was kept in the cache";
+}
+
+// With slow motion halved (the window's way), every frame shows each bitmap where it is or, for
+// one that moved or faded only a little, where the frame before showed it, and that picture is
+// exactly a full redraw of the stage so placed. Fast moves, and frames right after one that held
+// something back, are drawn as they are.
+TEST(IncrementalDraw, SlowMotionHalvedShowsEachBitmapNowOrWhereTheFrameBeforeShowedIt) {
+  rt::setLogQuiet(true);
+  rt::Runtime runtime;
+  std::string error;
+  ASSERT_TRUE(runtime.assets().load(rt::assetDirectory() / "art", 1, &error)) << error;
+  TwoRenderers r(200, 160);
+  ASSERT_TRUE(r.ok());
+  r.incremental.renderer().setHalvesSlowMotion(true);
+  auto piece = runtime.assets().piece("intro_flower_coral");
+  ASSERT_TRUE(piece);
+  auto back = std::make_shared<rt::Shape>();
+  back->fillRect(0, 0, 200, 160, 0x88CCEE);
+  runtime.stage().addChild(back);
+  std::vector<std::shared_ptr<rt::Bitmap>> bitmaps;
+  for (double x : {40.0, 100.0, 150.0}) {
+    bitmaps.push_back(std::make_shared<rt::Bitmap>(piece));
+    bitmaps.back()->x = x;
+    bitmaps.back()->y = 80;
+    runtime.stage().addChild(bitmaps.back());
+  }
+  auto& slow = bitmaps[0];
+  auto& fast = bitmaps[1];
+  auto& fading = bitmaps[2];
+  auto added = std::make_shared<rt::Bitmap>(piece);
+  added->x = 60;
+  added->y = 40;
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::vector<rt::Bitmap*> held;   // shown where the frame before showed them
+  };
+  const std::vector<Step> steps = {
+      {"first frame", [] {}, {}},
+      {"a slow and a fast move", [&] { slow->x += 0.4; fast->x += 6; }, {slow.get()}},
+      {"again, after a frame that held back", [&] { slow->x += 0.4; fast->x += 6; }, {}},
+      {"again", [&] { slow->x += 0.4; fast->x += 6; }, {slow.get()}},
+      {"a slow move alone", [&] { slow->x += 0.5; }, {}},
+      {"a slow fade and a slow turn", [&] { fading->alpha -= 0.012; slow->rotation += 0.3; }, {fading.get(), slow.get()}},
+      {"nothing", [] {}, {}},
+      {"a slow move and a bitmap added", [&] { slow->y += 0.5; runtime.stage().addChild(added); }, {}},
+      {"a slow move", [&] { slow->y += 0.5; }, {slow.get()}},
+      {"a move of 3 pixels", [&] { slow->y += 3; }, {}},
+      {"a fade of 10 levels and a slow move", [&] { fading->alpha -= 0.04; fast->y += 0.3; }, {fast.get()}},
+  };
+  // Where each bitmap was last shown.
+  struct Place {
+    double x, y, rotation, alpha;
+  };
+  auto placeOf = [](const rt::Bitmap& b) { return Place{b.x, b.y, b.rotation, b.alpha}; };
+  auto putAt = [](rt::Bitmap& b, const Place& p) {
+    b.x = p.x;
+    b.y = p.y;
+    b.rotation = p.rotation;
+    b.alpha = p.alpha;
+  };
+  std::vector<rt::Bitmap*> all = {slow.get(), fast.get(), fading.get(), added.get()};
+  std::vector<Place> shown;
+  for (rt::Bitmap* b : all) shown.push_back(placeOf(*b));
+  for (const Step& s : steps) {
+    s.change();
+    std::vector<uint8_t> halved, expected, now;
+    r.incremental.renderer().draw(runtime.stage(), runtime.assets());
+    ASSERT_TRUE(r.incremental.renderer().readPixels(halved));
+    EXPECT_EQ(r.incremental.renderer().lastHeldBack(), s.held.size()) << s.what;
+    // The stage as this frame should show it, drawn whole.
+    r.full.renderer().draw(runtime.stage(), runtime.assets());
+    ASSERT_TRUE(r.full.renderer().readPixels(now));
+    std::vector<Place> current;
+    for (rt::Bitmap* b : all) current.push_back(placeOf(*b));
+    for (size_t k = 0; k < all.size(); ++k)
+      if (std::find(s.held.begin(), s.held.end(), all[k]) != s.held.end()) putAt(*all[k], shown[k]);
+    r.full.renderer().draw(runtime.stage(), runtime.assets());
+    ASSERT_TRUE(r.full.renderer().readPixels(expected));
+    for (size_t k = 0; k < all.size(); ++k) {
+      putAt(*all[k], current[k]);
+      if (std::find(s.held.begin(), s.held.end(), all[k]) == s.held.end()) shown[k] = current[k];
+    }
+    EXPECT_TRUE(halved == expected) << s.what << ": not the picture of the stage as placed";
+    if (!s.held.empty()) {
+      EXPECT_FALSE(halved == now) << s.what << ": nothing was held back";
+    }
+  }
+  runtime.stage().removeChildren();
 }
 
 }   // namespace

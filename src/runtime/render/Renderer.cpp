@@ -221,9 +221,18 @@ bool Renderer::draw(Stage& stage, AssetLibrary& assets) {
   ++_draws;
   syncPages(assets);
   if (_prefetch) prefetchPages(stage);
-  _frame.clear();
-  _clip.reset();
-  drawObject(stage, Matrix{}, 1.0);
+  record(stage);
+  // Every other frame, the bitmaps that moved only a little since the shown frame are recorded
+  // where they were shown: only the rest of what changed is drawn now.
+  _heldBack = 0;
+  if (_halveSlow && _valid && _incremental && !_putOff && (_heldBack = freezeSlowMoves()) > 0) {
+    _freezing = true;
+    record(stage);
+    _freezing = false;
+    _putOff = true;
+  } else {
+    _putOff = false;
+  }
   for (size_t p : _prefetched)
     if (!_pages[p]) assets.releasePixels(p);
   _prefetched.clear();
@@ -259,6 +268,7 @@ bool Renderer::draw(Stage& stage, AssetLibrary& assets) {
     if (boxes.empty()) {
       _cut = cut;
       std::swap(_frame, _shown);
+      std::swap(_moves, _movesShown);
       dropIdlePages();
       return false;
     }
@@ -274,6 +284,7 @@ bool Renderer::draw(Stage& stage, AssetLibrary& assets) {
   SDL_RenderSetClipRect(_sdl, nullptr);
   SDL_SetRenderTarget(_sdl, nullptr);
   std::swap(_frame, _shown);
+  std::swap(_moves, _movesShown);
   _valid = true;
   dropIdlePages();
   return true;
@@ -416,11 +427,22 @@ void Renderer::drawObject(DisplayObject& o, const Matrix& parent, double parentA
   if (alpha <= 0) return;
   const Matrix m = parent * o.localMatrix();
   if (auto* b = dynamic_cast<Bitmap*>(&o)) {
-    drawBitmap(*b, m, alpha);
-  } else if (auto* s = dynamic_cast<Shape*>(&o)) {
-    drawShape(*s, m, alpha);
-  } else if (auto* t = dynamic_cast<TextField*>(&o)) {
-    drawText(*t, m, alpha);
+    const size_t n = _moves.size();
+    if (_freezing && n < _frozen.size() && _frozen[n])
+      drawBitmap(*b, _movesShown[n].m, _movesShown[n].alpha);
+    else
+      drawBitmap(*b, m, alpha);
+  } else if (dynamic_cast<Shape*>(&o) || dynamic_cast<TextField*>(&o)) {
+    // Shapes and texts count as moved unless they draw exactly as before.
+    const size_t before = _frame.pieces.size();
+    if (auto* s = dynamic_cast<Shape*>(&o))
+      drawShape(*s, m, alpha);
+    else
+      drawText(static_cast<TextField&>(o), m, alpha);
+    Move mv;
+    mv.what = &o;
+    for (size_t n = before; n < _frame.pieces.size(); ++n) mv.hash = mv.hash * 1099511628211ull ^ _frame.pieces[n].hash;
+    _moves.push_back(mv);
   } else if (auto* c = dynamic_cast<Container*>(&o)) {
     if (!c->clipRect) {
       for (const auto& child : c->children()) drawObject(*child, m, alpha);
@@ -523,6 +545,14 @@ void Renderer::drawBitmap(const Bitmap& b, const Matrix& m, double alpha) {
   const SDL_Color c = color(255, 255, 255, alpha);
   const SDL_Vertex v[4] = {vert(m.apply(x0, y0), c, u0, v0), vert(m.apply(x1, y0), c, u1, v0), vert(m.apply(x1, y1), c, u1, v1),
                            vert(m.apply(x0, y1), c, u0, v1)};
+  Move mv;
+  mv.what = &b;
+  mv.art = &p;
+  mv.m = m;
+  mv.alpha = alpha;
+  mv.clip = _clip ? *_clip : Rect{};
+  for (int k = 0; k < 4; ++k) mv.x[k] = v[k].position.x, mv.y[k] = v[k].position.y;
+  _moves.push_back(mv);
   const size_t before = _frame.pieces.size();
   push(tex, v, 4, QUAD, 6);
   if (_frame.pieces.size() == before) return;
@@ -531,6 +561,43 @@ void Renderer::drawBitmap(const Bitmap& b, const Matrix& m, double alpha) {
     auto rows = _inkRows.find(&p);
     splitUpright(v, rows == _inkRows.end() ? nullptr : &rows->second, SDL_Rect{tx0, ty0, tx1 - tx0, ty1 - ty0});
   }
+}
+
+void Renderer::record(Stage& stage) {
+  _frame.clear();
+  _moves.clear();
+  _clip.reset();
+  drawObject(stage, Matrix{}, 1.0);
+}
+
+// Marks the bitmaps of the frame just recorded that moved (turned, scaled) by at most SLOW_SHIFT
+// pixels at every corner and faded by at most SLOW_FADE since the shown frame, where the frame
+// has the same objects in the same order as that one, each with the same art and clip; returns
+// how many.
+size_t Renderer::freezeSlowMoves() {
+  _frozen.assign(_moves.size(), false);
+  if (_moves.size() != _movesShown.size()) return 0;
+  size_t frozen = 0;
+  for (size_t n = 0; n < _moves.size(); ++n) {
+    const Move& a = _moves[n];
+    const Move& b = _movesShown[n];
+    if (a.what != b.what || a.art != b.art || a.hash != b.hash || a.clip.x != b.clip.x || a.clip.y != b.clip.y ||
+        a.clip.width != b.clip.width || a.clip.height != b.clip.height)
+      return 0;
+    if (!a.art) continue;
+    const double fade = std::abs(a.alpha - b.alpha) * 255;
+    bool moved = fade > 0, slow = fade <= SLOW_FADE;
+    for (int k = 0; k < 4; ++k) {
+      const float dx = std::abs(a.x[k] - b.x[k]), dy = std::abs(a.y[k] - b.y[k]);
+      if (dx != 0 || dy != 0) moved = true;
+      if (!(dx <= SLOW_SHIFT && dy <= SLOW_SHIFT)) slow = false;
+    }
+    if (moved && slow) {
+      _frozen[n] = true;
+      ++frozen;
+    }
+  }
+  return frozen;
 }
 
 // Drawn opaque, the piece just recorded replaces the pixels under its opaque core: those whose

@@ -84,6 +84,17 @@ class Renderer {
 
   // Brings the target up to the tree's picture; false when it already showed it (nothing drawn).
   bool draw(Stage& stage, AssetLibrary& assets);
+  // On: every other frame, the bitmaps that moved by at most SLOW_SHIFT pixels at every corner
+  // and faded by at most SLOW_FADE since the frame shown are drawn where they were shown, so
+  // slow motion (the robot breathing, a cloud drifting) is drawn at half the frame rate and
+  // anything faster, or anything else that changed, at once. The picture is always the tree's
+  // as it was one frame ago or now, object by object. For the window: the headless twin draws
+  // every frame as it is.
+  void setHalvesSlowMotion(bool on) { _halveSlow = on; }
+  // The bitmaps the last draw showed where they were shown before (0 on a frame drawn as it is).
+  size_t lastHeldBack() const { return _heldBack; }
+  static constexpr float SLOW_SHIFT = 1;
+  static constexpr int SLOW_FADE = 4;   // levels of opacity, of 255
   // Off: every frame is drawn whole (the reference the incremental drawing is compared with).
   void setIncremental(bool on) { _incremental = on; }
   void invalidate() { _valid = false; }   // the next draw redraws everything
@@ -161,6 +172,25 @@ class Renderer {
   size_t _wantedCut = 0;     // a better cut seen lately, and for how many frames in a row
   int _wantedFor = 0;
   bool _incremental = true;
+  bool _halveSlow = false, _putOff = false;   // slow motion is halved; the last frame held it back
+  // What each drawn object of a frame is and where it lies, in drawing order: a bitmap's art,
+  // matrix, opacity, clip and quad corners on the screen; a shape's or text's pieces, by their
+  // hashes.
+  struct Move {
+    const void* what = nullptr;
+    const void* art = nullptr;   // none: a shape or a text
+    Matrix m{};
+    double alpha = 0;
+    float x[4]{}, y[4]{};
+    Rect clip{};
+    uint64_t hash = 0;
+  };
+  std::vector<Move> _moves, _movesShown;   // of _frame and _shown
+  std::vector<bool> _frozen;               // the bitmaps recorded again as in _shown
+  bool _freezing = false;
+  void record(Stage& stage);
+  size_t freezeSlowMoves();
+  size_t _heldBack = 0;
   bool _intoWindow = false;
   std::vector<SDL_Rect> _lastBoxes;
   // Each uploaded piece's opaque core (OpaqueCore), in raster texels; pieces without one are absent.

@@ -48,12 +48,11 @@ SDL_Rect opaqueCore(const Image& page, int x, int y, int w, int h, int minSide) 
   return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
-InkRows inkRows(const Image& page, int x, int y, int w, int h) {
-  InkRows rows;
-  if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > page.width || y + h > page.height || w > INT16_MAX) return rows;
-  if (page.rgba.size() < static_cast<size_t>(page.width) * static_cast<size_t>(page.height) * 4) return rows;
-  rows.first.assign(static_cast<size_t>(h), static_cast<int16_t>(w));
-  rows.end.assign(static_cast<size_t>(h), 0);
+SDL_Rect inkBounds(const Image& page, int x, int y, int w, int h) {
+  const SDL_Rect whole{0, 0, w, h};
+  if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > page.width || y + h > page.height) return whole;
+  if (page.rgba.size() < static_cast<size_t>(page.width) * static_cast<size_t>(page.height) * 4) return whole;
+  int x0 = w, x1 = -1, y0 = h, y1 = -1;
   for (int ty = 0; ty < h; ++ty) {
     const uint8_t* row = page.rgba.data() + (static_cast<size_t>(y + ty) * static_cast<size_t>(page.width) + static_cast<size_t>(x)) * 4;
     int first = -1, last = -1;
@@ -63,30 +62,13 @@ InkRows inkRows(const Image& page, int x, int y, int w, int h) {
         last = tx;
       }
     if (first < 0) continue;
-    rows.first[static_cast<size_t>(ty)] = static_cast<int16_t>(first);
-    rows.end[static_cast<size_t>(ty)] = static_cast<int16_t>(last + 1);
-  }
-  return rows;
-}
-
-SDL_Rect inkBounds(const Image& page, int x, int y, int w, int h) {
-  const InkRows rows = inkRows(page, x, y, w, h);
-  if (rows.first.empty()) return SDL_Rect{0, 0, w, h};
-  return inkBounds(rows, w);
-}
-
-SDL_Rect inkBounds(const InkRows& rows, int w) {
-  int x0 = w, x1 = 0, y0 = static_cast<int>(rows.end.size()), y1 = 0;
-  for (int ty = 0; ty < static_cast<int>(rows.end.size()); ++ty) {
-    const size_t r = static_cast<size_t>(ty);
-    if (rows.end[r] == 0) continue;
-    x0 = std::min<int>(x0, rows.first[r]);
-    x1 = std::max<int>(x1, rows.end[r]);
+    x0 = std::min(x0, first);
+    x1 = std::max(x1, last);
     y0 = std::min(y0, ty);
-    y1 = ty + 1;
+    y1 = ty;
   }
-  if (x1 == 0) return SDL_Rect{0, 0, 0, 0};
-  return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+  if (x1 < 0) return SDL_Rect{0, 0, 0, 0};
+  return SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
 }   // namespace rt

@@ -10,7 +10,6 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <vector>
 
 namespace rt {
 
@@ -24,15 +23,5 @@ SDL_Rect opaqueCore(const Image& page, int x, int y, int w, int h, int minSide =
 // every texel with any coverage (alpha above 0); empty (w = 0) when the raster is wholly
 // transparent. The whole raster when it lies outside the page or the page has no pixels.
 SDL_Rect inkBounds(const Image& page, int x, int y, int w, int h);
-
-// Each row's inked texels (alpha above 0) of the raster (x, y, w, h) of `page`: columns
-// [first, end) of the raster; a row without ink has first = w and end = 0. Empty when the raster
-// lies outside the page or the page has no pixels.
-struct InkRows {
-  std::vector<int16_t> first, end;
-};
-InkRows inkRows(const Image& page, int x, int y, int w, int h);
-// inkBounds of a raster `w` texels wide from its rows' ink.
-SDL_Rect inkBounds(const InkRows& rows, int w);
 
 }   // namespace rt

@@ -74,7 +74,6 @@ void Renderer::syncPages(AssetLibrary& assets) {
   _pageUsed.assign(assets.pages().size(), 0);
   _cores.clear();
   _inks.clear();
-  _inkRows.clear();
   _assets = &assets;
   _pagesGeneration = assets.generation();
   _valid = false;   // the shown pieces drew with the old textures: nothing of them matches
@@ -128,12 +127,9 @@ SDL_Texture* Renderer::pageTexture(size_t page) {
         if (core.w > 0) _cores[def.get()] = core;
         // Cut to its ink only where the ink leaves every side of the raster clear: a side the
         // ink reaches keeps its edge, pixel for pixel, only while its corners stay where they are.
-        InkRows rows = inkRows(img, def->px, def->py, def->pw, def->ph);
-        const SDL_Rect ink = rows.first.empty() ? SDL_Rect{0, 0, def->pw, def->ph} : inkBounds(rows, def->pw);
+        const SDL_Rect ink = inkBounds(img, def->px, def->py, def->pw, def->ph);
         const bool clearSides = ink.x >= 1 && ink.y >= 1 && ink.x + ink.w <= def->pw - 1 && ink.y + ink.h <= def->ph - 1;
         if (ink.w == 0 || (clearSides && (ink.w + 2 < def->pw || ink.h + 2 < def->ph))) _inks[def.get()] = ink;
-        // Large rasters also keep each row's ink, to cut their transparent parts away row by row.
-        if (ink.w > 0 && static_cast<int64_t>(def->pw) * def->ph >= MIN_STRIPPED_TEXELS) _inkRows[def.get()] = std::move(rows);
       }
   }
   // The texture holds the pixels now: the library's copy would only take memory.
@@ -555,12 +551,33 @@ void Renderer::drawBitmap(const Bitmap& b, const Matrix& m, double alpha) {
   _moves.push_back(mv);
   const size_t before = _frame.pieces.size();
   push(tex, v, 4, QUAD, 6);
-  if (_frame.pieces.size() == before) return;
-  if (c.a == 255) coverOf(p, m);
-  if (m.b == 0 && m.c == 0) {
-    auto rows = _inkRows.find(&p);
-    splitUpright(v, rows == _inkRows.end() ? nullptr : &rows->second, SDL_Rect{tx0, ty0, tx1 - tx0, ty1 - ty0});
-  }
+  // Drawn opaque, the piece replaces the pixels under its opaque core: those whose centres sample
+  // only opaque texels (bilinear filtering reads the texels around the sample: the core is taken
+  // 1.5 texels in from its sides), less a pixel's margin against rounding. Turned or sheared, the
+  // core is a parallelogram on the screen; the cover is the upright rectangle about its centre,
+  // in the proportions of its bounds, that fits inside it.
+  if (_frame.pieces.size() == before || c.a != 255) return;
+  auto core = _cores.find(&p);
+  if (core == _cores.end()) return;
+  const SDL_Rect& t = core->second;
+  const double lx0 = p.ox + (t.x + 1.5) / d, lx1 = p.ox + (t.x + t.w - 1.5) / d;
+  const double ly0 = p.oy + (t.y + 1.5) / d, ly1 = p.oy + (t.y + t.h - 1.5) / d;
+  const double hw = (lx1 - lx0) / 2, hh = (ly1 - ly0) / 2;
+  const double det = (m.a * m.d - m.b * m.c) * hw * hh;
+  if (hw <= 0 || hh <= 0 || !(std::abs(det) > 1e-9)) return;
+  const Point centre = m.apply((lx0 + lx1) / 2, (ly0 + ly1) / 2);
+  // A screen offset (x, y) from the centre is (alpha, beta) along the core's half sides, with
+  // (alpha, beta) = N (x, y); inside while |alpha| <= 1 and |beta| <= 1.
+  const double n11 = m.d * hh / det, n12 = -m.c * hh / det, n21 = -m.b * hw / det, n22 = m.a * hw / det;
+  const double bx = std::abs(m.a) * hw + std::abs(m.c) * hh, by = std::abs(m.b) * hw + std::abs(m.d) * hh;
+  const double k = 1 / std::max(std::abs(n11) * bx + std::abs(n12) * by, std::abs(n21) * bx + std::abs(n22) * by);
+  const double px0 = std::ceil(centre.x - k * bx - 0.5) + 1, px1 = std::floor(centre.x + k * bx - 0.5) - 1;   // first and last pixel
+  const double py0 = std::ceil(centre.y - k * by - 0.5) + 1, py1 = std::floor(centre.y + k * by - 0.5) - 1;
+  if (!(px0 <= px1 && py0 <= py1) || px0 < -1e6 || px1 > 1e6 || py0 < -1e6 || py1 > 1e6) return;
+  const SDL_Rect cover{static_cast<int>(px0), static_cast<int>(py0), static_cast<int>(px1 - px0) + 1, static_cast<int>(py1 - py0) + 1};
+  DrawPiece& piece = _frame.pieces.back();
+  piece.cover = intersection(cover, piece.box);
+  if (m.b == 0 && m.c == 0) splitOpaque(v);
 }
 
 void Renderer::record(Stage& stage) {
@@ -600,45 +617,11 @@ size_t Renderer::freezeSlowMoves() {
   return frozen;
 }
 
-// Drawn opaque, the piece just recorded replaces the pixels under its opaque core: those whose
-// centres sample only opaque texels (bilinear filtering reads the texels around the sample: the
-// core is taken 1.5 texels in from its sides), less a pixel's margin against rounding. Turned or
-// sheared, the core is a parallelogram on the screen; the cover is the upright rectangle about its
-// centre, in the proportions of its bounds, that fits inside it.
-void Renderer::coverOf(const PieceDef& p, const Matrix& m) {
-  auto core = _cores.find(&p);
-  if (core == _cores.end()) return;
-  const double d = _assets->density();
-  const SDL_Rect& t = core->second;
-  const double lx0 = p.ox + (t.x + 1.5) / d, lx1 = p.ox + (t.x + t.w - 1.5) / d;
-  const double ly0 = p.oy + (t.y + 1.5) / d, ly1 = p.oy + (t.y + t.h - 1.5) / d;
-  const double hw = (lx1 - lx0) / 2, hh = (ly1 - ly0) / 2;
-  const double det = (m.a * m.d - m.b * m.c) * hw * hh;
-  if (hw <= 0 || hh <= 0 || !(std::abs(det) > 1e-9)) return;
-  const Point centre = m.apply((lx0 + lx1) / 2, (ly0 + ly1) / 2);
-  // A screen offset (x, y) from the centre is (alpha, beta) along the core's half sides, with
-  // (alpha, beta) = N (x, y); inside while |alpha| <= 1 and |beta| <= 1.
-  const double n11 = m.d * hh / det, n12 = -m.c * hh / det, n21 = -m.b * hw / det, n22 = m.a * hw / det;
-  const double bx = std::abs(m.a) * hw + std::abs(m.c) * hh, by = std::abs(m.b) * hw + std::abs(m.d) * hh;
-  const double k = 1 / std::max(std::abs(n11) * bx + std::abs(n12) * by, std::abs(n21) * bx + std::abs(n22) * by);
-  const double px0 = std::ceil(centre.x - k * bx - 0.5) + 1, px1 = std::floor(centre.x + k * bx - 0.5) - 1;   // first and last pixel
-  const double py0 = std::ceil(centre.y - k * by - 0.5) + 1, py1 = std::floor(centre.y + k * by - 0.5) - 1;
-  if (!(px0 <= px1 && py0 <= py1) || px0 < -1e6 || px1 > 1e6 || py0 < -1e6 || py1 > 1e6) return;
-  const SDL_Rect cover{static_cast<int>(px0), static_cast<int>(py0), static_cast<int>(px1 - px0) + 1, static_cast<int>(py1 - py0) + 1};
-  DrawPiece& piece = _frame.pieces.back();
-  piece.cover = intersection(cover, piece.box);
-}
-
-// Records the piece just recorded, an upright quad over the raster texels `texels`, again in
-// parts where that draws fewer pixels:
-// - with a cover well inside it, the cover itself as a piece of its own, not blended, and the
-//   bands of the quad around it, blended;
-// - with the raster's ink rows, each band cut into strips of a few pixel rows, each strip cut to
-//   the ink of the texel rows its pixels sample (and the texel around it) and left out where they
-//   hold none: the pixels cut away would only blend transparent texels.
-// Every cut lies on whole pixels or where only transparent texels are read, so every pixel centre
-// falls in one part, and each part's texture coordinates are the quad's own at its corners.
-void Renderer::splitUpright(const SDL_Vertex (&quad)[4], const InkRows* rows, const SDL_Rect& texels) {
+// Records the piece just recorded, an upright quad whose cover is known, again as two: the bands
+// of the quad around its cover, blended, and the cover itself, not blended. The cover lies on
+// whole pixels inside the quad, so every pixel centre falls in one part, and each part's texture
+// coordinates are the quad's own at its corners.
+void Renderer::splitOpaque(const SDL_Vertex (&quad)[4]) {
   const DrawPiece whole = _frame.pieces.back();
   const size_t at = _frame.pieces.size() - 1;   // where its parts go
   const SDL_Rect c = whole.cover;
@@ -647,9 +630,8 @@ void Renderer::splitUpright(const SDL_Vertex (&quad)[4], const InkRows* rows, co
   const float qy0 = std::min(quad[0].position.y, quad[3].position.y), qy1 = std::max(quad[0].position.y, quad[3].position.y);
   const float cx0 = static_cast<float>(c.x), cx1 = static_cast<float>(c.x + c.w);
   const float cy0 = static_cast<float>(c.y), cy1 = static_cast<float>(c.y + c.h);
-  const bool core = c.w >= 16 && c.h >= 16 && qx0 < cx0 && cx1 < qx1 && qy0 < cy0 && cy1 < qy1;
+  if (c.w < 16 || c.h < 16 || !(qx0 < cx0 && cx1 < qx1 && qy0 < cy0 && cy1 < qy1)) return;
   const float dx = quad[1].position.x - quad[0].position.x, dy = quad[3].position.y - quad[0].position.y;
-  if (!(dx != 0 && dy != 0) || texels.w <= 0 || texels.h <= 0 || (!core && !rows)) return;
   auto u = [&](float x) { return quad[0].tex_coord.x + (x - quad[0].position.x) / dx * (quad[1].tex_coord.x - quad[0].tex_coord.x); };
   auto v = [&](float y) { return quad[0].tex_coord.y + (y - quad[0].position.y) / dy * (quad[3].tex_coord.y - quad[0].tex_coord.y); };
   auto corner = [&](float x, float y) {
@@ -658,96 +640,26 @@ void Renderer::splitUpright(const SDL_Vertex (&quad)[4], const InkRows* rows, co
       if (q.position.x == x && q.position.y == y) return q;
     return SDL_Vertex{{x, y}, quad[0].color, {u(x), v(y)}};
   };
-  // Raster texel coordinates of a screen row, and the screen column of a raster texel column.
-  auto texelRow = [&](float y) { return texels.y + (y - quad[0].position.y) / dy * texels.h; };
-  auto screenX = [&](float s) { return quad[0].position.x + (s - texels.x) / texels.w * dx; };
-  _splitVerts.clear();
-  _splitIndices.clear();
-  auto emit = [&](float x0, float y0, float x1, float y1) {
-    const int k = static_cast<int>(_splitVerts.size());
-    _splitVerts.push_back(corner(x0, y0));
-    _splitVerts.push_back(corner(x1, y0));
-    _splitVerts.push_back(corner(x1, y1));
-    _splitVerts.push_back(corner(x0, y1));
-    for (int i : QUAD) _splitIndices.push_back(k + i);
-  };
-  float bands[4][4] = {{qx0, qy0, qx1, qy1}};
-  int nb = 1;
-  if (core) {
-    const float around[4][4] = {{qx0, qy0, qx1, cy0}, {qx0, cy1, qx1, qy1}, {qx0, cy0, cx0, cy1}, {cx1, cy0, qx1, cy1}};
-    std::memcpy(bands, around, sizeof bands);
-    nb = 4;
-  }
-  bool cut = false;
-  const int rasterRows = rows ? static_cast<int>(rows->end.size()) : 0;
-  for (int k = 0; k < nb; ++k) {
+  SDL_Vertex verts[16];
+  int idx[24];
+  const float bands[4][4] = {{qx0, qy0, qx1, cy0}, {qx0, cy1, qx1, qy1}, {qx0, cy0, cx0, cy1}, {cx1, cy0, qx1, cy1}};
+  for (int k = 0; k < 4; ++k) {
     const float* b = bands[k];
-    if (!rows) {
-      emit(b[0], b[1], b[2], b[3]);
-      continue;
-    }
-    // Strips on whole pixel rows; one left like its neighbour above joins it.
-    float open[4] = {0, 0, 0, 0};
-    bool pending = false;
-    auto flush = [&] {
-      if (pending) emit(open[0], open[1], open[2], open[3]);
-      pending = false;
-    };
-    for (float y = b[1]; y < b[3];) {
-      float next = std::floor(y) + STRIP_ROWS;
-      if (next >= b[3] - 1) next = b[3];
-      // The pixel rows whose centres lie in [y, next), and the raster rows they sample.
-      const float firstCentre = std::ceil(y - 0.5f) + 0.5f, lastCentre = std::ceil(next - 0.5f) - 0.5f;
-      const float ya = y;
-      y = next;
-      if (firstCentre > lastCentre) continue;   // no pixel
-      const float t0 = texelRow(firstCentre), t1 = texelRow(lastCentre);
-      const int r0 = static_cast<int>(std::floor(std::min(t0, t1) - 0.5f)), r1 = static_cast<int>(std::floor(std::max(t0, t1) - 0.5f)) + 1;
-      float x0 = b[0], x1 = b[2];
-      if (r0 >= 0 && r1 < rasterRows) {
-        int first = INT16_MAX, end = 0;
-        for (int r = r0; r <= r1; ++r) {
-          first = std::min<int>(first, rows->first[static_cast<size_t>(r)]);
-          end = std::max<int>(end, rows->end[static_cast<size_t>(r)]);
-        }
-        if (end == 0) {
-          x1 = x0;   // no ink: nothing to draw
-        } else {
-          const float sa = screenX(static_cast<float>(first - 1)), sb = screenX(static_cast<float>(end + 1));
-          x0 = std::max(x0, std::min(sa, sb));
-          x1 = std::min(x1, std::max(sa, sb));
-        }
-      }
-      if (x0 != b[0] || x1 != b[2]) cut = true;
-      if (pending && open[0] == x0 && open[2] == x1 && open[3] == ya) {
-        open[3] = next;
-        continue;
-      }
-      flush();
-      if (!(x0 < x1)) continue;
-      open[0] = x0, open[1] = ya, open[2] = x1, open[3] = next;
-      pending = true;
-    }
-    flush();
+    verts[k * 4] = corner(b[0], b[1]);
+    verts[k * 4 + 1] = corner(b[2], b[1]);
+    verts[k * 4 + 2] = corner(b[2], b[3]);
+    verts[k * 4 + 3] = corner(b[0], b[3]);
+    for (int i = 0; i < 6; ++i) idx[k * 6 + i] = k * 4 + QUAD[i];
   }
-  if (!core && !cut) return;
-  // Take the whole piece back out and record its parts in its place, under the same clip, which
-  // still holds.
+  const SDL_Vertex core[4] = {corner(cx0, cy0), corner(cx1, cy0), corner(cx1, cy1), corner(cx0, cy1)};
+  // Take the whole piece back out and record its two parts in its place.
   _frame.verts.resize(whole.v0);
   _frame.indices.resize(whole.i0);
   _frame.pieces.pop_back();
-  if (!_splitVerts.empty()) push(whole.tex, _splitVerts.data(), static_cast<int>(_splitVerts.size()), _splitIndices.data(), static_cast<int>(_splitIndices.size()));
-  if (_frame.pieces.size() > at) {
-    if (core)
-      _frame.pieces[at].hole = c;
-    else
-      _frame.pieces[at].cover = intersection(c, _frame.pieces[at].box);
-  }
-  if (!core) return;
-  const SDL_Vertex coreQuad[4] = {corner(cx0, cy0), corner(cx1, cy0), corner(cx1, cy1), corner(cx0, cy1)};
-  const size_t coreAt = _frame.pieces.size();
-  push(whole.tex, coreQuad, 4, QUAD, 6, true);
-  if (_frame.pieces.size() > coreAt) _frame.pieces[coreAt].cover = c;
+  push(whole.tex, verts, 16, idx, 24);   // under the same clip, which still holds
+  if (_frame.pieces.size() > at) _frame.pieces[at].hole = c;
+  push(whole.tex, core, 4, QUAD, 6, true);
+  if (_frame.pieces.size() > at + 1) _frame.pieces[at + 1].cover = c;
 }
 
 void Renderer::drawShape(const Shape& s, const Matrix& m, double alpha) {

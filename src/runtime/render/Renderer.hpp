@@ -50,7 +50,6 @@
 
 #include "runtime/display/Geometry.hpp"
 #include "runtime/render/FrameDiff.hpp"
-#include "runtime/render/OpaqueCore.hpp"
 
 namespace rt {
 
@@ -130,8 +129,7 @@ class Renderer {
   void drawShape(const Shape& s, const Matrix& m, double alpha);
   void drawText(const TextField& t, const Matrix& m, double alpha);
   void push(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni, bool opaque = false);
-  void coverOf(const PieceDef& p, const Matrix& m);
-  void splitUpright(const SDL_Vertex (&quad)[4], const InkRows* rows, const SDL_Rect& texels);
+  void splitOpaque(const SDL_Vertex (&quad)[4]);
   void setClip(const std::optional<Rect>& clip);   // screen pixels; none: the whole target
   // Draws pieces [from, to) of the frame that reach into `area` into `into`, clipped to it, over
   // what `area` holds (Keep), over black (Black) or over the cache's pixels there (Cache).
@@ -197,13 +195,6 @@ class Renderer {
   std::unordered_map<const PieceDef*, SDL_Rect> _cores;
   // Each uploaded piece's inked texels (inkBounds), where they leave transparent margins.
   std::unordered_map<const PieceDef*, SDL_Rect> _inks;
-  // The ink of each row of the uploaded rasters of at least MIN_STRIPPED_TEXELS texels; upright,
-  // they are drawn in strips of STRIP_ROWS pixel rows cut to it (splitUpright).
-  std::unordered_map<const PieceDef*, InkRows> _inkRows;
-  static constexpr int64_t MIN_STRIPPED_TEXELS = 4096;
-  static constexpr float STRIP_ROWS = 8;
-  std::vector<SDL_Vertex> _splitVerts;
-  std::vector<int> _splitIndices;
   struct Cover {
     size_t piece;
     SDL_Rect rect;

@@ -342,7 +342,7 @@ void Renderer::paint(SDL_Texture* into, const SDL_Rect& area, Base base, size_t 
     parts.assign(1, area);
     // Largest first (the order of the covers matters nowhere else).
     std::sort(_covers.begin(), _covers.end(), [](const Cover& a, const Cover& b) {
-      return static_cast<int64_t>(a.rect.w) * a.rect.h > static_cast<int64_t>(b.rect.w) * b.rect.h;
+      return areaOf(a.rect) > areaOf(b.rect);
     });
     for (size_t k = 0; k < _covers.size() && k < MAX_BASE_COVERS; ++k) {
       cutAround(parts, _covers[k].rect, _baseSplit);
@@ -392,16 +392,20 @@ void Renderer::paint(SDL_Texture* into, const SDL_Rect& area, Base base, size_t 
     const SDL_Rect touched = intersection(p.box, clip);
     if (covered(n, touched)) continue;
     // Where later pieces' covers hide a good share of this one, it is drawn only around them:
-    // once for each part left, clipped to it. A clip changes no pixel inside it.
+    // once for each part left, clipped to it. A clip changes no pixel inside it. A cover inside
+    // the piece's own hole (its core, drawn apart) hides nothing it draws.
     _pieceParts.assign(1, touched);
     for (const Cover& c : _covers) {
-      if (c.piece <= n || SDL_RectEquals(&c.rect, &p.hole) || areaOf(intersection(c.rect, touched)) < MIN_HIDDEN_CUT) continue;
+      if (c.piece <= n || areaOf(intersection(c.rect, touched)) < MIN_HIDDEN_CUT) continue;
+      const SDL_Rect inHole = intersection(c.rect, p.hole);
+      if (SDL_RectEquals(&inHole, &c.rect)) continue;
       cutAround(_pieceParts, c.rect, _pieceSplit);
       if (_pieceSplit.size() > MAX_PIECE_PARTS) break;
       _pieceParts.swap(_pieceSplit);
     }
     for (const SDL_Rect& part : _pieceParts) {
-      const SDL_Rect partClip = _pieceParts.size() == 1 ? clip : part;
+      // Uncut, the piece keeps its clip, so that it joins its neighbours' batch.
+      const SDL_Rect partClip = SDL_RectEquals(&part, &touched) ? clip : part;
       _painted += static_cast<uint64_t>(areaOf(part) - areaOf(intersection(p.hole, part)));
       if (p.tex != batchTex || p.opaque != batchOpaque || !SDL_RectEquals(&partClip, &batchClip)) {
         flushBatch();

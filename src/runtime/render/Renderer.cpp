@@ -432,17 +432,14 @@ void Renderer::drawObject(DisplayObject& o, const Matrix& parent, double parentA
       drawBitmap(*b, _movesShown[n].m, _movesShown[n].alpha);
     else
       drawBitmap(*b, m, alpha);
-  } else if (dynamic_cast<Shape*>(&o) || dynamic_cast<TextField*>(&o)) {
-    // Shapes and texts count as moved unless they draw exactly as before.
+  } else if (auto* s = dynamic_cast<Shape*>(&o)) {
     const size_t before = _frame.pieces.size();
-    if (auto* s = dynamic_cast<Shape*>(&o))
-      drawShape(*s, m, alpha);
-    else
-      drawText(static_cast<TextField&>(o), m, alpha);
-    Move mv;
-    mv.what = &o;
-    for (size_t n = before; n < _frame.pieces.size(); ++n) mv.hash = mv.hash * 1099511628211ull ^ _frame.pieces[n].hash;
-    _moves.push_back(mv);
+    drawShape(*s, m, alpha);
+    noteDrawn(o, before);
+  } else if (auto* t = dynamic_cast<TextField*>(&o)) {
+    const size_t before = _frame.pieces.size();
+    drawText(*t, m, alpha);
+    noteDrawn(o, before);
   } else if (auto* c = dynamic_cast<Container*>(&o)) {
     if (!c->clipRect) {
       for (const auto& child : c->children()) drawObject(*child, m, alpha);
@@ -545,14 +542,16 @@ void Renderer::drawBitmap(const Bitmap& b, const Matrix& m, double alpha) {
   const SDL_Color c = color(255, 255, 255, alpha);
   const SDL_Vertex v[4] = {vert(m.apply(x0, y0), c, u0, v0), vert(m.apply(x1, y0), c, u1, v0), vert(m.apply(x1, y1), c, u1, v1),
                            vert(m.apply(x0, y1), c, u0, v1)};
-  Move mv;
-  mv.what = &b;
-  mv.art = &p;
-  mv.m = m;
-  mv.alpha = alpha;
-  mv.clip = _clip ? *_clip : Rect{};
-  for (int k = 0; k < 4; ++k) mv.x[k] = v[k].position.x, mv.y[k] = v[k].position.y;
-  _moves.push_back(mv);
+  if (_halveSlow) {
+    Move mv;
+    mv.what = &b;
+    mv.art = &p;
+    mv.m = m;
+    mv.alpha = alpha;
+    mv.clip = _clip ? *_clip : Rect{};
+    for (int k = 0; k < 4; ++k) mv.x[k] = v[k].position.x, mv.y[k] = v[k].position.y;
+    _moves.push_back(mv);
+  }
   const size_t before = _frame.pieces.size();
   push(tex, v, 4, QUAD, 6);
   // Drawn opaque, the piece replaces the pixels under its opaque core: those whose centres sample
@@ -589,6 +588,16 @@ void Renderer::record(Stage& stage) {
   _moves.clear();
   _clip.reset();
   drawObject(stage, Matrix{}, 1.0);
+}
+
+// A shape or text just recorded as pieces [before, end): it counts as moved unless it draws
+// exactly as before.
+void Renderer::noteDrawn(const DisplayObject& o, size_t before) {
+  if (!_halveSlow) return;
+  Move mv;
+  mv.what = &o;
+  for (size_t n = before; n < _frame.pieces.size(); ++n) mv.hash = mv.hash * 1099511628211ull ^ _frame.pieces[n].hash;
+  _moves.push_back(mv);
 }
 
 // Marks the bitmaps of the frame just recorded that moved (turned, scaled) by at most SLOW_SHIFT

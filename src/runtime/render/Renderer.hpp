@@ -173,7 +173,7 @@ class Renderer {
   bool _halveSlow = false, _putOff = false;   // slow motion is halved; the last frame held it back
   // What each drawn object of a frame is and where it lies, in drawing order: a bitmap's art,
   // matrix, opacity, clip and quad corners on the screen; a shape's or text's pieces, by their
-  // hashes.
+  // hashes. Kept only while slow motion is halved.
   struct Move {
     const void* what = nullptr;
     const void* art = nullptr;   // none: a shape or a text
@@ -187,6 +187,7 @@ class Renderer {
   std::vector<bool> _frozen;               // the bitmaps recorded again as in _shown
   bool _freezing = false;
   void record(Stage& stage);
+  void noteDrawn(const DisplayObject& o, size_t before);
   size_t freezeSlowMoves();
   size_t _heldBack = 0;
   bool _intoWindow = false;

@@ -10,9 +10,6 @@
 
 namespace rt {
 
-// One art piece: its extent in design units around its registration point, where its raster
-// lies in an atlas page, and its coverage mask (1 bit per design unit).
-
 // The binary index a library was loaded from, for what it reads from it later (coverage masks,
 // timelines): its path, and its size then, as a file changed since is not read.
 struct IndexFile {
@@ -22,6 +19,8 @@ struct IndexFile {
   std::string read(uint64_t offset, uint64_t length, char* out) const;
 };
 
+// One art piece: its extent in design units around its registration point, where its raster
+// lies in an atlas page, and its coverage mask (1 bit per design unit).
 struct PieceDef {
   std::string name;
   double ox = 0, oy = 0, w = 0, h = 0;   // local rectangle (ox, oy, w, h) in design units

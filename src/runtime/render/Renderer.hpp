@@ -33,7 +33,12 @@
 // box the pieces wholly under a later piece's core are left out, and the box is not filled
 // (black or from the cache) where the largest cores lie. An upright piece's core is drawn on its
 // own, without blending, which costs the rasteriser less than blending opaque texels and gives
-// the same pixels; the rest of the piece is drawn blended around it.
+// the same pixels; the rest of the piece is drawn blended around it. A piece that later cores
+// hide in good part is drawn clipped to the parts around them.
+//
+// Slow motion (setHalvesSlowMotion, the window's and the web page's): every other frame, the
+// bitmaps that moved by at most a pixel are recorded where they were shown, so only what else
+// changed is drawn; each picture is the tree with every bitmap where it is or was a frame ago.
 //
 // The result is the picture a full redraw would give, pixel for pixel: the GPU rasterises a
 // pixel the same whatever the clip (tests/scenarios/IncrementalDrawTest.cpp).

@@ -51,9 +51,21 @@ Renderer::Renderer(SDL_Renderer* renderer, int width, int height) : _sdl(rendere
   _ok = ensureTarget();
 }
 
+// Every texture of the renderer is made here. SDL's GL renderer switches texturing off once it
+// has made a texture, yet its record of the GL state still says on; with its shaders (which
+// ignore that switch) nothing shows it, but the fixed-function path the app runs (VideoContext)
+// would then draw the next bitmaps untextured, as white boxes. Binding and unbinding the new
+// texture through SDL sets the switch and the record alike to off, so the next textured draw
+// turns texturing on again. Other renderers have no GL binding and need nothing.
+SDL_Texture* Renderer::newTexture(int access, int w, int h) {
+  SDL_Texture* t = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ABGR8888, access, w, h);
+  if (t && SDL_GL_BindTexture(t, nullptr, nullptr) == 0) SDL_GL_UnbindTexture(t);
+  return t;
+}
+
 bool Renderer::ensureTarget() {
   if (_target) return true;
-  _target = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, _width, _height);
+  _target = newTexture(SDL_TEXTUREACCESS_TARGET, _width, _height);
   if (!_target) log("Renderer: cannot create a %dx%d target: %s", _width, _height, SDL_GetError());
   return _target != nullptr;
 }
@@ -113,7 +125,7 @@ SDL_Texture* Renderer::pageTexture(size_t page) {
   if (_pages[page] || _pageFailed[page]) return _pages[page];
   const Image& img = _assets->pagePixels(page);
   SDL_Texture* t = nullptr;
-  if (!img.rgba.empty()) t = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
+  if (!img.rgba.empty()) t = newTexture(SDL_TEXTUREACCESS_STATIC, img.width, img.height);
   if (!t) {
     log("Renderer: cannot create the texture of atlas page %zu: %s", page, SDL_GetError());
     _pageFailed[page] = true;
@@ -177,7 +189,7 @@ void Renderer::dropIdlePages() {
 bool Renderer::ensureCache() {
   if (_cache) return true;
   if (_cacheFailed) return false;
-  _cache = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, _width, _height);
+  _cache = newTexture(SDL_TEXTUREACCESS_TARGET, _width, _height);
   if (!_cache) {
     log("Renderer: cannot create a %dx%d cache, drawing without it: %s", _width, _height, SDL_GetError());
     _cacheFailed = true;
@@ -745,7 +757,7 @@ Renderer::GlyphAtlas* Renderer::glyphs(int pixelSize) {
     rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
     rgba[i * 4 + 3] = alpha[i];
   }
-  atlas->texture = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, GLYPH_ATLAS_SIZE, height);
+  atlas->texture = newTexture(SDL_TEXTUREACCESS_STATIC, GLYPH_ATLAS_SIZE, height);
   if (atlas->texture) {
     SDL_UpdateTexture(atlas->texture, nullptr, rgba.data(), GLYPH_ATLAS_SIZE * 4);
     SDL_SetTextureBlendMode(atlas->texture, SDL_BLENDMODE_BLEND);

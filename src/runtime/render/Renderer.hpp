@@ -145,6 +145,7 @@ class Renderer {
   size_t chooseCut(size_t current);
   bool ensureCache();
   bool ensureTarget();
+  SDL_Texture* newTexture(int access, int w, int h);
   void syncPages(AssetLibrary& assets);
   SDL_Texture* pageTexture(size_t page);
   void dropIdlePages();

@@ -48,7 +48,34 @@ struct Renderer::GlyphAtlas {
 
 Renderer::Renderer(SDL_Renderer* renderer, int width, int height) : _sdl(renderer), _width(width), _height(height) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  // A GL driver that rasterises on the CPU (Mesa's llvmpipe or softpipe, on a machine without a
+  // GPU) keeps each batch it has had in flight, with the textures it drew from and its command
+  // blocks, until that batch's slot is used again; it takes the first free slot, so a moment with
+  // several in flight (start-up, a busy frame) leaves slots that hold a frame's memory for good,
+  // a closed screen's page among it. Waiting for each target's drawing to finish before the next
+  // target is begun keeps one batch in flight: the CPU does the same work, only in order. (On a
+  // GPU the wait would stall the pipeline, so it is left out there.) The renderer's GL context is
+  // current once SDL has made the renderer.
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(_sdl, &info) == 0 && std::strcmp(info.name, "opengl") == 0) {
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned GL_RENDERER_NAME = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const char* name = getString ? reinterpret_cast<const char*>(getString(GL_RENDERER_NAME)) : nullptr;
+    if (name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe"))) {
+      _finishBeforeSwitch = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+      if (_finishBeforeSwitch) log("Renderer: %s rasterises on the CPU: each target is finished before the next", name);
+    }
+  }
   _ok = ensureTarget();
+}
+
+void Renderer::switchTarget(SDL_Texture* into) {
+  if (_finishBeforeSwitch && SDL_GetRenderTarget(_sdl) != into) {
+    SDL_RenderFlush(_sdl);
+    _finishBeforeSwitch();
+  }
+  SDL_SetRenderTarget(_sdl, into);
 }
 
 // Every texture of the renderer is made here. SDL's GL renderer switches texturing off once it
@@ -290,7 +317,7 @@ bool Renderer::draw(Stage& stage, AssetLibrary& assets) {
   _lastPaintedPixels = _painted;
   _lastBoxes = std::move(boxes);
   SDL_RenderSetClipRect(_sdl, nullptr);
-  SDL_SetRenderTarget(_sdl, nullptr);
+  switchTarget(nullptr);
   std::swap(_frame, _shown);
   std::swap(_moves, _movesShown);
   _valid = true;
@@ -337,7 +364,7 @@ void cutAround(const std::vector<SDL_Rect>& parts, const SDL_Rect& c, std::vecto
 // cover are left out, and the base (black or the cache's pixels) is not laid where the largest
 // covers lie. The reference renderer (not incremental) draws everything.
 void Renderer::paint(SDL_Texture* into, const SDL_Rect& area, Base base, size_t from, size_t to) {
-  SDL_SetRenderTarget(_sdl, into);
+  switchTarget(into);
   _covers.clear();
   if (_incremental)
     for (size_t n = from; n < to; ++n) {
@@ -847,7 +874,7 @@ void Renderer::setDrawsIntoWindow(bool on) {
 
 void Renderer::present(int outputW, int outputH) {
   if (!_ok || !ensureTarget()) return;
-  SDL_SetRenderTarget(_sdl, nullptr);
+  switchTarget(nullptr);
   const PixelRect box = fitLetterbox(_width, _height, outputW, outputH);
   const SDL_Rect dst{box.x, box.y, box.w, box.h};
   // The bars are cleared only when there are bars. The target's colours are the picture (as

@@ -146,6 +146,10 @@ class Renderer {
   bool ensureCache();
   bool ensureTarget();
   SDL_Texture* newTexture(int access, int w, int h);
+  // Sets the render target; on a GL driver that rasterises on the CPU, what was drawn before is
+  // finished first (_finishBeforeSwitch, glFinish there, null elsewhere).
+  void switchTarget(SDL_Texture* into);
+  void (*_finishBeforeSwitch)() = nullptr;
   void syncPages(AssetLibrary& assets);
   SDL_Texture* pageTexture(size_t page);
   void dropIdlePages();

@@ -11,7 +11,7 @@ namespace {
 SDL_Renderer* createRenderer(SDL_Window* window) {
   // SDL's GL renderer compiles its GLSL programs for every texture format at start, the YUV
   // ones too, which the app never draws. On a GPU-less machine the driver keeps each compiled
-  // program: about 9 MB at rest. The app draws only RGBA bitmaps and plain colours, which GL's
+  // program: about 8 MB at rest. The app draws only RGBA bitmaps and plain colours, which GL's
   // fixed-function path draws to the same pixels. (SDL_RENDER_OPENGL_SHADERS=1 in the
   // environment turns the programs back on.)
   SDL_SetHint(SDL_HINT_RENDER_OPENGL_SHADERS, "0");

@@ -57,7 +57,8 @@ Renderer::Renderer(SDL_Renderer* renderer, int width, int height) : _sdl(rendere
   // GPU the wait would stall the pipeline, so it is left out there.) The renderer's GL context is
   // current once SDL has made the renderer.
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(_sdl, &info) == 0 && std::strcmp(info.name, "opengl") == 0) {
+  _desktopGl = SDL_GetRendererInfo(_sdl, &info) == 0 && std::strcmp(info.name, "opengl") == 0;
+  if (_desktopGl) {
     using GetString = const unsigned char* (*)(unsigned);
     constexpr unsigned GL_RENDERER_NAME = 0x1F01;
     auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
@@ -78,15 +79,16 @@ void Renderer::switchTarget(SDL_Texture* into) {
   SDL_SetRenderTarget(_sdl, into);
 }
 
-// Every texture of the renderer is made here. SDL's GL renderer switches texturing off once it
-// has made a texture, yet its record of the GL state still says on; with its shaders (which
-// ignore that switch) nothing shows it, but the fixed-function path the app runs (VideoContext)
-// would then draw the next bitmaps untextured, as white boxes. Binding and unbinding the new
-// texture through SDL sets the switch and the record alike to off, so the next textured draw
-// turns texturing on again. Other renderers have no GL binding and need nothing.
+// Every texture of the renderer is made here. SDL's desktop GL renderer switches texturing off
+// once it has made a texture, yet its record of the GL state still says on; with its shaders
+// (which ignore that switch) nothing shows it, but the fixed-function path the app runs
+// (VideoContext) would then draw the next bitmaps untextured, as white boxes. Binding and
+// unbinding the new texture through SDL sets the switch and the record alike to off, so the next
+// textured draw turns texturing on again. Other renderers (the web page's, the software one)
+// have no such switch and are left alone.
 SDL_Texture* Renderer::newTexture(int access, int w, int h) {
   SDL_Texture* t = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ABGR8888, access, w, h);
-  if (t && SDL_GL_BindTexture(t, nullptr, nullptr) == 0) SDL_GL_UnbindTexture(t);
+  if (t && _desktopGl && SDL_GL_BindTexture(t, nullptr, nullptr) == 0) SDL_GL_UnbindTexture(t);
   return t;
 }
 

@@ -145,6 +145,7 @@ class Renderer {
   size_t chooseCut(size_t current);
   bool ensureCache();
   bool ensureTarget();
+  bool _desktopGl = false;   // SDL's "opengl" renderer (newTexture)
   SDL_Texture* newTexture(int access, int w, int h);
   // Sets the render target; on a GL driver that rasterises on the CPU, what was drawn before is
   // finished first (_finishBeforeSwitch, glFinish there, null elsewhere).

@@ -19,7 +19,7 @@
 // 3. Real clock, Chromium's fake microphone playing a spoken phrase: the robot must record,
 //    convert and reply (the log tells), and sound must reach the page's audio output.
 //
-// --break makes one part fail on purpose (the clock steps half as far, taps never reach the page,
+// --break makes one step fail on purpose (the clock steps half as far, taps never reach the page,
 // or nothing reaches IndexedDB), to show that the check catches it.
 'use strict';
 
@@ -172,7 +172,7 @@ function compare(opts, fails, nativePng, webPng, label) {
   fails.check(share <= MAX_DIFFERING, `${label}: ${(share * 100).toFixed(3)} % of pixels differ (${out.trim()})`);
 }
 
-// Part 1 and 2 for one screen shape.
+// Steps 1 and 2 for one screen shape.
 async function steppedRun(opts, fails, session, shape, profile) {
   const { screen, seed, steps } = session;
   const dpr = shape.dpr;
@@ -275,7 +275,7 @@ async function steppedRun(opts, fails, session, shape, profile) {
   }
 }
 
-// Part 3: the real clock, the fake microphone, the speakers.
+// Step 3: the real clock, the fake microphone, the speakers.
 async function liveRun(opts, fails, profile) {
   const browser = await launch(opts, profile, [`--use-file-for-fake-audio-capture=${opts.speech}`]);
   try {

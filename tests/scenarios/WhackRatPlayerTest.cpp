@@ -53,7 +53,7 @@ TEST_P(WhackPlayer, ScoreEqualsTheRatsItKnockedOut) {
   g.runtime.advanceFrames(1);
   const nlohmann::json game = g.dumpGame();
   EXPECT_EQ(game["state"], "game_over");
-  EXPECT_EQ(game["texts"]["timeLeft"], "00:00") << "the robot was hit";
+  EXPECT_EQ(game["texts"]["timeLeft"], "0:00") << "the robot was hit";
   EXPECT_GT(knockedOut, 10u);
   EXPECT_EQ(game["score"].get<uint32_t>(), knockedOut);
   EXPECT_EQ(game["texts"]["score"], std::to_string(knockedOut));

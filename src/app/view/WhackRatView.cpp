@@ -189,7 +189,7 @@ void WhackRatView::build() {
   slide(_intro, true);
 
   setText("bestScore_mc", "BEST SCORE: " + std::to_string(LocalStorage::getInstance().saveFile.whackRatBestScore));
-  setText("timeLeft", "45:00");
+  showTimeLeft(GAME_MS);
   setText("score", "0");
   _score = 0;
   _lastTimeLeft = GAME_MS;
@@ -228,6 +228,7 @@ void WhackRatView::tearDown() {
   _overlay.reset();
   _robotUp = false;
   _ratsUp = 0;
+  _strikePending = false;
   _phase = Phase::NotEntered;
 }
 
@@ -275,7 +276,7 @@ void WhackRatView::syncMuteButton() {
 
 void WhackRatView::startCountIn() {
   _phase = Phase::CountIn;
-  setText("timeLeft", "45:00");
+  showTimeLeft(GAME_MS);
   setText("score", "0");
   if (_overlay) {
     runtime().tweens().killTweensOf(_overlay.get());
@@ -317,8 +318,8 @@ void WhackRatView::beginGame() {
   }
   _robotUp = false;
   _ratsUp = 0;
+  _strikePending = false;
   _frameCounter = 0;
-  _clock.update(GAME_MS);
   showTimeLeft(GAME_MS);
   _score = 0;
   setText("score", "0");
@@ -333,10 +334,15 @@ int64_t WhackRatView::timeLeftMs() const {
   return _lastTimeLeft;
 }
 
-void WhackRatView::showTimeLeft(int64_t ms) {
-  _clock.update(static_cast<int32_t>(std::clamp<int64_t>(ms, INT32_MIN, INT32_MAX)));
-  setText("timeLeft", _clock.secs() + ":" + _clock.hunds().substr(0, 2));
+std::string WhackRatView::clockText(int64_t ms) {
+  // Minutes and seconds, the seconds rounded up: the round opens on "0:45", shows "0:01" through
+  // its last second and "0:00" only once it is over.
+  const int64_t secs = ms <= 0 ? 0 : (ms + 999) / 1000;
+  const int64_t s = secs % 60;
+  return std::to_string(secs / 60) + (s < 10 ? ":0" : ":") + std::to_string(s);
 }
+
+void WhackRatView::showTimeLeft(int64_t ms) { setText("timeLeft", clockText(ms)); }
 
 void WhackRatView::update() {
   if (_gameOver || _phase != Phase::Playing) return;
@@ -443,21 +449,28 @@ void WhackRatView::hideRat(int index) {
 
 void WhackRatView::swingAt(int index) {
   if (!_hammer) return;
+  // A swing still on its way to another hole (or to this one) is cut short: its strike lands
+  // now, so a quick second tap never takes the first tap's hit away. The hammer then goes on to
+  // the new hole.
+  if (_strikePending) strike();
   Hole& h = _holes[static_cast<size_t>(index)];
   _target = index;
+  _strikePending = true;
   auto& tweens = runtime().tweens();
   tweens.killTweensOf(_hammer.get());
+  // The hammer holds its pose while it moves; the swing goes on once it is over the hole.
+  _hammer->stop();
   rt::TweenSpec move;
   move.duration = HAMMER_MOVE_MS;
   move.to.x = h.clip ? h.clip->x : _hammer->x;
   move.to.y = h.clip ? h.clip->y : _hammer->y;
   tweens.to(_hammer, move, [this] {
-    if (!_hammer) return;
+    if (!_hammer || !_strikePending) return;
     SoundManager::play(SoundTypes::WR_WHOOSH);
-    // A swing that has not struck yet goes on and strikes at the new hole; a hammer past its
-    // impact frame (coming back, or at rest) swings again, so every tap strikes.
+    // A swing that has not reached its impact frame goes on from where it is; a hammer past it
+    // (coming back, or at rest) swings again from the top.
     const uint32_t f = _hammer->currentFrame();
-    _hammer->gotoAndPlay(f > HAMMER_IMPACT_FRAME || f == _hammer->totalFrames() ? 1 : f);
+    _hammer->gotoAndPlay(f >= HAMMER_IMPACT_FRAME || f == _hammer->totalFrames() ? 1 : f);
   });
 }
 
@@ -472,34 +485,36 @@ void WhackRatView::hammerHome() {
 }
 
 void WhackRatView::whack() {
-  // Only a running round scores: a swing that lands after the round ended strikes nothing.
-  if (_phase == Phase::Playing && !_gameOver && _target >= 0) {
-    Hole& h = _holes[static_cast<size_t>(_target)];
-    if (h.status == ACTIVE) {
-      SoundManager::play(SoundTypes::WR_HIT);
-      rt::Clip* rat = ratClip(_target);
-      if (h.hits <= 0) {
-        // Knocked out already and not gone down yet: a thud, nothing more.
-      } else {
-        --h.hits;
-        if (h.robot) {
-          SoundManager::play(SoundTypes::OOOOPS);
-          if (rat) rat->gotoAndPlay("WHACK");
-          gameOver(true);
-        } else if (h.hits == 1) {
-          if (rat) rat->gotoAndPlay("WHACK_HAT");
-          scheduleGoDown(_target, HAT_OFF_MS);
-        } else {
-          SoundManager::play(Rndm::num(1, 2) == 1 ? SoundTypes::WR_HIT1 : SoundTypes::WR_HIT2);
-          if (rat) rat->gotoAndPlay("WHACK");
-          ++_score;
-          setText("score", std::to_string(_score));
-          scheduleGoDown(_target, KNOCKED_OUT_MS);
-        }
-      }
-    }
-  }
+  // The impact frame of a swing: it strikes the hole it was aimed at, unless that strike was
+  // already taken when a later tap cut the swing short.
+  if (_strikePending) strike();
   hammerHome();
+}
+
+void WhackRatView::strike() {
+  _strikePending = false;
+  // Only a running round scores: a swing that lands after the round ended strikes nothing.
+  if (_phase != Phase::Playing || _gameOver || _target < 0) return;
+  Hole& h = _holes[static_cast<size_t>(_target)];
+  if (h.status != ACTIVE) return;
+  SoundManager::play(SoundTypes::WR_HIT);
+  rt::Clip* rat = ratClip(_target);
+  if (h.hits <= 0) return;   // knocked out already and not gone down yet: a thud, nothing more
+  --h.hits;
+  if (h.robot) {
+    SoundManager::play(SoundTypes::OOOOPS);
+    if (rat) rat->gotoAndPlay("WHACK");
+    gameOver(true);
+  } else if (h.hits == 1) {
+    if (rat) rat->gotoAndPlay("WHACK_HAT");
+    scheduleGoDown(_target, HAT_OFF_MS);
+  } else {
+    SoundManager::play(Rndm::num(1, 2) == 1 ? SoundTypes::WR_HIT1 : SoundTypes::WR_HIT2);
+    if (rat) rat->gotoAndPlay("WHACK");
+    ++_score;
+    setText("score", std::to_string(_score));
+    scheduleGoDown(_target, KNOCKED_OUT_MS);
+  }
 }
 
 // =====================================================================================
@@ -522,7 +537,7 @@ void WhackRatView::gameOver(bool robotHit) {
   _phase = Phase::GameOver;
   if (_scoreTitle) _scoreTitle->gotoAndStop(robotHit ? 2 : 1);
   if (!robotHit) {
-    setText("timeLeft", "00:00");
+    showTimeLeft(0);
     _lastTimeLeft = std::min<int64_t>(_lastTimeLeft, 0);
   } else {
     _lastTimeLeft = static_cast<int64_t>(GAME_MS) - static_cast<int64_t>(runtime().now64() - _startTime);

@@ -4,7 +4,9 @@
 // slides in the how-to-play card (WhackaRatMenuGraphics) and waits for play. Play counts in
 // 3, 2, 1 with a sound on each step, then the round runs on the frame clock: rats pop up in
 // random holes after gaps of 15 to 60 frames (at most 7 up at once), each for 1.5 to 2 s; a
-// tap on a hole sends the hammer there and its swing strikes on its impact frame. A plain rat
+// tap on a hole sends the hammer there and its swing strikes on its impact frame. Every tap
+// strikes the hole it lands on: a tap while the hammer is still on its way to another hole
+// takes that strike at once and sends the hammer on to the new one. A plain rat
 // takes one hit, a rat with a hard hat two, and the robot, which now and then pops up, ends the
 // round at once when hit. In the last five seconds the clock ticks. Game over covers the board
 // and slides in the game-over card (WhackGoGraphics) with the score, and the best score, kept
@@ -27,7 +29,6 @@
 #include <vector>
 
 #include "lib/display/view/View.hpp"
-#include "lib/timing/TimeStringFormat.hpp"
 #include "runtime/display/Clip.hpp"
 #include "runtime/display/TextField.hpp"
 
@@ -106,6 +107,8 @@ class WhackRatView : public View {
   rt::DisplayObject* overlay() const { return _overlay.get(); }
   rt::Clip* muteButton() const { return _mute.get(); }
   std::string text(const char* field) const;   // a text field's content ("" when absent)
+  // The clock's text for this much time left: minutes and whole seconds ("0:45", "0:07").
+  static std::string clockText(int64_t ms);
   // The segment of the hole's rat clip: "" for a rat up, else the last label reached
   // ("WHACK", "WHACK_HAT", "DOWN", "DOWN_HAT"); "" for an empty hole.
   std::string holeLabel(int index) const;
@@ -132,6 +135,7 @@ class WhackRatView : public View {
   void scheduleGoDown(int index, uint32_t delayMs);
   void cancelGoDown(Hole& h);
   void whack();
+  void strike();
   void gameOver(bool robotHit);
   void swingAt(int index);
   void hammerHome();
@@ -150,6 +154,7 @@ class WhackRatView : public View {
   rt::DisplayObjectPtr _overlay;
   std::array<Hole, HOLES> _holes;
   int _target = -1;
+  bool _strikePending = false;   // the hammer is aimed at _target and has not struck it yet
   uint32_t _score = 0;
   int _ratsUp = 0;
   uint32_t _gap = 0;   // carried over from one round to the next
@@ -158,7 +163,6 @@ class WhackRatView : public View {
   int64_t _lastTimeLeft = GAME_MS;
   bool _gameOver = false;
   bool _robotUp = false;
-  TimeStringFormat _clock{GAME_MS};
 
   uint64_t _tapListener = 0;
   uint64_t _updateListener = 0;         // the round's per-frame update (0: not running)

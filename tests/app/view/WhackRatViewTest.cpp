@@ -76,7 +76,7 @@ TEST(WhackRatView, EntryBuildsTheCoveredBoardAndSlidesTheIntroCardIn) {
   EXPECT_TRUE(AppSettings::getInstance().isPoweredDown);
   EXPECT_DOUBLE_EQ(game.board()->y, g.device().top() - 2);
   EXPECT_EQ(game.text("bestScore_mc"), "BEST SCORE: 7");
-  EXPECT_EQ(game.text("timeLeft"), "45:00");
+  EXPECT_EQ(game.text("timeLeft"), "0:45");
   EXPECT_EQ(game.text("score"), "0");
   EXPECT_TRUE(game.overlay()->visible);
   EXPECT_FALSE(game.countIn()->visible);
@@ -216,6 +216,58 @@ TEST(WhackRatView, ATapAfterTheImpactSwingsAgainSoEveryTapStrikes) {
   EXPECT_EQ(g.game().score(), 1u);
 }
 
+// Quick taps: each lands on its own hole while the hammer may still be on its way to the last.
+struct QuickTaps {
+  const char* name;
+  uint32_t gapMs;   // between the two taps
+  bool sameHole;    // both on one hard-hat rat, else one each on two plain rats
+};
+
+class QuickTapTable : public ::testing::TestWithParam<QuickTaps> {};
+
+TEST_P(QuickTapTable, EveryTapStrikesTheHoleItLandsOn) {
+  const QuickTaps& c = GetParam();
+  WhackGame g(540, 960, 11);
+  g.enter();
+  g.play();
+  // Rats that stay up well past the two strikes.
+  std::vector<int> holes;
+  const std::vector<uint32_t> frames = c.sameHole ? std::vector<uint32_t>{4} : std::vector<uint32_t>{2, 3};
+  const size_t wanted = c.sameHole ? 1 : 2;
+  ASSERT_TRUE(g.runUntil([&] {
+    holes.clear();
+    for (int i = 0; i < WhackRatView::HOLES; ++i) {
+      const auto& h = g.game().holes()[static_cast<size_t>(i)];
+      if (h.status != WhackRatView::ACTIVE || g.game().holeLabel(i) != "" || h.downAt < g.runtime.now() + 800) continue;
+      if (std::find(frames.begin(), frames.end(), h.clip->currentFrame()) != frames.end()) holes.push_back(i);
+    }
+    return holes.size() >= wanted;
+  }, 30000)) << "the rats never came up together";
+  const int first = holes[0], second = c.sameHole ? holes[0] : holes[1];
+  const uint32_t scoreBefore = g.game().score();
+  g.clearRecords();
+  g.tapHole(first);
+  g.runtime.advance(c.gapMs);
+  g.tapHole(second);
+  g.runtime.advance(400);
+  EXPECT_EQ(g.game().holeLabel(first), "WHACK");
+  EXPECT_EQ(g.game().holeLabel(second), "WHACK");
+  EXPECT_EQ(g.game().score(), scoreBefore + (c.sameHole ? 1u : 2u));
+  EXPECT_EQ(g.countPlays(SoundTypes::WR_HIT), 2u) << "one thud a strike";
+  // The hammer ends where the second tap sent it and goes home from there.
+  g.runtime.advance(450);
+  EXPECT_DOUBLE_EQ(g.game().hammer()->y, WhackRatView::HAMMER_REST_Y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Taps, QuickTapTable,
+                         ::testing::Values(QuickTaps{"TwoRatsInOneTurn", 0, false},
+                                           QuickTaps{"TwoRats50ms", 50, false},
+                                           QuickTaps{"TwoRats100ms", 100, false},
+                                           QuickTaps{"TwoRats150ms", 150, false},
+                                           QuickTaps{"TwoRats250ms", 250, false},
+                                           QuickTaps{"HatRatTwice50ms", 50, true}),
+                         [](const ::testing::TestParamInfo<QuickTaps>& p) { return std::string(p.param.name); });
+
 // ---------------------------------------------------------------------------------------------
 // The end of a round
 // ---------------------------------------------------------------------------------------------
@@ -228,11 +280,13 @@ TEST(WhackRatView, TimeUpEndsTheRoundWithTheClockAtZeroAndTicksInTheLastFiveSeco
   const uint64_t start = game.startTime();
   g.clearRecords();
   std::string lastShown;
+  std::vector<std::string> shown;   // each text the clock showed, once, in order
   int64_t lastLeft = 0;
   uint32_t firstTickFrameLeft = 0;
   bool ratsUpInRange = true;
   while (inPhase(g, Phase::Playing)) {
     lastShown = game.text("timeLeft");
+    if (shown.empty() || shown.back() != lastShown) shown.push_back(lastShown);
     lastLeft = game.timeLeftMs();
     int active = 0;
     for (const auto& h : game.holes()) active += h.status == WhackRatView::ACTIVE;
@@ -242,11 +296,17 @@ TEST(WhackRatView, TimeUpEndsTheRoundWithTheClockAtZeroAndTicksInTheLastFiveSeco
       firstTickFrameLeft = static_cast<uint32_t>(start + WhackRatView::GAME_MS - g.playsOf(SoundTypes::WR_TICK)[0]);
   }
   EXPECT_TRUE(ratsUpInRange);
-  // The last shown time before the end was a real, small value; then straight to 00:00.
+  // The last shown time before the end was a real, small value, shown as the last second; then
+  // straight to 0:00.
   EXPECT_GE(lastLeft, -17);
   EXPECT_LE(lastLeft, 17);
-  EXPECT_LE(lastShown, "00:17");
-  EXPECT_EQ(game.text("timeLeft"), "00:00");
+  EXPECT_EQ(lastShown, lastLeft > 0 ? "0:01" : "0:00");
+  EXPECT_EQ(game.text("timeLeft"), "0:00");
+  // Minutes and whole seconds, counting down one second at a time: 0:45, 0:44 ... 0:01.
+  std::vector<std::string> countdown;
+  for (int s = 45; s >= 1; --s) countdown.push_back((s < 10 ? "0:0" : "0:") + std::to_string(s));
+  if (shown.back() == "0:00") shown.pop_back();   // a frame that fell on the round's very end
+  EXPECT_EQ(shown, countdown);
   EXPECT_GT(g.runtime.now() - start, static_cast<uint64_t>(WhackRatView::GAME_MS));
   EXPECT_LE(g.runtime.now() - start, static_cast<uint64_t>(WhackRatView::GAME_MS) + 17);
   // The ticking starts on the first frame with less than 5 s left.
@@ -295,7 +355,7 @@ TEST(WhackRatView, HittingTheRobotEndsTheRoundAtOnceWithTheScoreReached) {
   EXPECT_EQ(game.phase(), Phase::GameOver);
   EXPECT_EQ(game.score(), knocked);
   EXPECT_EQ(static_cast<rt::Clip*>(g.find("scoreTitle_mc"))->currentFrame(), 2u);
-  EXPECT_NE(game.text("timeLeft"), "00:00");
+  EXPECT_NE(game.text("timeLeft"), "0:00");
   EXPECT_EQ(g.countPlays(SoundTypes::OOOOPS), 1u);
   EXPECT_EQ(game.holeLabel(robot), "WHACK");
   // A new best: saved at once and celebrated 0.5 s later.

@@ -1,5 +1,6 @@
 #include "app/AppRootContainer.hpp"
 
+#include "app/model/AppSettings.hpp"
 #include <string_view>
 
 #include "app/controller/GardenCover.hpp"
@@ -40,6 +41,12 @@ AppRootContainer::AppRootContainer() : device(DeviceSettings::getInstance()) {
   if (AndroidSettings::getInstance().isAndroid) {
     AndroidTuner::getInstance().init();
     AndroidTuner::getInstance().initialiseAudioSession();
+    // The app's own reasons to keep the microphone shut, asked by the engine at every detection step.
+    AndroidTuner::getInstance().setMicPolicy([]() -> const char* {
+      if (!AppSettings::getInstance().isListeningBegun) return "greeting";
+      if (GardenCover::getInstance().isDialogUp()) return "dialog";
+      return nullptr;
+    });
   } else {
     ANEVocalise::instance().init();
     ANEVocalise::instance().initialiseAudioSession();
@@ -65,7 +72,6 @@ AppRootContainer::AppRootContainer() : device(DeviceSettings::getInstance()) {
   ViewManager::addView(ViewTypes::WHACK_RAT, base, std::make_shared<WhackRatView>(), true);
   ViewManager::getViewAs<MainStageView>(ViewTypes::STAGE)->workOutIndex();
   // The garden stays quiet under the gate and the rating dialog.
-  GardenCover::getInstance().watch();
 
   // d. The version text, prepared but never placed.
   _version = std::make_shared<rt::TextField>();

@@ -83,7 +83,7 @@ void Main::onActivate() {
   const MicOnLeaving was = _micOnLeaving;
   auto resume = [&was](auto& voice) {
     voice.initialiseAudioSession();
-    if (!was.muted) voice.unMuteMicrophone();
+    if (!was.muted) voice.unMuteMicrophone("background");
     if (was.liveListening) voice.beginLiveRecord();
   };
   if (AndroidSettings::getInstance().isAndroid) {
@@ -106,11 +106,11 @@ void Main::onDeactivate() {
   // under way plays on. What the microphone was doing is kept for the return.
   auto leave = [this](auto& voice) {
     // The other platform's stand-in keeps no microphone state: it resumes as it always did.
-    if constexpr (requires { voice.isLiveRecording(); voice.isMicMuted(); }) {
+    if constexpr (requires { voice.isLiveRecording(); voice.isMuteRequested(); }) {
       _micOnLeaving.liveListening = voice.isLiveRecording();
-      _micOnLeaving.muted = voice.isMicMuted();
+      _micOnLeaving.muted = voice.isMuteRequested();
     }
-    voice.muteMicrophone();
+    voice.muteMicrophone("background");
     voice.endLiveRecord();
   };
   if (AndroidSettings::getInstance().isAndroid)

@@ -58,11 +58,16 @@ nlohmann::json sessionDump() {
     if (SoundManager::isSoundPlaying(reg.key)) playing.push_back(reg.key);
   j["playing"] = playing;
   const AndroidTuner& voice = AndroidTuner::getInstance();
+  const MicGate gate = voice.micGate();
   j["voice"] = {{"liveListening", voice.isLiveRecording()},
                 {"micMuted", voice.isMicMuted()},
                 {"isRecording", voice.isRecording()},
                 {"isPlaying", voice.isPlaying()},
-                {"isSoundboardAvailable", voice.isSoundboardAvailable()}};
+                {"isSoundboardAvailable", voice.isSoundboardAvailable()},
+                {"state", voiceStateName(voice.state())},
+                {"micOpen", gate.open},
+                {"micReason", gate.reason},
+                {"micMutedBy", gate.open ? "" : voice.mutedBy()}};
   // The robot: its current animation and the clip it shows (null before the stage exists).
   nlohmann::json robot = nullptr;
   if (auto stage = ViewManager::getViewAs<MainStageView>(ViewTypes::STAGE); stage && stage->robot()) {

@@ -115,7 +115,7 @@ TEST_F(SoundboardSession, ARecordingSurvivesARestartIsHeardAndIsDeleted) {
   EXPECT_EQ(*file.recordedTime, 3000);
   ASSERT_FALSE(file.recording.empty());
   EXPECT_EQ(file.recording.size() * 4, stored["save"]["recordedSoundBytes"].get<size_t>());
-  EXPECT_NEAR(static_cast<double>(file.recording.size()), 2500 * 44.1, 4096 + 441);
+  EXPECT_NEAR(static_cast<double>(file.recording.size()), 3000 * 44.1, 4096 + 441);
 
   run("second", "screen 540 960\nseed 5\n" + storage + "start\nwait 10500\ntapname interactionPanel_mc\nwait 2600\n" +
                     "dump reopened\ntapname record_btn\nwait 3200\ndump played\ntapname delete_btn\ndump deleted\n");

@@ -68,8 +68,9 @@ TEST(Soundboard, ARecordingStopsByTapOrAtTheLimitAndIsStored) {
     ASSERT_TRUE(s.voice().isSoundboardAvailable());
     const size_t floats = s.save().recordingSamples().size();
     EXPECT_EQ(floats % 4096, 0u);
-    // The engine begins to capture 500 ms after the press.
-    EXPECT_NEAR(static_cast<double>(floats), (recorded - 500) * 44.1, 4096 + 441);
+    // The engine captures from the press on: the recording holds the recorded time, rounded up
+    // to whole blocks.
+    EXPECT_NEAR(static_cast<double>(floats), recorded * 44.1, 4096 + 441);
     EXPECT_EQ(s.board().artwork()->find<rt::Clip>("record_btn")->currentFrame(), 3u);
     EXPECT_NE(s.control("delete_btn"), nullptr);
     s.runtime.advance(500);
@@ -327,7 +328,7 @@ TEST(Soundboard, StrayWordsWhenTheButtonIsTappedAreNeitherKeptNorPlayed) {
       EXPECT_EQ(s.recordState(), S::BLANK_RECORDING);
       EXPECT_FALSE(s.save().recordedSoundByteArray.has_value());
       ASSERT_TRUE(s.recordFor(2000));   // the child's real recording is the one kept
-      EXPECT_NEAR(static_cast<double>(s.save().recordingSamples().size()), 1500 * 44.1, 4096 + 441);
+      EXPECT_NEAR(static_cast<double>(s.save().recordingSamples().size()), 2000 * 44.1, 4096 + 441);
       EXPECT_EQ(s.save().recordedTime, 2000u);
     }
   }
@@ -351,7 +352,7 @@ TEST(Soundboard, ALongRecordingClosedWhileConvertingIsStoredNotReplayed) {
       4000));
   EXPECT_TRUE(listeningWhileConverting) << "the case of the fault: listening is back before the conversion ends";
   EXPECT_FALSE(replayed);
-  EXPECT_NEAR(static_cast<double>(s.save().recordingSamples().size()), 8500 * 44.1, 4096 + 441);
+  EXPECT_NEAR(static_cast<double>(s.save().recordingSamples().size()), 9000 * 44.1, 4096 + 441);
   s.runtime.advance(3000);
   EXPECT_FALSE(s.voice().isReplaying());
   EXPECT_TRUE(s.settle()) << "the robot is back to ready in the garden";
@@ -419,13 +420,6 @@ TEST(Soundboard, ARecordedTimeOfZeroOrARecordingMissingOnEitherSideIsNoRecording
          s.press("record_btn");
          s.runtime.advanceFrames(2);
        }},
-      {"stopped before the engine began to capture",
-       [](SoundboardScene& s) {
-         s.press("record_btn");
-         s.runtime.advance(200);
-         s.press("record_btn");
-         s.runtime.advanceFrames(2);
-       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -439,7 +433,7 @@ TEST(Soundboard, ARecordedTimeOfZeroOrARecordingMissingOnEitherSideIsNoRecording
     // The next recording is the one kept and played, with its own length.
     ASSERT_TRUE(s.recordFor(1800));
     EXPECT_EQ(s.save().recordedTime, 1800u);
-    EXPECT_NEAR(static_cast<double>(s.save().recordingSamples().size()), 1300 * 44.1, 4096 + 441);
+    EXPECT_NEAR(static_cast<double>(s.save().recordingSamples().size()), 1800 * 44.1, 4096 + 441);
     ASSERT_TRUE(s.press("record_btn"));
     EXPECT_EQ(s.recordState(), S::PLAYING);
   }

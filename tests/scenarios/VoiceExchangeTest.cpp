@@ -168,4 +168,23 @@ TEST_F(VoiceExchange, TheRobotListensTalksBackAndPlaysOnAfterwards) {
   EXPECT_EQ(ambienceUpdates, 2);
 }
 
+// Whatever sound arrives during the intro and the greeting, nothing is recorded before listening
+// begins: bursts of loud sound 300 ms long, 100 ms apart, from the start until after it has begun.
+TEST_F(VoiceExchange, NothingIsRecordedBeforeListeningBegins) {
+  for (const uint64_t seed : {7u, 8u}) {
+    SCOPED_TRACE(seed);
+    std::string script = "screen 540 960\nseed " + std::to_string(seed) + "\nstart\n";
+    for (int t = 0; t < 14000; t += 400) script += "level 60 300\nwait 400\n";
+    script += "wait 12000\ndump end\n";
+    const fs::path dir = out / ("greeting-" + std::to_string(seed));
+    std::string runError;
+    ASSERT_EQ(testing_support::runSession(dir, script, gadgelApp, &runError), 0) << runError;
+    const long long opens = logTime(dir / "log.txt", "AndroidTuner: the microphone opens");
+    const long long recorded = logTime(dir / "log.txt", "AndroidTuner: recording started");
+    ASSERT_GE(opens, 6000) << "listening begins 4800 ms after the greeting wave";
+    ASSERT_GE(recorded, 0) << "a burst after listening began is heard";
+    EXPECT_GE(recorded, opens) << "a recording started during the intro or the greeting";
+  }
+}
+
 }   // namespace

@@ -1,13 +1,8 @@
 #include "app/controller/GardenCover.hpp"
 
-#include "app/controller/SoundAnimationController.hpp"
-#include "app/controller/StateController.hpp"
-#include "app/controller/VoiceEngine.hpp"
 #include "app/model/ViewTypes.hpp"
-#include "app/view/HUDView.hpp"
 #include "lib/display/view/ViewManager.hpp"
 #include "runtime/core/PerRun.hpp"
-#include "runtime/core/Runtime.hpp"
 #include "runtime/services/RatePrompt.hpp"
 
 namespace {
@@ -17,20 +12,9 @@ bool hasArtwork(const char* key) {
   return v && v->hasArtwork();
 }
 
-// The other platform's voice stand-in has no microphone to report on: it counts as muted.
-bool micMuted() {
-  return AndroidSettings::getInstance().isAndroid ? AndroidTuner::getInstance().isMicMuted() : true;
-}
-
 }   // namespace
 
 GardenCover& GardenCover::getInstance() { return rt::perRun<GardenCover>(); }
-
-void GardenCover::watch() {
-  if (_listener) return;
-  _listener = rt::Runtime::get().addFrameListener([this] { check(); });
-}
-
 bool GardenCover::isDialogUp() const {
   return rt::RatePrompt::get().isShowing() || hasArtwork(ViewTypes::PARENTAL_GATE);
 }
@@ -41,21 +25,4 @@ bool GardenCover::isCovered() const {
                           ViewTypes::SHAREAPP, ViewTypes::CREDITS, ViewTypes::NO_MIC})
     if (hasArtwork(key)) return true;
   return false;
-}
-
-void GardenCover::check() {
-  if (isDialogUp()) {
-    if (!micMuted()) {
-      withVoiceEngine([](auto& e) { e.muteMicrophone(); });
-      _mutedByCover = true;
-    }
-    return;
-  }
-  if (!_mutedByCover) return;
-  _mutedByCover = false;
-  auto hud = ViewManager::getViewAs<HUDView>(ViewTypes::HUD);
-  const bool gardenListens = hud && hud->isEnabled() &&
-                             StateController::getInstance().currentState == StateController::STATE_READY &&
-                             !SoundAnimationController::getInstance().isSoundsPlaying;
-  if (gardenListens && micMuted()) withVoiceEngine([](auto& e) { e.unMuteMicrophone(); });
 }

@@ -12,7 +12,7 @@ void SoundAnimationController::playSoundMuteRecord(const std::string& key) {
   _keys.push_back(key);
   _unmuteCount = 0;
   if (_frameListener == 0) _frameListener = rt::Runtime::get().addFrameListener([this] { frameStep(); });
-  withVoiceEngine([](auto& engine) { engine.muteMicrophone(); });
+  withVoiceEngine([](auto& engine) { engine.muteMicrophone("sound"); });
   SoundManager::play(key);
 }
 
@@ -28,7 +28,7 @@ void SoundAnimationController::frameStep() {
   isSoundsPlaying = false;
   ++_unmuteCount;
   if (_unmuteCount > UNMUTE_AFTER_FRAMES) {
-    withVoiceEngine([](auto& engine) { engine.unMuteMicrophone(); });
+    withVoiceEngine([](auto& engine) { engine.unMuteMicrophone("sound"); });
     rt::Runtime::get().removeFrameListener(_frameListener);
     _frameListener = 0;
   }

@@ -2,6 +2,9 @@
 //
 // isPoweredDown is true while the robot is paused (powered down, or a screen or the game has
 // taken over): the robot's whole frame step is skipped. It starts false in every run.
+// isListeningBegun turns true when the robot's greeting hands over to listening (4800 ms after
+// its first wave, or when the greeting is over); until then the microphone stays shut, whatever
+// else opens it, so nothing of the intro or the greeting is ever recorded.
 //
 //   AppSettings::getInstance().isPoweredDown = true;
 #pragma once
@@ -19,6 +22,7 @@ class AppSettings {
   AppSettings& operator=(const AppSettings&) = delete;
 
   bool isPoweredDown = false;
+  bool isListeningBegun = false;
 
  private:
   friend struct rt::PerRunAccess;   // one per run: rt::perRun

@@ -139,7 +139,7 @@ void HUDView::fadeTo(double target) {
 void HUDView::disableHUD() {
   rt::log("HUD: disableHUD");
   // 1. The microphone.
-  withVoiceEngine([](auto& e) { e.muteMicrophone(); });
+  withVoiceEngine([](auto& e) { e.muteMicrophone("hud"); });
   // 2. No taps on the artwork or any of its children.
   if (_artwork) {
     _artwork->mouseEnabled = false;
@@ -159,7 +159,7 @@ void HUDView::enableHUD() {
   if (robotVoiceUnderWay())
     rt::log("HUD: the robot's own voice is under way; the microphone stays muted until it ends");
   else
-    withVoiceEngine([](auto& e) { e.unMuteMicrophone(); });
+    withVoiceEngine([](auto& e) { e.unMuteMicrophone("hud"); });
   // 3. Taps again.
   if (_artwork) {
     _artwork->mouseEnabled = true;

@@ -1,5 +1,6 @@
 #include "app/view/MainStageView.hpp"
 
+#include "app/model/AppSettings.hpp"
 #include <algorithm>
 
 #include "app/controller/EventController.hpp"
@@ -37,7 +38,7 @@ void MainStageView::bringRobotBack() {
   withVoiceEngine([](auto& e) {
     e.initialiseAudioSession();
     e.beginLiveRecord();
-    e.muteMicrophone();
+    e.muteMicrophone("stage");
   });
 }
 
@@ -75,6 +76,7 @@ void MainStageView::startSequenceOverHandler() {
   if (auto h = ViewManager::getView(ViewTypes::HUD)) h->transitionIn();
   withVoiceEngine([](auto& e) { e.init(); });
   withVoiceEngine([](auto& e) { e.initialiseAudioSession(); });
+  AppSettings::getInstance().isListeningBegun = true;
   withVoiceEngine([](auto& e) { e.beginLiveRecord(); });
-  withVoiceEngine([](auto& e) { e.unMuteMicrophone(); });
+  withVoiceEngine([](auto& e) { e.unMuteMicrophone("stage"); });
 }

@@ -130,8 +130,8 @@ void ParentalGateView::transitionIn() {
   View::transitionIn();
   if (auto black = _graphics->getChildByName("black_mc")) fade(black, 1, 0);
   slidePanelIn();
-  // Nothing of the garden listens while the gate is up.
-  GardenCover::getInstance().check();
+  // Nothing of the garden listens while the gate is up: the voice engine's microphone gate asks
+  // GardenCover::isDialogUp before every detection step.
 }
 
 void ParentalGateView::transitionOut() {

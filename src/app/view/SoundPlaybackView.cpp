@@ -391,7 +391,7 @@ void SoundPlaybackView::handleRecordPlayButton() {
     startFrameStep();
     withVoiceEngine([](auto& e) {
       e.initialiseAudioSession();
-      e.unMuteMicrophone();
+      e.unMuteMicrophone("soundboard");
       e.beginSoundboardRecord();
     });
     trackUserSound("Record");
@@ -413,10 +413,13 @@ void SoundPlaybackView::handleRecordPlayButton() {
 
 void SoundPlaybackView::stopRecording() {
   if (_overlay) _overlay->visible = true;
-  if (AndroidSettings::getInstance().isAndroid) withVoiceEngine([](auto& e) { e.muteMicrophone(); });
+  if (AndroidSettings::getInstance().isAndroid) withVoiceEngine([](auto& e) { e.muteMicrophone("soundboard"); });
   _recordState = SOUND_AVAILABLE;
   withVoiceEngine([](auto& e) { e.endSoundboardRecord(); });
-  _recordedTime = now() - _recordStart;
+  // The length the engine kept (the capture starts with the press), so the bar and the play
+  // time match what is heard; the clock's count where the engine keeps none of its own.
+  const uint32_t kept = withVoiceEngine([](auto& e) { return e.soundboardRecordedMs(); });
+  _recordedTime = kept > 0 ? kept : now() - _recordStart;
   saveRecordedTime();
   animateToFullBar();
   applyState();

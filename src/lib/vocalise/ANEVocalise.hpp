@@ -11,6 +11,7 @@
 //   if (AndroidSettings::getInstance().isAndroid) AndroidTuner::getInstance().muteMicrophone();
 //   else ANEVocalise::instance().muteMicrophone();
 #pragma once
+#include <cstdint>
 
 class ANEVocalise {
  public:
@@ -32,13 +33,14 @@ class ANEVocalise {
   void deleteSoundboardFile() {}
   void stopPlayback() {}
   void askForMicrophonePermission() {}
-  void muteMicrophone() {}
-  void unMuteMicrophone() {}
+  void muteMicrophone(const char* /*by*/ = "") {}
+  void unMuteMicrophone(const char* /*by*/ = "") {}
 
   bool isPlaying() const { return false; }
   bool isRecording() const { return false; }
   bool isSoundboardAvailable() const { return false; }
   bool isSoundboardConverting() const { return false; }
+  uint32_t soundboardRecordedMs() const { return 0; }
   double getSoundboardDuration() const { return -1.0; }
   bool isMicrophoneAvailable() const { return true; }
 

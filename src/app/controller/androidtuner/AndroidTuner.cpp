@@ -21,6 +21,75 @@ struct AndroidTuner::Replay {
   bool playing() const { return ours() && rt::Runtime::get().audio().isPlaying(channel); }
 };
 
+// ---- the state
+
+const char* voiceStateName(VoiceState state) {
+  switch (state) {
+    case VoiceState::Idle: return "idle";
+    case VoiceState::Recording: return "recording";
+    case VoiceState::Converting: return "converting";
+    case VoiceState::SoundboardRecording: return "soundboard_recording";
+    case VoiceState::SoundboardConverting: return "soundboard_converting";
+    case VoiceState::Replaying: return "replaying";
+    case VoiceState::ReplayTail: return "replay_tail";
+  }
+  return "idle";
+}
+
+void AndroidTuner::setState(VoiceState state) {
+  if (state == _state) return;
+  rt::log("AndroidTuner: %s -> %s", voiceStateName(_state), voiceStateName(state));
+  _state = state;
+  applyMicGate();
+}
+
+bool AndroidTuner::isPlaying() const {
+  return _state == VoiceState::Converting || _state == VoiceState::SoundboardConverting ||
+         _state == VoiceState::Replaying || _state == VoiceState::ReplayTail;
+}
+
+// ---- the microphone's gate
+
+MicGate AndroidTuner::micGate() const {
+  // A recording under way is the microphone's own business: detection goes on for it (the
+  // silence that ends it) unless a caller's mute holds, as before.
+  if (!_isLiveRecording) return {false, "listening_off"};
+  if (_policy) {
+    if (const char* reason = _policy()) return {false, reason};
+  }
+  switch (_state) {
+    case VoiceState::Converting:
+    case VoiceState::Replaying:
+    case VoiceState::ReplayTail: return {false, "replay"};
+    case VoiceState::SoundboardRecording:
+    case VoiceState::SoundboardConverting: return {false, "soundboard"};
+    case VoiceState::Idle:
+    case VoiceState::Recording: break;
+  }
+  if (_muteRequested) return {false, "muted", _mutedBy};
+  return {true, "open"};
+}
+
+bool AndroidTuner::isMicMuted() const {
+  const MicGate gate = micGate();
+  if (gate.open) return false;
+  if (_isLiveRecording) return true;
+  // Listening off: muted as the callers left it (detection does not run either way).
+  return _muteRequested;
+}
+
+void AndroidTuner::applyMicGate() {
+  if (!_mic) return;
+  const MicGate gate = micGate();
+  if (_mic->isMuted == !gate.open) return;
+  _mic->isMuted = !gate.open;
+  // Every change is logged with its reason, so a session shows why the microphone was open.
+  if (gate.open)
+    rt::log("AndroidTuner: the microphone opens");
+  else
+    rt::log("AndroidTuner: the microphone shuts (%s%s%s)", gate.reason, *gate.by ? " by " : "", gate.by);
+}
+
 // ---- the one engine
 
 AndroidTuner& AndroidTuner::getInstance() { return rt::perRun<AndroidTuner>(); }
@@ -31,10 +100,6 @@ AndroidTuner::AndroidTuner() {
   _mic->liveRecordStop.add([this] { onRecordingStop(); });
   _tuner = std::make_unique<Tuner>();
   _tuner->complete.add([this] { onConversionComplete(); });
-  _soundboardStartTimer.setListener([this] {
-    _soundboardPending = false;
-    _mic->recordStart(false);
-  });
   _tailTimer.setListener([this] {
     rt::log("AndroidTuner: playing ended");
     stopStep();
@@ -44,7 +109,6 @@ AndroidTuner::AndroidTuner() {
 
 AndroidTuner::~AndroidTuner() {
   unsubscribeFrames();
-  _soundboardStartTimer.stop();
   _tailTimer.stop();
 }
 
@@ -63,38 +127,51 @@ void AndroidTuner::initialiseAudioSession() {}
 void AndroidTuner::beginLiveRecord() {
   _isLiveRecording = true;
   subscribeFrames();
+  applyMicGate();
 }
 
 void AndroidTuner::endLiveRecord() {
   _isLiveRecording = false;
   unsubscribeFrames();
   discardLiveRecording();
+  applyMicGate();
 }
 
 void AndroidTuner::beginSoundboardRecord() {
-  // Listening ends as with endLiveRecord, detection included: otherwise, on a soundboard opened
-  // while listening was on, the child's first words would start a live recording in the 500 ms
-  // before the soundboard's own recording begins.
+  // Listening ends as with endLiveRecord, detection included: a child's words on the soundboard
+  // belong to its recording, not to a live exchange.
   endLiveRecord();
-  _soundboardPending = true;
-  _soundboardStartTimer.reset();
-  _soundboardStartTimer.start();
+  // A live exchange still under way is given up: its conversion would be dropped with listening
+  // off anyway, and an answer still sounding would be recorded into the child's own line.
+  if (_state == VoiceState::Converting) {
+    rt::log("AndroidTuner: the soundboard records; the live conversion under way is dropped");
+    _tuner->cancel();
+  } else if (_state == VoiceState::Replaying || _state == VoiceState::ReplayTail) {
+    rt::log("AndroidTuner: the soundboard records; the replay under way is stopped");
+    _replay->generation++;
+    _replay->stop();
+    _tailTimer.stop();
+  }
+  // The record press plays no click, so the capture starts with the press: the child's first
+  // word, spoken at the tap, is kept.
+  _soundboardRecordedMs = 0;
+  setState(VoiceState::SoundboardRecording);
+  _mic->recordStart(false);
+  if (!_mic->isRecording) {
+    rt::log("AndroidTuner: no microphone; the soundboard records nothing");
+    setState(VoiceState::Idle);
+  }
 }
 
-void AndroidTuner::endSoundboardRecord() {
-  if (_soundboardPending) {
-    // Stopped before the recording began: without this the recording would start afterwards
-    // and run, unseen, until its 10 s limit.
-    _soundboardPending = false;
-    _soundboardStartTimer.stop();
-    return;
-  }
-  _mic->recordStop();
-}
+void AndroidTuner::endSoundboardRecord() { _mic->recordStop(); }
 
 void AndroidTuner::playSoundboardFile() {
   const SaveFile& save = LocalStorage::getInstance().saveFile;
   if (!save.recordedSoundByteArray) return;
+  if (_state != VoiceState::Idle && _state != VoiceState::Replaying && _state != VoiceState::ReplayTail) {
+    rt::log("AndroidTuner: playSoundboardFile while %s; nothing is played", voiceStateName(_state));
+    return;
+  }
   _storedFloats = save.recordingSamples();
   _toPlay = &_storedFloats;
   startReplay();
@@ -116,11 +193,10 @@ void AndroidTuner::deleteSoundboardFile() {
   }
   _isSoundboardAvailable = false;
   _mic->deleteRecordData();
-  if (isSoundboardConverting()) {
+  if (_state == VoiceState::SoundboardConverting) {
     // The conversion under way would store what was just deleted: end it with nothing kept.
     _tuner->cancel();
-    _conversionIsSoundboard = false;
-    if (!isReplaying()) _isPlaying = false;
+    setState(VoiceState::Idle);
   }
   if (_toPlay == &_storedFloats) {
     _storedFloats.clear();
@@ -128,21 +204,33 @@ void AndroidTuner::deleteSoundboardFile() {
   }
 }
 
-void AndroidTuner::muteMicrophone() { _mic->isMuted = true; }
-void AndroidTuner::unMuteMicrophone() { _mic->isMuted = false; }
+void AndroidTuner::muteMicrophone(const char* by) {
+  _muteRequested = true;
+  _mutedBy = by;
+  applyMicGate();
+}
+
+void AndroidTuner::unMuteMicrophone(const char* /*by*/) {
+  _muteRequested = false;
+  _mutedBy = "open";
+  applyMicGate();
+}
 
 double AndroidTuner::micVolume() const { return _mic->recordLevel(); }
 
 bool AndroidTuner::isReplaying() const { return _replay && _replay->playing(); }
 
-bool AndroidTuner::isSoundboardConverting() const { return _conversionIsSoundboard && _tuner->running(); }
+bool AndroidTuner::isSoundboardConverting() const { return _state == VoiceState::SoundboardConverting; }
 
 // ---- detection and conversion
 
 void AndroidTuner::subscribeFrames() {
   if (_frameListener != 0) return;
   rt::Runtime& runtime = rt::Runtime::get();
-  _frameListener = runtime.addFrameListener([this] { _mic->detectLiveRecord(); });
+  _frameListener = runtime.addFrameListener([this] {
+    applyMicGate();   // the app's policy may have changed since the last frame
+    _mic->detectLiveRecord();
+  });
   _frameListenerRun = runtime.runId();
 }
 
@@ -161,44 +249,57 @@ void AndroidTuner::discardLiveRecording() {
   if (!_mic->isRecording || !_mic->recordingIsLive) return;
   rt::log("AndroidTuner: listening ended during a live recording; it is discarded");
   _mic->recordDiscard();
-  _isRecording = false;
+  if (_state == VoiceState::Recording) setState(VoiceState::Idle);
 }
 
 void AndroidTuner::onRecordingBegin() {
   rt::log("AndroidTuner: recording started");
-  _isRecording = true;
+  // Detection starts a recording only through an open gate, that is from Idle or Recording.
+  setState(VoiceState::Recording);
 }
 
 void AndroidTuner::onRecordingStop() {
   const bool soundboard = !_mic->recordingIsLive;
-  _isRecording = false;
-  if (!soundboard && isSoundboardConverting()) {
-    // The child's soundboard recording is being converted: it is not given up for a live one.
-    rt::log("AndroidTuner: live recording stopped during a soundboard conversion; it is dropped");
+  // Every stop leaves the microphone muted until a caller opens it again (the robot once the
+  // replay is over, the soundboard's next record press).
+  _muteRequested = true;
+  _mutedBy = "recording_ended";
+  if (soundboard != (_state == VoiceState::SoundboardRecording)) {
+    rt::log("AndroidTuner: a %s recording stopped while %s; it is dropped", soundboard ? "soundboard" : "live",
+            voiceStateName(_state));
     return;
+  }
+  if (soundboard) {
+    _soundboardRecordedMs =
+        static_cast<uint32_t>(static_cast<uint64_t>(_mic->liveData.size()) * 1000 / Mic::CAPTURE_RATE);
+    if (_mic->liveData.empty()) {
+      // Stopped in the very moment it began: there is nothing of the child's to keep.
+      rt::log("AndroidTuner: the soundboard recording holds no sound; nothing is stored");
+      setState(VoiceState::Idle);
+      return;
+    }
   }
   rt::log("AndroidTuner: recording stopped with %zu samples; converting (%s)", _mic->liveData.size(),
           soundboard ? "soundboard" : "live");
-  _isPlaying = true;
-  _conversionIsSoundboard = soundboard;
+  setState(soundboard ? VoiceState::SoundboardConverting : VoiceState::Converting);
   _tuner->TuneByteArray(_mic->liveData, _settings);
 }
 
 void AndroidTuner::onConversionComplete() {
   // Where the recording came from decides its fate, not whether listening is on right now: a
   // soundboard recording is never replayed as a live answer, and a live one is never kept.
-  if (!_conversionIsSoundboard) {
+  if (_state == VoiceState::Converting) {
     if (_isLiveRecording) {
       _liveCopy = _tuner->tunedBytes;
       _toPlay = &_liveCopy;
       startReplay();
     } else {
       rt::log("AndroidTuner: listening ended during a live conversion; it is dropped");
-      if (!isReplaying()) _isPlaying = false;
+      setState(VoiceState::Idle);
     }
     return;
   }
-  _conversionIsSoundboard = false;
+  if (_state != VoiceState::SoundboardConverting) return;
   LocalStorage& storage = LocalStorage::getInstance();
   if (!storage.saveFile.recordedSoundByteArray) {
     storage.saveFile.setRecording(_tuner->tunedBytes);
@@ -208,15 +309,10 @@ void AndroidTuner::onConversionComplete() {
     rt::log("AndroidTuner: a soundboard recording is stored already; the new one is dropped");
   }
   _isSoundboardAvailable = true;
-  // A live answer still playing (the soundboard was opened while the robot spoke) plays on to its
-  // end from its own buffer: taking the buffer to play away from it would cut it off or go on
-  // with the stored recording from the answer's position. Its end clears isPlaying as usual.
-  const bool answerPlaying = isReplaying() && _toPlay != &_storedFloats;
   _storedFloats = storage.saveFile.recordingSamples();
-  if (answerPlaying) return;
-  if (_toPlay == &_storedFloats) _playPosition = 0;
+  _playPosition = 0;
   _toPlay = &_storedFloats;
-  _isPlaying = false;
+  setState(VoiceState::Idle);
 }
 
 // ---- replay
@@ -230,7 +326,7 @@ void AndroidTuner::startReplay() {
   _tailTimer.stop();
 
   _playPosition = 0;
-  _isPlaying = true;
+  setState(VoiceState::Replaying);
   _replayEverStarted = true;
   rt::log("AndroidTuner: replay of %zu frames started", _toPlay ? _toPlay->size() : 0);
   const uint64_t generation = _replay->generation;
@@ -261,11 +357,12 @@ size_t AndroidTuner::fillReplayBatch(float* frames, size_t capacity) {
 
 void AndroidTuner::onReplayEnded() {
   rt::log("AndroidTuner: replay ended");
+  setState(VoiceState::ReplayTail);
   _tailTimer.reset();
   _tailTimer.start();
 }
 
 void AndroidTuner::stopStep() {
-  _isPlaying = false;
-  _isRecording = false;
+  // The replay (or its tail) is over; a capture or conversion under way is not a replay and goes on.
+  if (_state == VoiceState::Replaying || _state == VoiceState::ReplayTail) setState(VoiceState::Idle);
 }

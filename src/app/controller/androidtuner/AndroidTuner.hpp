@@ -21,11 +21,21 @@
 //   voice.beginLiveRecord(); voice.unMuteMicrophone();     // listening from now on
 //   if (voice.isPlaying()) ...                             // polled by the robot every frame
 //
-// The engine's delayed steps (the 500 ms soundboard start and the 500 ms end of a replay) run
-// on timers of its own, so TimeOut::removeAll does not cancel them. A new run (a new
-// rt::Runtime) makes a fresh engine, which reads the stored recording again.
+// What the engine is doing is one VoiceState, changed only through setState (logged), from
+// which isRecording and isPlaying are read. Whether the microphone is open is decided in one
+// place, micGate(): shut while live listening is off, while the app's policy keeps it shut (the
+// greeting before listening begins, a dialog over the garden: setMicPolicy), while a recording
+// is converted or replayed (the robot must not hear itself), and while the last caller's
+// muteMicrophone holds; otherwise open. The gate is applied to the Mic before every detection
+// step, so nothing else can leave the microphone open. Session dumps show the state and the
+// gate's reason.
+//
+// The engine's delayed step (the 500 ms end of a replay) runs on a timer of its own, so
+// TimeOut::removeAll does not cancel it. A new run (a new rt::Runtime) makes a fresh engine,
+// which reads the stored recording again.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -38,9 +48,37 @@ namespace rt {
 struct PerRunAccess;
 }
 
+// What the voice engine is doing. Transitions (setState):
+//   Idle -> Recording             detection heard speech (live listening on, microphone open)
+//   Recording -> Converting       silence or the 10 s limit ended it
+//   Recording -> Idle             listening was turned off: the live recording is discarded
+//   any -> SoundboardRecording    beginSoundboardRecord (a live exchange under way is given up)
+//   SoundboardRecording -> SoundboardConverting   endSoundboardRecord or the 10 s limit
+//   Converting -> Replaying       converted with listening on; -> Idle with listening off (dropped)
+//   SoundboardConverting -> Idle  stored (or dropped when one is stored already); delete cancels it
+//   Idle/Replaying/ReplayTail -> Replaying        playSoundboardFile
+//   Replaying -> ReplayTail       the replay's last frame has been played
+//   ReplayTail -> Idle            500 ms later; Replaying/ReplayTail -> Idle at stopPlayback
+enum class VoiceState { Idle, Recording, Converting, SoundboardRecording, SoundboardConverting, Replaying, ReplayTail };
+const char* voiceStateName(VoiceState state);
+
+// Whether the microphone is open, and why not.
+struct MicGate {
+  bool open = false;
+  // "open", or what keeps it shut: "listening_off", one of the app's policy reasons ("greeting",
+  // "dialog"), "replay" (a recording is converted or replayed), "soundboard" (one is being
+  // recorded or converted), "muted" (a caller's muteMicrophone holds; `by` names the caller).
+  const char* reason = "";
+  const char* by = "";
+};
+
 class AndroidTuner {
  public:
-  static constexpr uint32_t SOUNDBOARD_START_DELAY = 500;   // ms from beginSoundboardRecord to the recording
+  // The app's own reasons to keep the microphone shut, asked at every detection step: null
+  // lets it open, anything else names the reason (for instance "greeting").
+  using MicPolicy = std::function<const char*()>;
+
+  static constexpr uint32_t SOUNDBOARD_START_DELAY = 0;     // ms from beginSoundboardRecord to the recording
   static constexpr uint32_t PLAYBACK_TAIL = 500;            // ms from the replay's end to isPlaying false
   static constexpr uint32_t REPLAY_BATCH_FRAMES = 2048;     // most frames handed over per sample request
   static constexpr uint32_t REPLAY_RATE = 44100;            // frames a second of the replay
@@ -56,16 +94,17 @@ class AndroidTuner {
   void initialiseAudioSession();   // nothing to do on this platform
   void beginLiveRecord();          // live listening on: one detection step per frame
   void endLiveRecord();            // live listening off; a live recording under way is discarded
-  void beginSoundboardRecord();    // endLiveRecord, then a soundboard recording starts 500 ms later
+  void beginSoundboardRecord();    // endLiveRecord, then a soundboard recording starts at once
   void endSoundboardRecord();      // stops the recording, which is then converted
   void playSoundboardFile();       // replays the stored soundboard recording, if there is one
   void stopPlayback();             // stops a replay at once and clears isPlaying and isRecording
   void deleteSoundboardFile();     // removes the stored recording (the caller writes the file)
-  void muteMicrophone();           // no new live recording starts; silence ends none
-  void unMuteMicrophone();
+  // No new live recording starts and silence ends none; `by` names the caller for the dump.
+  void muteMicrophone(const char* by = "caller");
+  void unMuteMicrophone(const char* by = "caller");
 
-  bool isPlaying() const { return _isPlaying; }
-  bool isRecording() const { return _isRecording; }
+  bool isPlaying() const;
+  bool isRecording() const { return _state == VoiceState::Recording; }
   bool isSoundboardAvailable() const { return _isSoundboardAvailable; }
   double getSoundboardDuration() const { return _soundboardDuration; }   // always -1 here
   // A soundboard recording has been stopped and is still being converted (the soundboard keeps
@@ -76,9 +115,20 @@ class AndroidTuner {
   // The eighteen settings that init writes (the converter uses them without an engine).
   static TunerSettings defaultSettings();
 
+  // ---- the microphone's gate
+  void setMicPolicy(MicPolicy policy) { _policy = std::move(policy); }
+  MicGate micGate() const;   // open or shut now, and why
+  // Shut for any reason but live listening being off (listening is reported on its own).
+  bool isMicMuted() const;
+  // What the callers last asked for (muteMicrophone / unMuteMicrophone), whatever else holds it.
+  bool isMuteRequested() const { return _muteRequested; }
+  const char* mutedBy() const { return _muteRequested ? _mutedBy : ""; }   // who asked for that mute
+  // Milliseconds of sound the last soundboard recording holds (0 before any).
+  uint32_t soundboardRecordedMs() const { return _soundboardRecordedMs; }
+
   // ---- for session dumps and tests
+  VoiceState state() const { return _state; }
   bool isLiveRecording() const { return _isLiveRecording; }
-  bool isMicMuted() const { return _mic->isMuted; }
   bool isConverting() const { return _tuner->running(); }
   bool isReplaying() const;   // a generated replay sound is still sounding
   const TunerSettings& settings() const { return _settings; }
@@ -95,6 +145,8 @@ class AndroidTuner {
   AndroidTuner();
   struct Replay;
 
+  void setState(VoiceState state);
+  void applyMicGate();   // hands the gate's decision to the Mic
   void discardLiveRecording();
   void onRecordingBegin();
   void onRecordingStop();
@@ -106,9 +158,12 @@ class AndroidTuner {
   void unsubscribeFrames();
 
   TunerSettings _settings;
+  VoiceState _state = VoiceState::Idle;
   bool _isLiveRecording = false;
-  bool _isRecording = false;
-  bool _isPlaying = false;
+  bool _muteRequested = true;            // the microphone starts muted
+  const char* _mutedBy = "start";        // who asked for the mute in force
+  MicPolicy _policy;
+  uint32_t _soundboardRecordedMs = 0;
   bool _isSoundboardAvailable = false;
   double _soundboardDuration = -1.0;
   std::unique_ptr<Mic> _mic;
@@ -124,8 +179,5 @@ class AndroidTuner {
   std::unique_ptr<Replay> _replay;   // the replay under way or last started
   bool _replayEverStarted = false;
 
-  bool _soundboardPending = false;        // a soundboard start waits for its 500 ms
-  bool _conversionIsSoundboard = false;   // the conversion under way is of a soundboard recording
-  rt::RepeatingTimer _soundboardStartTimer{SOUNDBOARD_START_DELAY, 1};
   rt::RepeatingTimer _tailTimer{PLAYBACK_TAIL, 1};
 };

@@ -116,7 +116,7 @@ void GADGEL::changeState(uint32_t command) {
     case ENABLE_GADGEL:
       s.currentState = StateController::STATE_READY;
       if (!SoundAnimationController::getInstance().isSoundsPlaying)
-        withVoiceEngine([](auto& e) { e.unMuteMicrophone(); });
+        withVoiceEngine([](auto& e) { e.unMuteMicrophone("robot"); });
       break;
     case ANIMATE_GADGEL:
       s.currentState = StateController::STATE_ANIMATING;
@@ -234,8 +234,9 @@ void GADGEL::startGadgelRecord() {
     ANEVocalise::instance().askForMicrophonePermission();   // only the other platform asks
     TimeOut::add(MIC_CHECK_MS, [this] { checkMicPermission(); });
   }
+  AppSettings::getInstance().isListeningBegun = true;
   withVoiceEngine([](auto& e) { e.beginLiveRecord(); });
-  withVoiceEngine([](auto& e) { e.unMuteMicrophone(); });
+  withVoiceEngine([](auto& e) { e.unMuteMicrophone("robot"); });
 }
 
 void GADGEL::checkMicPermission() {
@@ -266,11 +267,11 @@ void GADGEL::childrenStop(uint32_t frame) {
 
 void GADGEL::powerDownGadgel(bool on) {
   if (on) {
-    withVoiceEngine([](auto& e) { e.muteMicrophone(); });
+    withVoiceEngine([](auto& e) { e.muteMicrophone("robot"); });
     TimeOut::add(SNORE_DELAY_MS, [] { SoundManager::play("sfx_snoring"); });
     changeState(DISABLE_GADGEL);
   } else {
-    withVoiceEngine([](auto& e) { e.unMuteMicrophone(); });
+    withVoiceEngine([](auto& e) { e.unMuteMicrophone("robot"); });
     SoundManager::stop("sfx_snoring");
     changeState(ENABLE_GADGEL);
   }
@@ -322,15 +323,15 @@ void GADGEL::enterFrameHandler() {
     changeState(RECORD_USER_AUDIO);
   } else if ((!recording || playing) && isState(StateController::STATE_RECORDING_USER_AUDIO)) {
     SoundManager::update("sfx_ambience", soundOptions({{"volume", AMBIENCE_VOLUME}}));
-    withVoiceEngine([](auto& e) { e.muteMicrophone(); });
+    withVoiceEngine([](auto& e) { e.muteMicrophone("robot"); });
     if (_activeClip) _activeClip->gotoAndPlay("endRecord");
     changeState(ANIMATE_GADGEL);
   }
   if (playing && !isState(StateController::STATE_PLAYING_USER_AUDIO)) {
-    withVoiceEngine([](auto& e) { e.muteMicrophone(); });
+    withVoiceEngine([](auto& e) { e.muteMicrophone("robot"); });
     changeState(PLAY_USER_AUDIO);
   } else if (!playing && isState(StateController::STATE_PLAYING_USER_AUDIO)) {
-    withVoiceEngine([](auto& e) { e.unMuteMicrophone(); });
+    withVoiceEngine([](auto& e) { e.unMuteMicrophone("robot"); });
     changeState(ENABLE_GADGEL);
   }
 }

@@ -272,9 +272,10 @@ TEST_F(SoundboardTest, AConversionIsStoredOnlyWhenNoneIsStored) {
   advanceUntil([&] { return !engine().isPlaying(); }, 3000);
   ASSERT_TRUE(save().recordedSoundByteArray.has_value());
   const std::vector<uint8_t> first = *save().recordedSoundByteArray;
-  // About 1000 ms of samples (the first 500 ms are the start delay), in whole blocks of floats.
+  // The 1500 ms from the press on, in whole blocks of floats.
   const size_t recorded = engine().mic().liveData.size();
-  EXPECT_NEAR(static_cast<double>(recorded), 44100.0, 1100.0);
+  EXPECT_NEAR(static_cast<double>(recorded), 1500 * 44.1, 1100.0);
+  EXPECT_EQ(engine().soundboardRecordedMs(), recorded * 1000 / 44100) << "the length kept";
   EXPECT_EQ(first.size(), Tuner::blocksFor(recorded) * 4096 * 4);
   EXPECT_TRUE(engine().isSoundboardAvailable());
   EXPECT_FALSE(engine().isReplaying()) << "a stored conversion is not played";
@@ -289,15 +290,24 @@ TEST_F(SoundboardTest, AConversionIsStoredOnlyWhenNoneIsStored) {
   EXPECT_EQ(*save().recordedSoundByteArray, first);
 }
 
-TEST_F(SoundboardTest, TheRecordingStartsFiveHundredMillisecondsAfterTheTapMutedOrNot) {
+TEST_F(SoundboardTest, TheRecordingStartsAtTheTapMutedOrNot) {
   engine().init();
   engine().muteMicrophone();
   engine().beginSoundboardRecord();
-  runtime.advance(499);
-  EXPECT_FALSE(engine().mic().isRecording);
-  runtime.advance(1);
-  EXPECT_TRUE(engine().mic().isRecording);
+  EXPECT_TRUE(engine().mic().isRecording) << "a word spoken at the tap is kept";
   EXPECT_FALSE(engine().isRecording());
+  EXPECT_EQ(engine().state(), VoiceState::SoundboardRecording);
+}
+
+TEST_F(SoundboardTest, AStopInTheMomentOfTheTapStoresNothing) {
+  engine().init();
+  engine().beginSoundboardRecord();
+  engine().endSoundboardRecord();
+  runtime.advance(11000);
+  EXPECT_FALSE(engine().mic().isRecording);
+  EXPECT_FALSE(engine().isPlaying());
+  EXPECT_FALSE(save().recordedSoundByteArray.has_value());
+  EXPECT_EQ(engine().state(), VoiceState::Idle);
 }
 
 TEST_F(SoundboardTest, TheRecordTapEndsListeningSoWordsBeforeTheStartAreNoLiveRecording) {
@@ -383,20 +393,18 @@ TEST_F(SoundboardTest, ClosingWhileRecordingStoresItEvenWhenListeningIsBackOn) {
   EXPECT_TRUE(engine().isSoundboardAvailable());
 }
 
-TEST_F(SoundboardTest, ALiveRecordingNeverReplacesASoundboardConversion) {
+TEST_F(SoundboardTest, ALiveRecordingNeverStartsDuringASoundboardConversion) {
   engine().init();
   record(8000);
   ASSERT_TRUE(engine().isSoundboardConverting());
-  // Listening is back and a live recording ends while the soundboard one is still converted.
+  // Listening is back and the child talks while the soundboard recording is still converted.
   engine().beginLiveRecord();
-  engine().mic().recordStart(true);   // as detection would; the microphone was opened by hand
-  EXPECT_FALSE(engine().mic().isRecording) << "a stopped recording leaves the microphone muted";
   engine().unMuteMicrophone();
-  engine().mic().recordStart(true);
-  ASSERT_TRUE(engine().mic().recordingIsLive);
+  EXPECT_STREQ(engine().micGate().reason, "soundboard");
   tone->setLevel(50);
   runtime.advance(200);
-  engine().mic().recordStop();
+  EXPECT_FALSE(engine().mic().isRecording) << "the microphone stays shut until the conversion is stored";
+  EXPECT_FALSE(engine().isRecording());
   EXPECT_TRUE(engine().isSoundboardConverting());
   advanceUntil([&] { return !engine().isSoundboardConverting(); }, 3000);
   ASSERT_TRUE(save().recordedSoundByteArray.has_value());
@@ -405,41 +413,36 @@ TEST_F(SoundboardTest, ALiveRecordingNeverReplacesASoundboardConversion) {
   EXPECT_FALSE(engine().isReplaying());
 }
 
-// The HUD's soundboard button tapped while the robot is still answering: the answer plays to its
-// end, though the child's soundboard recording is stored in the middle of it.
-TEST_F(SoundboardTest, ALiveReplayUnderWayPlaysToItsEndWhenASoundboardRecordingIsStored) {
+// The HUD's soundboard button tapped while the robot is still answering, then the record button:
+// the answer stops at the record press (on a device it would be recorded into the child's own
+// line), and the child's recording is stored whole.
+TEST_F(SoundboardTest, TheRecordPressStopsALiveAnswerStillSounding) {
   listen();
   speak(11000);   // stopped by the 10 s limit
-  const size_t recorded = engine().mic().liveData.size();
-  const uint32_t replayStart = advanceUntil([&] { return engine().isReplaying(); }, 5000);
+  advanceUntil([&] { return engine().isReplaying(); }, 5000);
   ASSERT_TRUE(engine().isReplaying());
   engine().endLiveRecord();
-  record(1500);
+  runtime.advance(1000);
+  ASSERT_TRUE(engine().isReplaying()) << "closing the garden alone does not cut the answer";
+  engine().beginSoundboardRecord();
+  EXPECT_FALSE(engine().isReplaying());
+  tone->setLevel(50);
+  runtime.advance(1500);
+  tone->setLevel(0);
+  engine().endSoundboardRecord();
   advanceUntil([&] { return save().recordedSoundByteArray.has_value(); }, 5000);
   ASSERT_TRUE(save().recordedSoundByteArray.has_value());
   EXPECT_TRUE(engine().isSoundboardAvailable());
-  EXPECT_TRUE(engine().isReplaying()) << "the answer is not cut off by the store";
-  EXPECT_TRUE(engine().isPlaying());
-  const uint32_t replayEnd = advanceUntil([&] { return !engine().isReplaying(); }, 20000);
-  EXPECT_NEAR(replayEnd - replayStart, Tuner::blocksFor(recorded) * 4096 / 44.1, 60.0);
-  // The stored recording still plays whole from its start afterwards.
+  EXPECT_FALSE(engine().isPlaying());
+  runtime.advance(3000);
+  EXPECT_FALSE(engine().isReplaying()) << "the stopped answer never comes back";
+  // The stored recording plays whole from its start.
   const size_t stored = save().recordingSamples().size();
-  advanceUntil([&] { return !engine().isPlaying(); }, 2000);
+  EXPECT_NEAR(static_cast<double>(stored), 1500 * 44.1, 4096 + 441);
   engine().playSoundboardFile();
   const uint32_t ownStart = runtime.now();
   const uint32_t ownEnd = advanceUntil([&] { return !engine().isReplaying(); }, 20000);
   EXPECT_NEAR(ownEnd - ownStart, stored / 44.1, 60.0);
-}
-
-TEST_F(SoundboardTest, StopBeforeTheRecordingBeganLeavesNoRecordingRunning) {
-  engine().init();
-  engine().beginSoundboardRecord();
-  runtime.advance(200);
-  engine().endSoundboardRecord();
-  runtime.advance(11000);
-  EXPECT_FALSE(engine().mic().isRecording);
-  EXPECT_FALSE(engine().isPlaying());
-  EXPECT_FALSE(save().recordedSoundByteArray.has_value());
 }
 
 // ---- the mended faults
@@ -454,13 +457,6 @@ TEST_F(AndroidTunerTest, CancellingAllTimeOutsKeepsTheEnginesOwnSteps) {
   TimeOut::removeAll();   // the gesture layer on power up or a house visit
   runtime.advance(AndroidTuner::PLAYBACK_TAIL);
   EXPECT_FALSE(engine().isPlaying()) << "the end-of-replay step must survive removeAll";
-
-  // The 500 ms soundboard start too.
-  engine().beginSoundboardRecord();
-  runtime.advance(250);
-  TimeOut::removeAll();
-  runtime.advance(300);
-  EXPECT_TRUE(engine().mic().isRecording);
 }
 
 TEST_F(SoundboardTest, DeletingDuringTheConversionEndsItCleanly) {
@@ -484,13 +480,15 @@ TEST_F(SoundboardTest, DeletingDuringTheConversionEndsItCleanly) {
   EXPECT_TRUE(engine().isSoundboardAvailable());
 }
 
-TEST_F(AndroidTunerTest, ASoundboardRecordingEndingDuringALiveConversionReplacesIt) {
+TEST_F(AndroidTunerTest, ASoundboardRecordingDuringALiveConversionReplacesIt) {
   listen();
   speak(11000);   // stopped by the 10 s limit; its conversion takes about 1.75 s
   ASSERT_FALSE(engine().isRecording());
   ASSERT_TRUE(engine().isConverting());
-  // A soundboard recording ends while the live one is still being converted.
-  engine().mic().recordStart(false);
+  // A soundboard recording is made while the live one is still being converted.
+  engine().endLiveRecord();
+  engine().beginSoundboardRecord();
+  EXPECT_FALSE(engine().isConverting()) << "the live conversion is given up";
   tone->setLevel(50);
   runtime.advance(300);
   tone->setLevel(0);

@@ -59,7 +59,13 @@ struct PerRunAccess;
 //   Idle/Replaying/ReplayTail -> Replaying        playSoundboardFile
 //   Replaying -> ReplayTail       the replay's last frame has been played
 //   ReplayTail -> Idle            500 ms later; Replaying/ReplayTail -> Idle at stopPlayback
-enum class VoiceState { Idle, Recording, Converting, SoundboardRecording, SoundboardConverting, Replaying, ReplayTail };
+enum class VoiceState { Idle,
+                        Recording,
+                        Converting,
+                        SoundboardRecording,
+                        SoundboardConverting,
+                        Replaying,
+                        ReplayTail };
 const char* voiceStateName(VoiceState state);
 
 // Whether the microphone is open, and why not.
@@ -78,10 +84,10 @@ class AndroidTuner {
   // lets it open, anything else names the reason (for instance "greeting").
   using MicPolicy = std::function<const char*()>;
 
-  static constexpr uint32_t SOUNDBOARD_START_DELAY = 0;     // ms from beginSoundboardRecord to the recording
-  static constexpr uint32_t PLAYBACK_TAIL = 500;            // ms from the replay's end to isPlaying false
-  static constexpr uint32_t REPLAY_BATCH_FRAMES = 2048;     // most frames handed over per sample request
-  static constexpr uint32_t REPLAY_RATE = 44100;            // frames a second of the replay
+  static constexpr uint32_t SOUNDBOARD_START_DELAY = 0;   // ms from beginSoundboardRecord to the recording
+  static constexpr uint32_t PLAYBACK_TAIL = 500;          // ms from the replay's end to isPlaying false
+  static constexpr uint32_t REPLAY_BATCH_FRAMES = 2048;   // most frames handed over per sample request
+  static constexpr uint32_t REPLAY_RATE = 44100;          // frames a second of the replay
 
   static AndroidTuner& getInstance();
 
@@ -160,8 +166,8 @@ class AndroidTuner {
   TunerSettings _settings;
   VoiceState _state = VoiceState::Idle;
   bool _isLiveRecording = false;
-  bool _muteRequested = true;            // the microphone starts muted
-  const char* _mutedBy = "start";        // who asked for the mute in force
+  bool _muteRequested = true;       // the microphone starts muted
+  const char* _mutedBy = "start";   // who asked for the mute in force
   MicPolicy _policy;
   uint32_t _soundboardRecordedMs = 0;
   bool _isSoundboardAvailable = false;

@@ -5,6 +5,7 @@
 // recorded time of 0, two exits fighting over the panel).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -76,6 +77,31 @@ TEST(Soundboard, ARecordingStopsByTapOrAtTheLimitAndIsStored) {
     s.runtime.advance(500);
     EXPECT_EQ(s.board().artwork()->find<rt::Clip>("bar_mc")->x, S::BAR_FULL_X) << "the bar fills at the stop";
   }
+}
+
+// A child who speaks at the very tap: the word is in the recording, not lost to a start delay,
+// and the saved length is the length kept.
+TEST(Soundboard, AWordSpokenAtTheTapIsKept) {
+  SoundboardScene s;
+  ASSERT_TRUE(s.open());
+  s.speak(SoundboardScene::speech(300));   // one short word, then silence
+  ASSERT_TRUE(s.press("record_btn"));
+  s.runtime.advance(2000);
+  ASSERT_TRUE(s.press("record_btn"));
+  ASSERT_TRUE(s.advanceUntil([&] { return !s.board().overlayVisible(); }, 4000));
+  ASSERT_TRUE(s.voice().isSoundboardAvailable());
+  const std::vector<float> stored = s.save().recordingSamples();
+  ASSERT_GE(stored.size(), 2000u * 441 / 10);
+  auto rms = [&](size_t from, size_t to) {
+    double e = 0;
+    for (size_t i = from; i < to; ++i) e += static_cast<double>(stored[i]) * stored[i];
+    return std::sqrt(e / static_cast<double>(to - from));
+  };
+  const size_t word = 300 * 441 / 10;
+  EXPECT_GT(rms(0, word), 0.05) << "the word spoken at the tap is in the recording";
+  EXPECT_LT(rms(word + 4410, 2 * word + 4410), 0.01) << "and the silence after it";
+  EXPECT_EQ(s.save().recordedTime, s.voice().soundboardRecordedMs());
+  EXPECT_NEAR(static_cast<double>(s.save().recordedTime), 2000.0, 25.0);
 }
 
 // ---- playing

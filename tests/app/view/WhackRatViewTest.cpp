@@ -242,7 +242,9 @@ TEST_P(QuickTapTable, EveryTapStrikesTheHoleItLandsOn) {
       if (std::find(frames.begin(), frames.end(), h.clip->currentFrame()) != frames.end()) holes.push_back(i);
     }
     return holes.size() >= wanted;
-  }, 30000)) << "the rats never came up together";
+  },
+                         30000))
+      << "the rats never came up together";
   const int first = holes[0], second = c.sameHole ? holes[0] : holes[1];
   const uint32_t scoreBefore = g.game().score();
   g.clearRecords();

@@ -21,7 +21,7 @@ namespace soundbuild {
 namespace {
 
 // Bump when the rendering or finishing changes, so every clip is rebuilt once.
-constexpr const char* BUILDER_VERSION = "soundbuild 3";
+constexpr const char* BUILDER_VERSION = "soundbuild 4";
 
 std::string readFile(const fs::path& p, bool& ok) {
     std::ifstream in(p, std::ios::binary);
@@ -40,6 +40,16 @@ std::string fnv1a(const std::string& text) {
     char buf[17];
     std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
     return buf;
+}
+
+// sox in its repeatable mode (-R): its noise generators and dither start from a fixed seed instead of the
+// time, so one recipe renders the same samples on every build.
+std::vector<std::string> soxCommand() { return {"sox", "-V1", "-R"}; }
+
+// An OGG stream's serial number is random unless given; one from the clip's name keeps the file the same bytes
+// on every build, and different clips still carry different serials.
+std::string oggSerial(const std::string& clipName) {
+    return std::to_string(std::stoull(fnv1a(clipName), nullptr, 16) & 0x7fffffffull);
 }
 
 struct ClipJob {
@@ -78,7 +88,9 @@ public:
         fs::path finished = _work / "finished.wav";
         if (!writeWav16(finished, audio)) return "cannot write " + finished.string();
         fs::path encoded = _work / (_clip.name + ".ogg");
-        if (problem = step({"oggenc", "-Q", "-q", "4", "-o", encoded.string(), finished.string()}); !problem.empty())
+        if (problem = step({"oggenc", "-Q", "-q", "4", "--serial", oggSerial(_clip.name), "-o", encoded.string(),
+                            finished.string()});
+            !problem.empty())
             return problem;
         fs::path target = _options.outputDir / (_clip.name + ".ogg");
         fs::rename(encoded, target, ec);
@@ -95,9 +107,9 @@ private:
 
     // Converts any render to 32-bit float at 44,100 with the clip's channels, adding effects.
     std::string convert(const fs::path& in, const fs::path& out, const std::vector<std::string>& effects) {
-        std::vector<std::string> argv = {"sox", "-V1", in.string(), "-b", "32", "-e", "floating-point",
-                                         "-r", std::to_string(SAMPLE_RATE), "-c", _clip.stereo ? "2" : "1",
-                                         out.string()};
+        std::vector<std::string> argv = soxCommand();
+        argv.insert(argv.end(), {in.string(), "-b", "32", "-e", "floating-point", "-r", std::to_string(SAMPLE_RATE),
+                                 "-c", _clip.stereo ? "2" : "1", out.string()});
         argv.insert(argv.end(), effects.begin(), effects.end());
         argv.insert(argv.end(), _clip.soxEffects.begin(), _clip.soxEffects.end());
         return step(argv);
@@ -124,16 +136,17 @@ private:
         std::vector<std::string> layers;
         for (size_t i = 0; i < _clip.layers.size(); ++i) {
             fs::path layer = _work / ("layer" + std::to_string(i) + ".wav");
-            std::vector<std::string> argv = {"sox", "-V1", "-n", "-r", std::to_string(SAMPLE_RATE), "-c",
-                                             _clip.stereo ? "2" : "1", "-b", "32", "-e", "floating-point",
-                                             layer.string()};
+            std::vector<std::string> argv = soxCommand();
+            argv.insert(argv.end(), {"-n", "-r", std::to_string(SAMPLE_RATE), "-c", _clip.stereo ? "2" : "1", "-b",
+                                     "32", "-e", "floating-point", layer.string()});
             argv.insert(argv.end(), _clip.layers[i].begin(), _clip.layers[i].end());
             if (std::string p = step(argv); !p.empty()) return "layer " + std::to_string(i + 1) + ": " + p;
             layers.push_back(layer.string());
         }
         fs::path mixed = layers.size() == 1 ? fs::path(layers[0]) : _work / "mixed.wav";
         if (layers.size() > 1) {
-            std::vector<std::string> argv = {"sox", "-V1", "-m"};
+            std::vector<std::string> argv = soxCommand();
+            argv.push_back("-m");
             argv.insert(argv.end(), layers.begin(), layers.end());
             argv.push_back(mixed.string());
             if (std::string p = step(argv); !p.empty()) return p;

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "soundbuild/AudioBuffer.hpp"
+#include "soundbuild/SoundBuilder.hpp"
 #include "soundbuild/SoundRecipe.hpp"
 
 namespace {
@@ -98,6 +104,52 @@ TEST(SoundBuildTest, EffectLayersAreSplitIntoArgumentVectors) {
   ASSERT_EQ(table.clips.size(), 1u);
   EXPECT_EQ(table.clips[0].layers,
             (std::vector<std::vector<std::string>>{{"synth", "0.1", "sine", "60"}, {"synth", "0.1", "whitenoise"}}));
+}
+
+std::string fileBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Two builds of one table give the same bytes for every kind of clip: the noise of the effects, the
+// synthesised voice, a score through the sound font, and the OGG stream around each of them.
+TEST(SoundBuildTest, TwoBuildsOfOneTableAreByteIdentical) {
+  namespace fs = std::filesystem;
+  const char* tmp = std::getenv("TMPDIR");
+  const fs::path root = fs::path(tmp ? tmp : "/tmp") / ("soundbuild-twice-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "scores");
+  std::ofstream(root / "scores" / "Tune.abc") << "X:1\nT:Tune\nM:4/4\nL:1/8\nQ:1/4=160\nK:C\n"
+                                                 "%%MIDI program 12\nCEGc GEC2|]\n";
+  std::ofstream(root / "sounds.table")
+      << "@speech espeak-ng -v en-us+m3 -p 78 -s 150\n"
+         "@colour highpass 110 tremolo 62 16\n"
+         "@target -20\n@peak -1\n@soundfont /usr/share/sounds/sf2/FluidR3_GM.sf2\n"
+         "Hello | speech | Hello, friend! | \n"
+         "Puff  | sfx    | synth 0.3 pinknoise lowpass 1300 ; synth 0.2 whitenoise highpass 3000 ; "
+         "synth 0.2 brownnoise | \n"
+         "Breeze | sfx   | synth 1.2 pinknoise lowpass 650 | stereo, loop 0.3\n"
+         "Tune  | music  | scores/Tune.abc | length 1.5\n";
+
+  std::vector<fs::path> outs;
+  for (int run = 0; run < 2; ++run) {
+    soundbuild::SoundBuilder::Options options;
+    options.tablePath = root / "sounds.table";
+    options.outputDir = root / ("out" + std::to_string(run));
+    options.tempDir = root / ("tmp" + std::to_string(run));
+    options.jobs = 2;
+    soundbuild::SoundBuilder::Report report = soundbuild::SoundBuilder::build(options);
+    ASSERT_TRUE(report.errors.empty()) << report.errors.front();
+    ASSERT_EQ(report.built.size(), 4u);
+    outs.push_back(options.outputDir);
+  }
+  for (const char* clip : {"Hello", "Puff", "Breeze", "Tune"}) {
+    const std::string name = std::string(clip) + ".ogg";
+    const std::string first = fileBytes(outs[0] / name);
+    EXPECT_GT(first.size(), 1000u) << name;
+    EXPECT_TRUE(first == fileBytes(outs[1] / name)) << name << " differs between two builds";
+  }
+  fs::remove_all(root);
 }
 
 }   // namespace

@@ -79,7 +79,9 @@ nlohmann::json sessionDump() {
   }
   j["robot"] = robot;
   if (auto gestures = ViewManager::getViewAs<GestureView>(ViewTypes::GESTURES))
-    j["gestures"] = {{"interactionsEnabled", gestures->interactionsEnabled}, {"isPoweredDown", gestures->isPoweredDown}};
+    j["gestures"] = {{"interactionsEnabled", gestures->interactionsEnabled},
+                     {"isPoweredDown", gestures->isPoweredDown},
+                     {"screenUp", gestures->screenUp()}};
   const SaveFile& save = LocalStorage::getInstance().saveFile;
   const auto bytes = save.recordedSoundBytes();
   j["save"] = {{"recordedTime", save.recordedTime},

@@ -15,12 +15,14 @@
 #include <nlohmann/json.hpp>
 
 #include "GardenScene.hpp"
+#include "WhackGame.hpp"
 #include "app/GadgelSessionApp.hpp"
 #include "app/controller/SoundAnimationController.hpp"
 #include "app/model/SoundTypes.hpp"
 #include "app/model/datastore/LocalStorage.hpp"
 #include "lib/controls/keyboard/KeyCode.hpp"
 #include "lib/sound/SoundManager.hpp"
+#include "lib/timing/TimeOut.hpp"
 #include "runtime/backend/sim/SimMicSource.hpp"
 #include "runtime/display/DisplayQuery.hpp"
 #include "support/RunSession.hpp"
@@ -409,6 +411,66 @@ TEST(HudMends, UnderTheInformationMenuTheGardenTakesNoGestures) {
   // The menu's close path (enableHUD) gives the garden its gestures back.
   scene.hud().enableHUD();
   EXPECT_TRUE(scene.gestures().interactionsEnabled);
+}
+
+// The order a long random play found: the robot woken, the game opened within the 2 s the
+// wake-up takes to give the garden its gestures back, an arrow key under the game, and a house
+// visit asked for while the robot walks back from the game. The gestures stay off under the
+// game and during the walk back, and the HUD comes back in, shown and taking taps, as the dump says.
+TEST(HudMends, AWakeUpAndAVisitLeaveTheGameAndTheWayBackAlone) {
+  WhackGame g(540, 960, 4);
+  hudAtRest(g);
+  g.key(KeyCode::ARROW_DOWN);   // sleep
+  g.runtime.advance(2500);      // the sleep's last step gives the layer input again
+  ASSERT_TRUE(g.gestures().isPoweredDown);
+  g.gestures().onTap(g.cx(), 775);   // any tap wakes the robot
+  ASSERT_FALSE(g.gestures().isPoweredDown);
+  g.enter();   // the game button 1.5 s after the wake-up; the game 1.5 s later
+  ASSERT_EQ(g.game().phase(), WhackRatView::Phase::Intro);
+  g.clearRecords();
+  EXPECT_FALSE(g.gestures().interactionsEnabled) << "the wake-up's last step turned the gestures on under the game";
+  g.key(KeyCode::ARROW_LEFT);
+  g.runtime.advance(500);
+  EXPECT_TRUE(g.requestsOf(GADGEL::EXIT).empty()) << "an arrow key sent the robot home behind the game";
+
+  ASSERT_TRUE(g.tapControl("whackBack_btn"));
+  g.runtime.advance(1300);   // the robot is walking back in (its way back starts 1 s after the tap)
+  ASSERT_FALSE(g.requestsOf(GADGEL::ENTER).empty()) << "the robot did not start back";
+  EXPECT_FALSE(g.hud().isShown());
+  g.key(KeyCode::ARROW_LEFT);
+  g.runtime.advance(12000);
+  const nlohmann::json hud = sessionDump()["hud"];
+  EXPECT_TRUE(g.hud().isShown());
+  EXPECT_EQ(hud["shown"], true);
+  EXPECT_EQ(hud["enabled"], true);
+  EXPECT_DOUBLE_EQ(buttonOf(g, HUDView::GAME).y, g.device().top() + HUDView::REST_BELOW_TOP);
+  EXPECT_TRUE(g.gestures().interactionsEnabled);
+  EXPECT_FALSE(g.gestures().screenUp());
+  // And the buttons work: the game opens again.
+  g.enter();
+  EXPECT_EQ(g.game().phase(), WhackRatView::Phase::Intro);
+}
+
+// A sleep, a wake-up or a visit cancels only the steps of its own kind: another part's pending
+// step (a screen's way back, say) still runs.
+TEST(HudMends, AVisitOrAWakeUpCancelsNoOtherPartsPendingStep) {
+  GardenScene scene(540, 960);
+  hudAtRest(scene);
+  int ran = 0;
+  TimeOut::add(600, [&] { ++ran; });
+  scene.swipe(scene.cx(), 775, 1, 0);   // a right swipe off the head: the house visit
+  ASSERT_FALSE(scene.requestsOf(GADGEL::EXIT).empty());
+  scene.runtime.advance(9000);
+  EXPECT_EQ(ran, 1) << "the visit cancelled a step that was not its own";
+  ASSERT_FALSE(scene.requestsOf(GADGEL::ENTER).empty()) << "the visit's own steps ran";
+  EXPECT_TRUE(scene.gestures().interactionsEnabled);
+
+  scene.key(KeyCode::ARROW_DOWN);
+  scene.runtime.advance(2500);
+  TimeOut::add(600, [&] { ++ran; });
+  scene.gestures().onTap(scene.cx(), 775);   // wake
+  scene.runtime.advance(700);
+  EXPECT_EQ(ran, 2) << "the wake-up cancelled a step that was not its own";
 }
 
 }   // namespace

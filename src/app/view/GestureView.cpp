@@ -247,6 +247,21 @@ void GestureView::onKeyUp(uint32_t keyCode) {
 // Sleep, wake-up and the house visit
 // =====================================================================================
 
+void GestureView::addRobotStep(double delayMs, std::function<void()> step) {
+  std::erase_if(_robotSteps, [](uint32_t id) { return !TimeOut::pending(id); });
+  _robotSteps.push_back(TimeOut::add(delayMs, std::move(step)));
+}
+
+void GestureView::cancelRobotSteps() {
+  for (uint32_t id : _robotSteps) TimeOut::remove(id);
+  _robotSteps.clear();
+}
+
+void GestureView::screenOpened() {
+  _screenUp = true;
+  disableInteractions();
+}
+
 void GestureView::powerDownApp() {
   AppSettings::getInstance().isPoweredDown = true;
   disableInteractions();
@@ -254,7 +269,7 @@ void GestureView::powerDownApp() {
   auto& events = EventController::getInstance();
   request(GADGEL::POWER_DOWN);
   events.GADGELChildStop.dispatch();
-  TimeOut::add(2000, [this] {
+  addRobotStep(2000, [this] {
     auto& ev = EventController::getInstance();
     ev.playGADGELChild.dispatch(2);
     ev.GADGELChildStop.dispatch();
@@ -268,15 +283,17 @@ void GestureView::powerDownApp() {
 }
 
 void GestureView::powerUpApp() {
-  TimeOut::removeAll();
+  // The falling asleep's last step must not run after the wake-up; the other parts' timers (a
+  // screen's way back, the HUD's slides) are theirs and go on.
+  cancelRobotSteps();
   AppSettings::getInstance().isPoweredDown = false;
   disableInteractions();
   isPoweredDown = false;
   auto& events = EventController::getInstance();
   events.playGADGELChild.dispatch(3);
   events.GADGELChildStop.dispatch();
-  TimeOut::add(300, [] { request(GADGEL::STILL); });
-  TimeOut::add(2000, [this] { enableInteractions(); });
+  addRobotStep(300, [] { request(GADGEL::STILL); });
+  addRobotStep(2000, [this] { enableInteractions(); });
   events.powerDownGADGEL.dispatch(false);
   if (auto h = hud()) {
     h->transitionIn();
@@ -285,16 +302,16 @@ void GestureView::powerUpApp() {
 }
 
 void GestureView::gadgelVisitHouse() {
-  TimeOut::removeAll();
+  cancelRobotSteps();
   request(GADGEL::EXIT);
-  TimeOut::add(2000, [] {
+  addRobotStep(2000, [] {
     if (auto bg = background()) bg->gadgelVisitHome();
   });
-  TimeOut::add(7000, [] { request(GADGEL::ENTER); });
+  addRobotStep(7000, [] { request(GADGEL::ENTER); });
   disableInteractions();
-  TimeOut::add(8000, [this] { enableInteractions(); });
+  addRobotStep(8000, [this] { enableInteractions(); });
   if (auto h = hud()) h->disableHUD();
-  TimeOut::add(8000, [] {
+  addRobotStep(8000, [] {
     if (auto h = hud()) h->enableHUD();
   });
 }

@@ -7,8 +7,14 @@
 // a cheer; arrow down and arrow left are shortcuts for sleep and the house visit. Each tap on
 // the robot or the scenery sends its analytics event and counts for the rating prompt. The
 // layer keeps the child from piling up requests while the robot is busy.
+//
+// Sleep, wake-up and the house visit are timed sequences of the layer's own; a new one cancels
+// the pending steps of the last (a wake-up stops the falling asleep), never another part's
+// timers. While the robot is away on a screen (the soundboard or the game) the layer rests:
+// nothing turns it back on until the robot is back in the garden (screenClosed).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,8 +29,15 @@ class GestureView : public View {
   GestureView();
   ~GestureView() override;
 
-  void enableInteractions() { interactionsEnabled = true; }
+  // Takes input again, unless the robot is away on a screen.
+  void enableInteractions() { interactionsEnabled = !_screenUp; }
   void disableInteractions() { interactionsEnabled = false; }
+  // The robot leaves for a screen: the layer rests until screenClosed, whatever step of a
+  // sequence would turn it on meanwhile.
+  void screenOpened();
+  // The robot is back in the garden: enableInteractions works again (and is not called here).
+  void screenClosed() { _screenUp = false; }
+  bool screenUp() const { return _screenUp; }
   void transitionIn() override { View::transitionIn(); }
   void transitionOut() override {}
 
@@ -59,10 +72,15 @@ class GestureView : public View {
   void touchEvent(const char* action, const char* label);
   void countRatingEvent();
   void disableHudUntilAnimationEnds();
+  // A step of sleep, wake-up or the visit: cancelled by the next of those, and only by it.
+  void addRobotStep(double delayMs, std::function<void()> step);
+  void cancelRobotSteps();
 
   rt::ShapePtr _hitSurface;
   uint32_t _homeClickCount = 0;
   bool _isHighFive = false;
   uint32_t _previousDanceInt = 0;
   uint64_t _keyListener = 0;
+  bool _screenUp = false;
+  std::vector<uint32_t> _robotSteps;   // pending TimeOut ids of sleep, wake-up and the visit
 };

@@ -93,6 +93,7 @@ void HUDView::transitionIn() {
   // 2.-3.
   enableHUD();
   View::transitionIn();
+  _shown = true;
   // 4.-5. From the parked height, one after another, even if they were still sliding out.
   auto& tweens = rt::Runtime::get().tweens();
   for (size_t i = 0; i < 3; ++i) {
@@ -111,6 +112,7 @@ void HUDView::transitionIn() {
 
 void HUDView::transitionOut() {
   // Up out of sight; the view stays shown and the enabled flag is left as it is.
+  _shown = false;
   auto& tweens = rt::Runtime::get().tweens();
   for (size_t i = 0; i < 3; ++i) {
     auto b = button(SLOTS[i].name);
@@ -188,7 +190,9 @@ void HUDView::sendRobotOffTo(const char* screenKey, rt::DisplayObject* b) {
   request(GADGEL::EXIT);
   withVoiceEngine([](auto& e) { e.endLiveRecord(); });
   TimeOut::add(NEXT_SCREEN_DELAY_MS, [screenKey] { screenIn(screenKey); });
-  if (auto g = gestures()) g->disableInteractions();
+  // The garden's gestures rest until the robot is back: no pending step of a wake-up or a visit
+  // may turn them on under the screen.
+  if (auto g = gestures()) g->screenOpened();
   ButtonClickController::getInstance().click(b);
   transitionOut();
 }
@@ -219,6 +223,7 @@ void HUDView::addToDump(nlohmann::json& dump) const {
     if (auto b = button(s.name)) buttons[s.name] = {{"x", b->x}, {"y", b->y}};
   dump["hud"] = {{"built", _built},
                  {"enabled", _enabled},
+                 {"shown", _shown},
                  {"alpha", _artwork ? _artwork->alpha : 1.0},
                  {"buttons", buttons},
                  {"rosetteVisible", rosetteVisible()}};

@@ -39,6 +39,9 @@ class HUDView : public View {
   void disableHUD();
 
   bool isEnabled() const { return _enabled; }
+  // The buttons are in, or on their way in (transitionIn was the last slide); false while they
+  // are parked above the screen or on their way up.
+  bool isShown() const { return _shown; }
   bool isBuilt() const { return _built; }
   rt::ClipPtr artwork() const { return _artwork; }
   bool rosetteVisible() const;
@@ -67,6 +70,7 @@ class HUDView : public View {
   rt::ClipPtr _artwork;
   bool _enabled = true;
   bool _built = false;
+  bool _shown = false;
   rt::TweenId _fade = 0;
   rt::TweenId _slides[3] = {0, 0, 0};
 };

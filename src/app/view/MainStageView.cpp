@@ -32,7 +32,10 @@ void MainStageView::bringRobotBack() {
   }
   EventController::getInstance().playGADGELAnimation.dispatch(GADGEL::ENTER);
   TimeOut::add(SCENE_BACK_MS, [] {
-    if (auto g = ViewManager::getViewAs<GestureView>(ViewTypes::GESTURES)) g->enableInteractions();
+    if (auto g = ViewManager::getViewAs<GestureView>(ViewTypes::GESTURES)) {
+      g->screenClosed();
+      g->enableInteractions();
+    }
     if (auto hud = ViewManager::getViewAs<HUDView>(ViewTypes::HUD)) hud->transitionIn();
   });
   withVoiceEngine([](auto& e) {

@@ -268,10 +268,14 @@ void GADGEL::childrenStop(uint32_t frame) {
 void GADGEL::powerDownGadgel(bool on) {
   if (on) {
     withVoiceEngine([](auto& e) { e.muteMicrophone("robot"); });
-    TimeOut::add(SNORE_DELAY_MS, [] { SoundManager::play("sfx_snoring"); });
+    TimeOut::remove(_snoreTimer);
+    _snoreTimer = TimeOut::add(SNORE_DELAY_MS, [] { SoundManager::play("sfx_snoring"); });
     changeState(DISABLE_GADGEL);
   } else {
     withVoiceEngine([](auto& e) { e.unMuteMicrophone("robot"); });
+    // Woken before the snoring began: it does not begin.
+    TimeOut::remove(_snoreTimer);
+    _snoreTimer = 0;
     SoundManager::stop("sfx_snoring");
     changeState(ENABLE_GADGEL);
   }

@@ -109,6 +109,7 @@ class GADGEL {
   uint32_t _activeAnim = STILL;
   bool _resetAfterAnimationFinished = false;
   uint32_t _idleCount = 0;
+  uint32_t _snoreTimer = 0;   // the pending start of the snoring (0: none)
   uint32_t _previousSound = 0;
   bool _isSoundFirstGadgel = true;
   bool _isFirstHello = true;

@@ -22,8 +22,17 @@ void MainStageView::workOutIndex() {
   if (parent()) index = parent()->getChildIndex(this);
 }
 
+void MainStageView::placeRobot(double scale, double dx) {
+  // A point p of the robot is drawn at origin + scale * (p - origin) + (dx, 0).
+  const double ox = _gadgel && _gadgel->gfx ? _gadgel->gfx->x : DeviceSettings::getInstance().centerPoint().x;
+  scaleX = scaleY = scale;
+  x = ox * (1 - scale) + dx;
+  y = ROBOT_Y * (1 - scale);
+}
+
 void MainStageView::bringRobotBack() {
   StateController::getInstance().currentState = StateController::STATE_READY;
+  placeRobot(1, 0);
   if (auto base = ViewManager::getView(ViewTypes::BASE)) {
     const auto count = static_cast<int32_t>(base->numChildren());
     base->addChildAt(shared_from_this(), static_cast<size_t>(std::clamp(index, 0, std::max(0, count - 1))));

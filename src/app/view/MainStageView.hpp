@@ -26,6 +26,9 @@ class MainStageView : public View {
   // in; the gesture layer and the HUD SCENE_BACK_MS later; listening again with the microphone
   // muted (the robot's ready frames open it).
   void bringRobotBack();
+  // Draws the robot at `scale` about its feet (its graphics' origin), moved `dx` design units to
+  // the right: the soundboard fits its pose into narrow screens so. bringRobotBack undoes it.
+  void placeRobot(double scale, double dx);
 
   int32_t index = 0;
   bool isInitiated = false;

@@ -513,9 +513,28 @@ void SoundPlaybackView::bringRobotInFront() {
     // Drawn over the panel but not pressed: the buttons under the robot stay reachable.
     stage->mouseEnabled = false;
     stage->mouseChildren = false;
+    fitRobotPose(*stage);
   }
   StateController::getInstance().currentState = StateController::STATE_READY;
   EventController::getInstance().playGADGELAnimation.dispatch(GADGEL::SOUNDBOARD);
+}
+
+void SoundPlaybackView::fitRobotPose(MainStageView& stage) {
+  // The pose's extent about the robot's feet (design x 384, y 1180), from its soundboard clip: the
+  // leftmost part (the resting hand) 327 units left of the feet, the head's right edge (the ear)
+  // 64 units left of them, the head's lower edge 435 above. The head must stay left of the
+  // record block (the panel's inner edge, design x 344, down to y 778).
+  constexpr double POSE_LEFT = 327, HEAD_RIGHT = 64, BLOCK_LEFT = 344, GAP = 6, MARGIN = 10;
+  const double feetX = DeviceSettings::getInstance().centerPoint().x;
+  const double left = DeviceSettings::getInstance().left() + MARGIN;
+  if (feetX - POSE_LEFT >= left) {
+    stage.placeRobot(1, 0);
+    return;
+  }
+  // Moved right until the hand is inside, and made smaller where the head would then reach the
+  // block: with the left edge held at `left`, the head's right edge is left + (POSE_LEFT - HEAD_RIGHT) * scale.
+  const double scale = std::clamp((BLOCK_LEFT - GAP - left) / (POSE_LEFT - HEAD_RIGHT), 0.5, 1.0);
+  stage.placeRobot(scale, left - (feetX - POSE_LEFT * scale));
 }
 
 // =====================================================================================

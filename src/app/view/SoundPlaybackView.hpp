@@ -31,6 +31,8 @@
 #include "lib/display/view/View.hpp"
 #include "runtime/display/Clip.hpp"
 
+class MainStageView;
+
 class SoundPlaybackView : public View {
  public:
   static constexpr const char* BLANK_RECORDING = "blank_recording";
@@ -88,6 +90,7 @@ class SoundPlaybackView : public View {
   void stopPlaying();
   void turnToPage(int page);
   void bringRobotInFront();
+  void fitRobotPose(MainStageView& stage);   // the pose inside the visible area, clear of the panel
   void saveRecordedTime();
   void recoverLostRecordedTime();
 

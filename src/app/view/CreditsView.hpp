@@ -14,7 +14,7 @@
 class CreditsView : public InfoScreenView {
  public:
   // The window in the panel's coordinates: it fits the narrowest phone, where only x -262..262 shows.
-  static constexpr rt::Rect WINDOW{-246, -282, 492, 682};
+  static constexpr rt::Rect WINDOW{-246, -282, 492, 646};
   // The list's area in its own coordinates, at least this tall.
   static constexpr rt::Rect CONTENT_AREA{-1, 0, 488, 742};
   static constexpr double BOTTOM_MARGIN = 24;   // below the last line, so it never ends at the window's edge

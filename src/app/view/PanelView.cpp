@@ -1,11 +1,50 @@
 #include "app/view/PanelView.hpp"
 
+#include <algorithm>
+#include <vector>
+
 #include "lib/display/view/InputBlocker.hpp"
 #include "lib/templates/DeviceSettings.hpp"
 #include "runtime/art/AssetLibrary.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
 #include "runtime/display/DisplayQuery.hpp"
+
+namespace {
+
+// Draws every layer of `g` but its full-screen covers smaller about g's origin (the centre of the
+// visible area), just enough that they keep FIT_MARGIN from the visible area's edges. The panel is
+// measured where it rests (x 0), not where it waits to slide in.
+void fitToVisibleArea(rt::Container& g, const rt::DisplayObjectPtr& panel, const DeviceSettings& d) {
+  const double halfW = (d.right() - d.left()) / 2, halfH = (d.bottom() - d.top()) / 2;
+  double scale = 1;
+  std::vector<rt::DisplayObject*> layers;   // every child but the covers
+  for (const auto& child : g.children()) {
+    rt::Rect b = child->boundsInParent();
+    if (child == panel) {
+      // The panel by its face, the piece drawn first: its content may run beyond it (a list that
+      // scrolls in a clipped window).
+      auto* c = dynamic_cast<rt::Container*>(child.get());
+      if (c && c->numChildren() > 0) b = child->localMatrix().mapRect(c->getChildAt(0)->boundsInParent());
+      b.x -= child->x - PanelView::PANEL_IN_X;
+    }
+    const bool cover = b.x <= -halfW && b.y <= -halfH && b.x + b.width >= halfW && b.y + b.height >= halfH;
+    if (cover || b.empty()) continue;
+    layers.push_back(child.get());
+    const double reachX = std::max(-b.x, b.x + b.width), reachY = std::max(-b.y, b.y + b.height);
+    if (reachX > 0) scale = std::min(scale, (halfW - PanelView::FIT_MARGIN) / reachX);
+    if (reachY > 0) scale = std::min(scale, (halfH - PanelView::FIT_MARGIN) / reachY);
+  }
+  if (scale >= 1) return;
+  for (rt::DisplayObject* layer : layers) {
+    layer->scaleX *= scale;
+    layer->scaleY *= scale;
+    layer->y *= scale;
+    if (layer != panel.get()) layer->x *= scale;
+  }
+}
+
+}   // namespace
 
 PanelView::PanelView(std::string symbol, std::vector<std::string> controls)
     : _symbol(std::move(symbol)), _controls(std::move(controls)) {}
@@ -32,6 +71,7 @@ bool PanelView::buildArtwork() {
   _graphics = g;
   _panel = g->getChildByName("panel");
   if (!_panel) rt::log("%s: the artwork has no panel", _symbol.c_str());
+  fitToVisibleArea(*g, _panel, d);
   // Each control is hit as a whole: its face, label and icon never become the target of its taps.
   for (const std::string& n : _controls) rt::makeControls(*g, {n.c_str()});
   _leaving = false;

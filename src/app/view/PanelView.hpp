@@ -32,6 +32,9 @@ class PanelView : public View {
   static constexpr uint32_t SLIDE_MS = 500;
   static constexpr uint32_t SLIDE_DELAY_MS = 200;
   static constexpr uint32_t FADE_MS = 500;
+  // At least this much of the garden shows round a panel (design units): on a shape that leaves less
+  // (a 4:3 tablet's height, a tall phone's width) the panel and its buttons are drawn smaller.
+  static constexpr double FIT_MARGIN = 24;
 
   const rt::ClipPtr& graphics() const { return _graphics; }
   const rt::DisplayObjectPtr& panel() const { return _panel; }

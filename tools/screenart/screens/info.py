@@ -3,7 +3,8 @@
 Every one of them is an artwork the code places at the centre of the visible area, so the coordinates here are
 relative to that centre: the visible area of every screen shape lies inside x -426..426, y -568..568, and on the
 narrowest phone (1080 x 2340) only x -262..262 shows. Panels are 500 units wide, so each panel, its buttons and the
-credits' scroll window fit that phone; they are at most 990 tall, so they fit a 4:3 tablet (y -512..512).
+credits' scroll window fit that phone; they are at most 990 tall. Where the visible area leaves less than 24 units round
+a panel (a 4:3 tablet shows only y -512..512) the code draws the panel and its buttons a little smaller.
 
     InfoPopupGraphics     veil, panel: close_btn and five big picture buttons (howToPlay_btn, visitGadgel_btn,
                           rateApp_btn, shareApp_btn, credits_btn), each with a small label for the grown-ups
@@ -386,30 +387,35 @@ def credits(art):
     text_piece(art, "credits_title", "Credits", 34, 270)
     pill(art, "credits_nimb_face", "Nimb", YELLOW, note="The maker's button: its name on a yellow pill.")
     art.control("CreditsNimbButton", "credits_nimb_face")
-    # The window the list scrolls in: x -246..246, y -282..400 (the code clips to it).
-    body = f'  <rect x="-246" y="-282" width="492" height="682" rx="24" fill="{WHITE}"/>'
-    art.piece("credits_window", (-248, -284, 496, 686), body, "The white window behind the scrolling credits.")
+    # The window the list scrolls in: x -246..246, y -282..364 (the code clips to it), so that the two pills below
+    # it stand clear of both the window and the panel's lower border.
+    top, bottom = -282, 364
+    h = bottom - top
+    body = f'  <rect x="-246" y="{top}" width="492" height="{h}" rx="24" fill="{WHITE}"/>'
+    art.piece("credits_window", (-248, top - 2, 496, h + 4), body, "The white window behind the scrolling credits.")
     # Its outline lies over the list, so lines cut at the window's edge disappear under it.
     # Cream fills the square corners outside the rounded ones (the list is clipped to a plain rectangle).
-    corners = ("M -247 -258 L -247 -283 L -222 -283 A 24 24 0 0 0 -246 -258 Z "
-               "M 247 -258 L 247 -283 L 222 -283 A 24 24 0 0 1 246 -258 Z "
-               "M -247 376 L -247 401 L -222 401 A 24 24 0 0 1 -246 376 Z "
-               "M 247 376 L 247 401 L 222 401 A 24 24 0 0 0 246 376 Z")
+    corners = (f"M -247 {top + 24} L -247 {top - 1} L -222 {top - 1} A 24 24 0 0 0 -246 {top + 24} Z "
+               f"M 247 {top + 24} L 247 {top - 1} L 222 {top - 1} A 24 24 0 0 1 246 {top + 24} Z "
+               f"M -247 {bottom - 24} L -247 {bottom + 1} L -222 {bottom + 1} A 24 24 0 0 1 -246 {bottom - 24} Z "
+               f"M 247 {bottom - 24} L 247 {bottom + 1} L 222 {bottom + 1} A 24 24 0 0 0 246 {bottom - 24} Z")
     frame = (f'  <path d="{corners}" fill="{CREAM}"/>\n'
-             f'  <rect x="-246" y="-282" width="492" height="682" rx="24" fill="none" stroke="{NAVY}" stroke-width="5"/>')
-    art.piece("credits_window_frame", (-252, -288, 504, 694), frame, "The outline of the credits' window.")
+             f'  <rect x="-246" y="{top}" width="492" height="{h}" rx="24" fill="none" stroke="{NAVY}" stroke-width="5"/>')
+    art.piece("credits_window_frame", (-252, top - 6, 504, h + 12), frame, "The outline of the credits' window.")
     credits_list(art)
     kids = [art.child("credits_window"),
             art.child("CreditsList", name="scrollPane_mc", x=-245, y=-282),
             art.child("credits_window_frame"),
             text("Thank you!", 30, 440, -220, -360, TEAL)]
-    # The two firms' pills stand side by side at the bottom (vexlo_btn is placed by screen_panel; moved here).
+    # The two firms' pills stand side by side at the bottom, between the window and the panel's border (vexlo_btn
+    # is placed by screen_panel; moved here).
+    pills_y = 426
     screen_panel(art, "CreditsPanel", "credits_title", kids + [art.child("CreditsNimbButton", name="nimb_btn", x=120,
-                                                                         y=BOTTOM_Y + 8)])
+                                                                         y=pills_y)])
     panel = art.symbols["CreditsPanel"]
     for c in panel["children"]:
         if c.get("name") == "vexlo_btn":
-            c["keys"] = [{"frame": 1, "x": -120, "y": BOTTOM_Y + 8}]
+            c["keys"] = [{"frame": 1, "x": -120, "y": pills_y}]
     screen(art, "CreditsGraphics", "CreditsPanel")
 
 

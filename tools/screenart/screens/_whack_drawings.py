@@ -350,8 +350,7 @@ PANEL_W, PANEL_H = 480, 620
 def _card(title, color):
     return f'''  <path d="M -236 -220 L -236 -258 C -236 -284 -214 -306 -188 -306 L 188 -306 C 214 -306 236 -284 236 -258 L 236 -220 Z" fill="{color}" {outline(6)}/>
   <path d="M -200 -282 C -190 -292 -176 -296 -160 -296" fill="none" stroke="{WHITE}" stroke-width="8" stroke-linecap="round" opacity="0.7"/>
-  <path d="M 214 -120 L 214 230" stroke="{WOOD_LIGHT}" stroke-width="8" stroke-linecap="round" opacity="0.7"/>
-  {label(title, 24, -246, 44, WHITE, NAVY, 9)}'''
+  {label(title, 40, -246, 40, WHITE, NAVY, 9)}'''
 
 
 @piece("whack_panel_intro", "-240 -310 480 620",
@@ -410,7 +409,7 @@ def _():
     return f'  {label("OOOPS!", 10, 18, 56, YELLOW, NAVY, 10)}'
 
 
-@piece("whack_new_best", "-120 -62 240 124", "The new-best badge: a star rosette with ribbons and NEW BEST!; origin at "
+@piece("whack_new_best", "-124 -62 298 124", "The new-best badge: a star rosette with ribbons and NEW BEST!; origin at "
                                            "its centre.")
 def _():
     pts = []
@@ -418,8 +417,9 @@ def _():
         a = -math.pi / 2 + i * math.pi / 5
         r = 52 if i % 2 == 0 else 26
         pts.append(f"{-70 + r * math.cos(a):.1f} {r * math.sin(a):.1f}")
-    return f'''  <rect x="-40" y="-30" width="152" height="60" rx="30" fill="{CORAL}" {OUTLINE}/>
+    # The pill runs from under the star to well past the words, which start clear of the star's tips.
+    return f'''  <rect x="-40" y="-30" width="210" height="60" rx="30" fill="{CORAL}" {OUTLINE}/>
   <path d="M -96 30 L -104 58 L -88 50 L -80 60 L -74 34 Z M -64 34 L -58 60 L -50 50 L -34 58 L -44 30 Z" fill="{TEAL}" {OUTLINE}/>
   <path d="M {" L ".join(pts)} Z" fill="{YELLOW}" {OUTLINE}/>
   <circle cx="-70" cy="0" r="6" fill="{WHITE}"/>
-  {label("NEW BEST!", 38, 12, 28, WHITE, NAVY, 6)}'''
+  {label("NEW BEST!", 70, 10, 24, WHITE, NAVY, 6)}'''

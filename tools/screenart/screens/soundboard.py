@@ -20,8 +20,8 @@ shape shows.
 
 phrase_mc's frames 1 to 12 picture the lines, each on a disc of its own colour: a party popper (Yaaaay), a slide
 (Weeee), a plaster (Ouch), a waving hand (Bye Bye), a magician's hat and wand (TaDa), a light bulb (VexloSting), a
-small person waving (ByeSmallPerson), a stack of coins (Pounds), a trophy (Winning), a dropped ice cream (Ooops), a
-shield with a tick (Safe) and a bag (Bag).
+small person waving (ByeSmallPerson), a beating heart (Pounds: "that's how my heart pounds"), a trophy (Winning), a
+dropped ice cream (Ooops), a relieved face with a puff of breath (Safe: "Phew! I'm safe!") and a bag (Bag).
 
 Coordinates below are the panel's: design units with the origin at the centre of the design area (384, 568).
 """
@@ -68,9 +68,7 @@ def l_path(inset=0):
 
 def panel_piece(art):
     body = (f'  <path d="{l_path()}" fill="{CREAM}" {OUTLINE}/>\n'
-            # a shade along the bottom edges and a highlight along the top left, as on the garden's shapes
-            f'  <path d="M {L_LEFT + 30} {L_STEP - 12} L {L_INNER - 50} {L_STEP - 12}" stroke="{CREAM_SHADE}" '
-            f'stroke-width="10" stroke-linecap="round" fill="none"/>\n'
+            # a highlight along the top left, as on the garden's shapes
             f'  <path d="M {L_LEFT + 16} {L_TOP + 70} Q {L_LEFT + 18} {L_TOP + 18} {L_LEFT + 70} {L_TOP + 16}" '
             f'stroke="{WHITE}" stroke-width="8" stroke-linecap="round" fill="none" opacity="0.8"/>\n'
             # the shallow well the lines sit in, and the one the record controls sit in
@@ -273,18 +271,13 @@ PICTURES = [
     <path d="M 22 -8 L 44 -44" fill="none" {outline(9)}/>
     <circle cx="46" cy="-50" r="9" fill="{PEACH}" {outline(4)}/>
     <path d="M 58 -72 C 66 -66 70 -58 70 -48" fill="none" stroke="{NAVY}" stroke-width="5" stroke-linecap="round"/>'''),
-    # 8 Pounds: a stack of coins
+    # 8 Pounds ("That's how my heart pounds!"): a big heart beating, with thump lines either side
     (SKY, f'''
-    <g fill="{YELLOW}" {ICON}>
-      <ellipse cx="-16" cy="50" rx="40" ry="14"/>
-      <path d="M -56 50 L -56 34 M 24 50 L 24 34" fill="none"/>
-      <ellipse cx="-16" cy="34" rx="40" ry="14"/>
-      <ellipse cx="-16" cy="18" rx="40" ry="14"/>
-      <ellipse cx="-16" cy="2" rx="40" ry="14"/>
-      <circle cx="30" cy="-34" r="36"/>
-    </g>
-    <circle cx="30" cy="-34" r="25" fill="none" stroke="{CREAM_SHADE}" stroke-width="5"/>
-    <path d="M 40 -52 C 34 -60 18 -58 18 -44 L 18 -18 M 10 -34 L 32 -34 M 8 -18 L 44 -18" fill="none" stroke="{NAVY}" stroke-width="6" stroke-linecap="round" stroke-linejoin="round"/>'''),
+    <path d="M 0 62 C -30 38 -66 14 -66 -18 C -66 -44 -46 -60 -26 -60 C -12 -60 -4 -52 0 -42 C 4 -52 12 -60 26 -60
+      C 46 -60 66 -44 66 -18 C 66 14 30 38 0 62 Z" fill="{CORAL}" {ICON}/>
+    <path d="M -44 -24 C -44 -36 -36 -44 -26 -44" fill="none" stroke="{WHITE}" stroke-width="9" stroke-linecap="round"/>
+    <path d="M -76 -44 C -88 -30 -90 -8 -80 8 M -92 -54 C -108 -32 -108 0 -94 18 M 76 -44 C 88 -30 90 -8 80 8 M 92 -54 C 108 -32 108 0 94 18"
+      fill="none" stroke="{NAVY}" stroke-width="6" stroke-linecap="round"/>'''),
     # 9 Winning: a trophy
     (CORAL, f'''
     <path d="M -36 -54 L 36 -54 L 32 -10 C 28 12 -28 12 -32 -10 Z" fill="{YELLOW}" {ICON}/>
@@ -300,11 +293,14 @@ PICTURES = [
     <path d="M -26 28 L 4 -66 L 34 28 Z" fill="{ORANGE}" {ICON} transform="rotate(180 4 -18)"/>
     <path d="M -8 -40 L 26 -30 M -14 -20 L 30 -8" stroke="{ORANGE_SHADE}" stroke-width="5" stroke-linecap="round" transform="rotate(180 4 -18)"/>
     <path d="M -60 -60 L -50 -40 M -74 -34 L -56 -30" stroke="{NAVY}" stroke-width="6" stroke-linecap="round"/>'''),
-    # 11 Safe: a shield with a tick
+    # 11 Safe ("Phew! I'm safe!"): a relieved smiling face, eyes shut, a drop of sweat and a puff of breath
     (LILAC, f'''
-    <path d="M 0 -66 C 20 -52 40 -48 58 -48 C 58 10 40 46 0 68 C -40 46 -58 10 -58 -48 C -40 -48 -20 -52 0 -66 Z" fill="{TEAL}" {ICON}/>
-    <path d="M 0 -50 C 14 -40 28 -38 42 -36 C 42 6 28 32 0 50 Z" fill="{TEAL_SHADE}" opacity="0.6"/>
-    <path d="M -26 0 L -6 22 L 30 -22" fill="none" stroke="{WHITE}" stroke-width="14" stroke-linecap="round" stroke-linejoin="round"/>'''),
+    <circle cx="-6" cy="4" r="58" fill="{YELLOW}" {ICON}/>
+    <path d="M -36 -10 C -30 -20 -20 -20 -14 -10 M 2 -10 C 8 -20 18 -20 24 -10" fill="none" stroke="{NAVY}" stroke-width="6" stroke-linecap="round"/>
+    <path d="M -30 22 C -20 38 8 38 18 22" fill="none" stroke="{NAVY}" stroke-width="6" stroke-linecap="round"/>
+    <circle cx="-40" cy="12" r="7" fill="{PINK}"/><circle cx="28" cy="12" r="7" fill="{PINK}"/>
+    <path d="M 44 -52 C 36 -40 36 -32 44 -30 C 52 -32 52 -40 44 -52 Z" fill="{SKY_LIGHT}" {outline(4)}/>
+    <path d="M 54 30 C 66 22 80 26 82 36 C 94 36 98 50 88 56 C 84 66 66 66 60 58 C 48 58 44 40 54 30 Z" fill="{WHITE}" {outline(4)}/>'''),
     # 12 Bag: a bag with a handle
     (ORANGE, f'''
     <path d="M -24 -24 C -24 -64 24 -64 24 -24" fill="none" {outline(9)}/>

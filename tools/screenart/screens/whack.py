@@ -384,7 +384,7 @@ def make_timelines():
         piece("whack_panel_over"),
         symbol("WhackScoreTitle", inst="scoreTitle_mc", keys=[key(1, x=0, y=-263)]),
         text("whackScore_mc", 40, -74, 48),
-        symbol("WhackNewBest", inst="newPersonalBest_mc", keys=[key(1, x=0, y=84, sx=0.85, sy=0.85)]),
+        symbol("WhackNewBest", inst="newPersonalBest_mc", keys=[key(1, x=-22, y=84, sx=0.85, sy=0.85)]),
         text("currentBest", 0, 78, 28),
         symbol("WhackAgainButton", inst="whackPlayAgain_btn", keys=[key(1, x=0, y=215)]),
         symbol("WhackCloseButton", inst="whackClose_btn", keys=[key(1, x=178, y=-263)]),

@@ -75,7 +75,9 @@ void Tuner::TuneByteArray(std::vector<float> recording, const TunerSettings& set
   const std::span<uint8_t> memory = _module->memory();
   assert(_blockOffset + BLOCK_SAMPLES * sizeof(float) <= memory.size() && "the module's block lies outside its memory");
   (void)memory;
-  _delayLeft = std::min(_module->latencySamples(), MAX_LATENCY);
+  _bands = std::make_unique<autotuner::HalfRateBands>(std::min(_module->latencySamples(), MAX_LATENCY));
+  _delayLeft = _bands->delayFloats();
+  _joined.resize(INPUT_FLOATS_PER_BLOCK);
 
   tunedBytes.clear();
   _written = 0;
@@ -104,6 +106,7 @@ void Tuner::cancel() {
 }
 
 void Tuner::finishModule() {
+  _bands.reset();
   if (!_module) return;
   _module->clearByteArray();
   _module.reset();
@@ -115,12 +118,10 @@ void Tuner::tick() {
   if (!running()) return;   // a progress listener cancelled or restarted the run
 
   if (_currentBlock >= static_cast<double>(blocks)) {
-    // The module still holds the last latency's worth of the voice: blocks of zeros push it out.
+    // The filters and the module still hold the last delay's worth of the voice: blocks of zeros push it out.
     const size_t length = blocks * INPUT_FLOATS_PER_BLOCK;
-    while (_written < length) {
-      std::memset(_module->memory().data() + _blockOffset, 0, BLOCK_SAMPLES * sizeof(float));
-      runBlock();
-    }
+    static const std::vector<float> zeros(INPUT_FLOATS_PER_BLOCK, 0.0f);
+    while (_written < length) runBlock(zeros.data(), zeros.size());
     if (_inPlace) {
       _input.resize(length);
       tunedBytes = std::move(_input);
@@ -136,27 +137,36 @@ void Tuner::tick() {
     return;
   }
 
-  uint8_t* block = _module->memory().data() + _blockOffset;
-  // Take the first float of each pair, drop the second; pad the rest of the block with zeros.
+  // The next 4096 floats, the last block padded with zeros.
   const size_t left = _inputFloats - _readPosition;
-  const uint32_t taken = static_cast<uint32_t>(std::min<size_t>(BLOCK_SAMPLES, (left + 1) / 2));
+  const size_t taken = std::min<size_t>(INPUT_FLOATS_PER_BLOCK, left);
   const float* in = _input.data() + _readPosition;
-  for (uint32_t i = 0; i < taken; ++i) std::memcpy(block + i * sizeof(float), in + 2 * i, sizeof(float));
-  std::memset(block + taken * sizeof(float), 0, (BLOCK_SAMPLES - taken) * sizeof(float));
-  _readPosition += std::min<size_t>(left, 2 * size_t(taken));
-  runBlock();
+  if (taken < INPUT_FLOATS_PER_BLOCK) {
+    std::vector<float> last(INPUT_FLOATS_PER_BLOCK, 0.0f);
+    std::copy(in, in + taken, last.begin());
+    _readPosition += taken;
+    runBlock(last.data(), last.size());
+  } else {
+    _readPosition += taken;
+    runBlock(in, taken);
+  }
   _currentBlock += 1;
 }
 
-void Tuner::runBlock() {
+void Tuner::runBlock(const float* in, size_t n) {
+  float low[BLOCK_SAMPLES];
+  _bands->split(in, n, low);
+  std::memcpy(_module->memory().data() + _blockOffset, low, sizeof low);
   _module->writeData();
-  const uint8_t* block = _module->memory().data() + _blockOffset;   // the module may have moved its memory
-  const uint32_t skip = std::min(_delayLeft, BLOCK_SAMPLES);
+  // The module may have moved its memory.
+  std::memcpy(low, _module->memory().data() + _blockOffset, sizeof low);
+  _bands->join(low, BLOCK_SAMPLES, _joined.data());
+  const uint32_t skip = std::min<uint32_t>(_delayLeft, INPUT_FLOATS_PER_BLOCK);
   _delayLeft -= skip;
-  const size_t count = 2 * size_t(BLOCK_SAMPLES - skip);
+  const size_t count = INPUT_FLOATS_PER_BLOCK - skip;
   float* out;
   if (_inPlace) {
-    // Lands on input already copied into the module's block, never on input still to come.
+    // Lands on input already split into the module's block, never on input still to come.
     assert(_written + count <= _input.size() && (_readPosition >= _inputFloats || _written + count <= _readPosition));
     out = _input.data() + _written;
   } else {
@@ -164,8 +174,5 @@ void Tuner::runBlock() {
     out = tunedBytes.data() + _written;
   }
   _written += count;
-  for (uint32_t i = skip; i < BLOCK_SAMPLES; ++i, out += 2) {
-    std::memcpy(out, block + i * sizeof(float), sizeof(float));
-    out[1] = out[0];
-  }
+  std::copy(_joined.begin() + skip, _joined.end(), out);
 }

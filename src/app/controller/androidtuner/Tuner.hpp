@@ -1,10 +1,12 @@
 // Tuner: turns a recording of the child's voice into the robot's voice, one block per 16 ms tick.
 //
 // TuneByteArray(recording, settings) starts a run and returns at once. Every 16 ms a tick
-// feeds the next block to a fresh pitch-correction module: 2048 module samples taken from
-// 4096 input floats (every second float; the first of each pair is kept), padded with zeros.
-// Each of the 2048 output samples is appended twice to tunedBytes, so a run of N input floats
-// yields ceil(N / 4096) * 4096 floats and lasts one tick more than it has blocks. progress
+// feeds the next block to a fresh pitch-correction module: 4096 input floats (padded with zeros)
+// are low-passed below 11 kHz and every second one kept (autotuner::HalfRateBands), 2048 module
+// samples; the module's 2048 output samples are brought back to 4096 floats through the same
+// low-pass, with the recording's own band above 11 kHz added back. So the module's half rate
+// neither folds the highs into the voice nor mirrors the voice above 11 kHz. A run of N input
+// floats yields ceil(N / 4096) * 4096 floats and lasts one tick more than it has blocks. progress
 // is dispatched on every tick with blocks done / blocks (0 for an empty recording), and
 // complete inside the last tick, when tunedBytes holds the whole result.
 //
@@ -14,10 +16,10 @@
 // module is released and it never completes): only the newest recording is converted, and the
 // caller gets exactly one complete. cancel() ends a run without complete.
 //
-// The module's output lags its input by its latency; the tuner drops that leading delay and, on
-// the completing tick, runs the module on blocks of zeros until the voice has come out whole. So
-// output sample k is the module's answer to block sample k: the result keeps its length and holds
-// the recording up to its very last sample, the end of the last word included.
+// The output lags the input by the module's latency and the two filters' delay; the tuner drops
+// that leading delay and, on the completing tick, runs filters and module on blocks of zeros until
+// the voice has come out whole. So output float k is the answer to input float k: the result keeps
+// its length and holds the recording up to its very last sample, the end of the last word included.
 //
 //   tuner.complete.add([&] { play(tuner.tunedBytes); });
 //   tuner.TuneByteArray(mic.liveData, engine.settings());
@@ -34,6 +36,7 @@
 #include <variant>
 #include <vector>
 
+#include "autotuner/HalfRateBands.hpp"
 #include "lib/signals/Signal.hpp"
 #include "runtime/core/RepeatingTimer.hpp"
 
@@ -110,7 +113,7 @@ class Tuner {
  private:
   void tick();
   void finishModule();
-  void runBlock();   // writeData on the block, keeping what follows the delay
+  void runBlock(const float* in, size_t n);   // n input floats through filters and module, keeping what follows the delay
 
   ModuleFactory _factory;
   std::unique_ptr<TunerModule> _module;
@@ -121,6 +124,8 @@ class Tuner {
   size_t _written = 0;     // output floats so far
   bool _inPlace = false;   // the result is written over _input's fed samples
   double _currentBlock = 0;
-  uint32_t _delayLeft = 0;   // leading output samples of the module still to drop
+  uint32_t _delayLeft = 0;   // leading output floats still to drop
+  std::unique_ptr<autotuner::HalfRateBands> _bands;   // the run's rate change around the module
+  std::vector<float> _joined;   // one block's output floats before the delay is dropped
   rt::RepeatingTimer _timer{TICK_MS};
 };

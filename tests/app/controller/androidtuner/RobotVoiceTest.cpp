@@ -49,7 +49,7 @@ TEST(RobotVoiceTest, ConvertsAStereoFileAtAnyRateThroughTheTunerPath) {
   EXPECT_EQ(out.rate, 44100u);
   EXPECT_EQ(out.channels, 1);
 
-  // The same as converting the 44,100 mono form directly: whole blocks, each sample twice.
+  // The same as converting the 44,100 mono form directly, in whole blocks.
   rt::WavData in;
   ASSERT_TRUE(rt::readWav(dir / "in.wav", in, &error));
   const std::vector<float> resampled = rt::toMono44100(in);
@@ -60,9 +60,6 @@ TEST(RobotVoiceTest, ConvertsAStereoFileAtAnyRateThroughTheTunerPath) {
   for (size_t i = 0; i < expected.size(); ++i) {
     ASSERT_NEAR(out.samples[i], expected[i], 1.0 / 16384) << i;
     energy += static_cast<double>(expected[i]) * expected[i];
-    if (i % 2 == 1) {
-      ASSERT_EQ(expected[i], expected[i - 1]) << i;
-    }
   }
   EXPECT_GT(energy, 10.0) << "the voice came out (nearly) silent";
 }

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <numbers>
 #include <vector>
 
+#include "autotuner/RealFft.hpp"
 #include "runtime/core/Runtime.hpp"
 
 namespace {
@@ -99,7 +102,8 @@ TEST_F(TunerTest, BlockCountTicksAndResultLength) {
     EXPECT_EQ(completedAt - start, ticks * Tuner::TICK_MS);
     EXPECT_FALSE(tuner.running());
     EXPECT_EQ(tuner.tunedBytes.size(), c.blocks * 4096);
-    EXPECT_EQ(log.blocks.size(), c.blocks);
+    // The recording's blocks, then on the completing tick one of zeros that brings out the filters' tail.
+    EXPECT_EQ(log.blocks.size(), c.blocks == 0 ? 0 : c.blocks + 1);
     EXPECT_EQ(progress.size(), ticks);
     runtime.advance(100);
     EXPECT_EQ(completes, 1) << "the run's timer must stop with it";
@@ -120,30 +124,40 @@ TEST_F(TunerTest, ProgressRunsFromZeroToOne) {
   EXPECT_TRUE(tuner.tunedBytes.empty());
 }
 
-TEST_F(TunerTest, KeepsTheFirstFloatOfEachPairAndWritesEachOutputTwice) {
-  // 4096 + 5 floats: a full block, then a last block holding an odd number of input floats.
-  const std::vector<float> input = counting(4096 + 5);
+// Tones of the given frequencies and amplitudes at 44,100, faded in and out over 3 ms so that their
+// edges add nothing far from the tones themselves.
+std::vector<float> tones(size_t n, std::initializer_list<std::pair<double, double>> parts) {
+  std::vector<float> v(n);
+  const double fade = 0.003 * 44100;
+  for (size_t i = 0; i < n; ++i) {
+    double s = 0;
+    for (const auto& [hz, amplitude] : parts) s += amplitude * std::sin(2 * std::numbers::pi * hz * double(i) / 44100);
+    const double edge = std::min({1.0, double(i) / fade, double(n - 1 - i) / fade});
+    v[i] = static_cast<float>(s * 0.5 * (1 - std::cos(std::numbers::pi * edge)));
+  }
+  return v;
+}
+
+TEST_F(TunerTest, FeedsTheModuleTheBandBelowItsNyquistFrequencyAtHalfRate) {
+  // 1 kHz, which the module's half rate carries, and 15 kHz, which it cannot: dropping every second
+  // sample would fold the 15 kHz into the block as 7.05 kHz at full strength.
+  const std::vector<float> input = tones(3 * 4096, {{1000, 0.4}, {15000, 0.4}});
+  const std::vector<float> low = tones(3 * 4096, {{1000, 0.4}});
   tuner.TuneByteArray(input, settings);
-  runtime.advance(3 * Tuner::TICK_MS);
+  runtime.advance(5 * Tuner::TICK_MS);
   ASSERT_EQ(completes, 1);
-  ASSERT_EQ(log.blocks.size(), 2u);
-
-  for (uint32_t j = 0; j < Tuner::BLOCK_SAMPLES; ++j) ASSERT_EQ(log.blocks[0][j], input[2 * j]) << j;
-  // The lone last float goes in like any other; the rest of the block is zeros.
-  EXPECT_EQ(log.blocks[1][0], 4097.0f);
-  EXPECT_EQ(log.blocks[1][1], 4099.0f);
-  EXPECT_EQ(log.blocks[1][2], 4101.0f);
-  for (uint32_t j = 3; j < Tuner::BLOCK_SAMPLES; ++j) ASSERT_EQ(log.blocks[1][j], 0.0f) << j;
-
-  // The output is what the module left in its block (negated here), each sample twice.
-  ASSERT_EQ(tuner.tunedBytes.size(), 8192u);
-  for (size_t k = 0; k < 2; ++k) {
+  ASSERT_GE(log.blocks.size(), 3u);
+  // Module sample m is the low band at input float 2 m, behind by the low-pass' delay.
+  const int delay = autotuner::HalfRateBands::FILTER_DELAY;
+  double worst = 0;
+  for (size_t b = 0; b < 3; ++b) {
     for (uint32_t j = 0; j < Tuner::BLOCK_SAMPLES; ++j) {
-      const size_t at = k * 4096 + 2 * j;
-      ASSERT_EQ(tuner.tunedBytes[at], -log.blocks[k][j]) << at;
-      ASSERT_EQ(tuner.tunedBytes[at + 1], -log.blocks[k][j]) << at;
+      const long at = long(2 * (b * Tuner::BLOCK_SAMPLES + j)) - delay;
+      if (at < 0) continue;
+      worst = std::max(worst, double(std::abs(log.blocks[b][j] - low[size_t(at)])));
     }
   }
+  EXPECT_LT(worst, 2e-3) << "the module is fed more than the low band";
 }
 
 TEST_F(TunerTest, EachRunHasItsOwnModuleSetUpFromTheSettings) {
@@ -180,7 +194,7 @@ TEST_F(TunerTest, ANewRunReplacesTheOneUnderWay) {
   EXPECT_EQ(completes, 1);
   EXPECT_EQ(log.cleared, 2);
   ASSERT_EQ(tuner.tunedBytes.size(), 4096u);
-  EXPECT_EQ(tuner.tunedBytes[0], -0.5f);
+  EXPECT_NEAR(tuner.tunedBytes[2048], -0.5f, 1e-3);
 }
 
 TEST_F(TunerTest, CancelEndsTheRunWithoutComplete) {
@@ -238,13 +252,13 @@ class DelayModule : public TunerModule {
   std::vector<uint8_t> _memory;
 };
 
-TEST(TunerFlushTest, TheModulesDelayIsDroppedAndItsTailFlushedOnTheCompletingTick) {
+TEST(TunerFlushTest, TheDelayIsDroppedAndTheTailFlushedOnTheCompletingTick) {
   struct Case {
     uint32_t delay;
     size_t floats;
   };
-  // Delays of none, part of a block, exactly one block (the app's module) and more than one; recordings
-  // ending mid-block, on a block edge and on an odd float.
+  // Module delays of none, part of a block, exactly one block (the app's module) and more than one;
+  // recordings ending mid-block, on a block edge and on an odd float.
   // Each once copied in, once moved in with room to spare, where the result is written over the
   // recording's own samples as they are fed.
   const Case cases[] = {{0, 5000}, {700, 4096}, {2048, 9001}, {2048, 8192}, {5000, 3 * 4096 - 2}};
@@ -260,8 +274,8 @@ TEST(TunerFlushTest, TheModulesDelayIsDroppedAndItsTailFlushedOnTheCompletingTic
         ++completes;
         completedAt = runtime.now();
       });
-      std::vector<float> input(c.floats);
-      for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<float>(i + 1);
+      // Low tones the module's band carries and high ones added back beside it, up to the last float.
+      const std::vector<float> input = tones(c.floats, {{220, 0.3}, {3000, 0.2}, {7000, 0.2}, {14000, 0.2}});
       const float* storage = nullptr;
       if (room) {
         std::vector<float> recording;
@@ -280,11 +294,11 @@ TEST(TunerFlushTest, TheModulesDelayIsDroppedAndItsTailFlushedOnTheCompletingTic
       }
       EXPECT_EQ(completedAt, static_cast<uint32_t>(blocks + 1) * Tuner::TICK_MS) << "the flush takes no extra tick";
       ASSERT_EQ(tuner.tunedBytes.size(), blocks * 4096);
-      // Every kept input float (the first of each pair) is there, twice, at its own place; zeros after.
-      for (size_t k = 0; k < tuner.tunedBytes.size() / 2; ++k) {
-        const float want = 2 * k < input.size() ? input[2 * k] : 0.0f;
-        ASSERT_EQ(tuner.tunedBytes[2 * k], want) << k;
-        ASSERT_EQ(tuner.tunedBytes[2 * k + 1], want) << k;
+      // A module that only delays gives the recording back: every float at its own place, the last ones
+      // included, and silence after.
+      for (size_t k = 0; k < tuner.tunedBytes.size(); ++k) {
+        const float want = k < input.size() ? input[k] : 0.0f;
+        ASSERT_NEAR(tuner.tunedBytes[k], want, 2e-3) << k;
       }
     }
   }
@@ -325,4 +339,55 @@ TEST(TunerWithModuleTest, TheAppsModuleTurnsAVoiceIntoAFullResult) {
   EXPECT_LT(rms(tuner.tunedBytes, end + 200, tuner.tunedBytes.size()), 1e-3) << "the padding stays quiet";
 }
 
+// Runs a recording through the app's own module, as the app does.
+std::vector<float> throughTheAppsModule(const std::vector<float>& recording) {
+  rt::Runtime runtime;
+  Tuner tuner;
+  tuner.TuneByteArray(recording, {});
+  runtime.advance(static_cast<uint32_t>(Tuner::blocksFor(recording.size()) + 1) * Tuner::TICK_MS);
+  return tuner.tunedBytes;
+}
+
+// Power spectrum (dB, 16384 bins of 2.7 Hz) of 32768 floats from `from`, Blackman-Harris window
+// (side lobes 92 dB down).
+std::vector<double> spectrumDb(const std::vector<float>& v, size_t from) {
+  constexpr size_t N = 32768;
+  std::vector<float> x(N), re(N / 2 + 1), im(N / 2 + 1);
+  for (size_t i = 0; i < N; ++i) {
+    const double a = 2 * std::numbers::pi * double(i) / double(N - 1);
+    const double w = 0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) - 0.01168 * std::cos(3 * a);
+    x[i] = static_cast<float>(w * v[from + i]);
+  }
+  autotuner::RealFft fft(N);
+  fft.forward(x.data(), re.data(), im.data());
+  std::vector<double> db(N / 2 + 1);
+  for (size_t k = 0; k < db.size(); ++k) db[k] = 10 * std::log10(double(re[k]) * re[k] + double(im[k]) * im[k] + 1e-30);
+  return db;
+}
+
+TEST(TunerWithModuleTest, ToneSweepComesBackWithoutAliasOrImage) {
+  // Tones above the voice's range (the module moves lower ones to a note): below the module's Nyquist
+  // frequency (images would appear at 22,050 - f), near it, and above it (aliases would fold to 22,050 - f).
+  for (const double hz : {5000.0, 7000.0, 9000.0, 10000.0, 11500.0, 13000.0, 15000.0, 19000.0, 21000.0}) {
+    SCOPED_TRACE(testing::Message() << hz << " Hz");
+    const std::vector<float> tone = tones(44100, {{hz, 0.5}});
+    const std::vector<float> out = throughTheAppsModule(tone);
+    const std::vector<double> db = spectrumDb(out, 6000);
+    const double binHz = 44100.0 / 32768;
+    double toneDb = -300, other = -300, otherHz = 0;
+    for (size_t k = 1; k < db.size(); ++k) {
+      const double f = double(k) * binHz;
+      if (std::abs(f - hz) < 60) {
+        toneDb = std::max(toneDb, db[k]);
+      } else if (db[k] > other) {
+        other = db[k];
+        otherHz = f;
+      }
+    }
+    EXPECT_GT(toneDb, spectrumDb(tone, 6000)[size_t(hz / binHz + 0.5)] - 3) << "the tone itself came back weaker";
+    EXPECT_LT(other - toneDb, -60) << "strongest other component at " << otherHz << " Hz";
+  }
+}
+
 }   // namespace
+

@@ -2,21 +2,14 @@
 
 #include "runtime/audio/WavFile.hpp"
 
-// The tool reads and writes through the app's own WAV code; only the mix-down to mono is its own.
+// The tool reads, converts and writes through the app's own WAV code: mono at 44,100 as the app makes it.
 bool readWav(const std::string& path, WavAudio& audio, std::string& error) {
   rt::WavData wav;
   rt::WavLimits limits;
   limits.clamp = false;   // the tool measures what the file holds
   if (!rt::readWav(path, wav, &error, limits)) return false;
-  const size_t channels = static_cast<size_t>(wav.channels);
-  const size_t frames = wav.samples.size() / channels;
-  audio.sampleRate = wav.rate;
-  audio.samples.assign(frames, 0.0f);
-  for (size_t f = 0; f < frames; ++f) {
-    double sum = 0;
-    for (size_t c = 0; c < channels; ++c) sum += wav.samples[f * channels + c];
-    audio.samples[f] = static_cast<float>(sum / static_cast<double>(channels));
-  }
+  audio.samples = rt::toMono44100(wav);
+  audio.sampleRate = 44100;
   return true;
 }
 

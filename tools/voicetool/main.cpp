@@ -2,9 +2,10 @@
 //
 //   voicetool IN.wav OUT.wav [--set NAME=VALUE]... [--direct]
 //
-// The input is mixed to mono and brought to 44,100 samples a second. Then, as in the app: the module is told
-// 2048 samples a block at 44100; every second input float goes into the block (the rest of the last block is
-// zeros); each output float is written twice; the output WAV is mono at 44,100. The settings are the app's
+// The input is mixed to mono and brought to 44,100 samples a second as the app's file conversion does. Then,
+// as in the app: the module is told 2048 samples a block at 44100; each block of 4096 input floats (the last
+// padded with zeros) goes through autotuner::HalfRateBands into 2048 module samples and back, the filters'
+// and the module's delay dropped and flushed with zeros at the end; the output WAV is mono at 44,100. The settings are the app's
 // unless --set changes one (names as in the app's settings table, "key" included). --direct feeds every input
 // sample and writes each output once, to hear the module at its nominal rate. It prints one line of figures.
 #include <algorithm>
@@ -19,26 +20,12 @@
 
 #include "WavFile.hpp"
 #include "autotuner/AutotunerModule.hpp"
+#include "autotuner/HalfRateBands.hpp"
 
 namespace {
 
 constexpr uint32_t NUM_SAMPLES = 2048;
 constexpr uint32_t SAMPLE_RATE = 44100;
-
-std::vector<float> resampleLinear(const std::vector<float>& in, uint32_t from, uint32_t to) {
-  if (from == to || in.empty()) return in;
-  const double step = double(from) / double(to);
-  const size_t n = size_t(double(in.size()) / step);
-  std::vector<float> out(n);
-  for (size_t i = 0; i < n; ++i) {
-    const double p = double(i) * step;
-    const size_t k = size_t(p);
-    const double f = p - double(k);
-    const float a = in[k], b = k + 1 < in.size() ? in[k + 1] : in[k];
-    out[i] = float(a + f * (b - a));
-  }
-  return out;
-}
 
 int usage() {
   std::fprintf(stderr, "usage: voicetool IN.wav OUT.wav [--set NAME=VALUE]... [--direct]\n");
@@ -83,10 +70,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "voicetool: %s\n", error.c_str());
     return 1;
   }
-  if (input.sampleRate != SAMPLE_RATE) {
-    input.samples = resampleLinear(input.samples, input.sampleRate, SAMPLE_RATE);
-    input.sampleRate = SAMPLE_RATE;
-  }
   const std::vector<float>& in = input.samples;
 
   AutotunerModule module;
@@ -100,32 +83,42 @@ int main(int argc, char** argv) {
 
   const size_t perBlock = direct ? NUM_SAMPLES : 2 * NUM_SAMPLES;
   const size_t blocks = (in.size() + perBlock - 1) / perBlock;
+  const size_t length = blocks * perBlock;
   WavAudio output;
   output.sampleRate = SAMPLE_RATE;
-  output.samples.reserve(blocks * perBlock);
+  output.samples.reserve(length + perBlock);
   std::vector<double> blockMs;
+  autotuner::HalfRateBands bands(module.latencySamples());
+  // Output floats to drop at the start: the module's latency, and with the rate change the filters' too.
+  size_t skip = direct ? module.latencySamples() : bands.delayFloats();
+  std::vector<float> chunk(perBlock), joined(perBlock);
   float block[NUM_SAMPLES];
   size_t read = 0;
-  for (size_t b = 0; b < blocks; ++b) {
-    for (uint32_t i = 0; i < NUM_SAMPLES; ++i) {
-      float v = 0.0f;
-      if (read < in.size()) {
-        v = in[read++];
-        if (!direct && read < in.size()) ++read;   // the next float is read and dropped
-      }
-      block[i] = v;
-    }
+  // The recording's blocks, then blocks of zeros until the delayed end has come out.
+  while (output.samples.size() < length) {
+    const size_t n = std::min(perBlock, in.size() - std::min(read, in.size()));
+    std::fill(chunk.begin(), chunk.end(), 0.0f);
+    std::copy(in.begin() + long(read), in.begin() + long(read + n), chunk.begin());
+    read += n;
+    if (direct)
+      std::memcpy(block, chunk.data(), sizeof(block));
+    else
+      bands.split(chunk.data(), perBlock, block);
     std::memcpy(memory.data() + offset, block, sizeof(block));
     const auto t0 = std::chrono::steady_clock::now();
     module.writeData();
     const auto t1 = std::chrono::steady_clock::now();
     blockMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     std::memcpy(block, memory.data() + offset, sizeof(block));
-    for (float v : block) {
-      output.samples.push_back(v);
-      if (!direct) output.samples.push_back(v);
-    }
+    if (direct)
+      std::memcpy(joined.data(), block, sizeof(block));
+    else
+      bands.join(block, NUM_SAMPLES, joined.data());
+    const size_t drop = std::min(skip, perBlock);
+    skip -= drop;
+    output.samples.insert(output.samples.end(), joined.begin() + long(drop), joined.end());
   }
+  output.samples.resize(length);
   module.clearByteArray();
   if (!writeWav(outPath, output, error)) {
     std::fprintf(stderr, "voicetool: %s\n", error.c_str());
@@ -134,7 +127,7 @@ int main(int argc, char** argv) {
   std::sort(blockMs.begin(), blockMs.end());
   double total = 0.0;
   for (double v : blockMs) total += v;
-  const double latencyOutMs = 1000.0 * module.latencySamples() * (direct ? 1 : 2) / SAMPLE_RATE;
+  const double latencyOutMs = 1000.0 * double(direct ? module.latencySamples() : bands.delayFloats()) / SAMPLE_RATE;
   std::printf("voicetool: %zu input samples, %zu blocks, output latency %.1f ms, writeData median %.4f ms, total %.2f ms\n",
               in.size(), blocks, latencyOutMs, blockMs.empty() ? 0.0 : blockMs[blockMs.size() / 2], total);
   return 0;

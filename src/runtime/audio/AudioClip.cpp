@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <numbers>
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
+#include <soxr.h>
 
 #include "runtime/core/Log.hpp"
 
@@ -18,13 +20,6 @@ namespace {
 // Frames decoded per step: small enough that the first block of a channel costs well under a
 // millisecond, large enough that the stream's per-call cost does not matter.
 constexpr uint64_t BLOCK_FRAMES = 4096;
-
-// Reads one sample of channel `ch` at frame `i`, holding the edges.
-inline float at(const float* s, long frames, int channels, long i, int ch) {
-  if (i < 0) i = 0;
-  if (i >= frames) i = frames - 1;
-  return s[i * channels + ch];
-}
 
 // The mixer reads a sample s as s / 32768, so powers of two such as 0.5 and 0.25 come back exactly.
 inline int16_t toInt16(float v) {
@@ -60,21 +55,37 @@ std::vector<float> resampleTo44100(const float* samples, size_t frames, int chan
       for (int c = 0; c < outCh; ++c) out[i * outCh + c] = samples[i * channels + c];
     return out;
   }
-  // Cubic (Catmull-Rom) interpolation: clean enough for effects and speech, and cheap at load.
-  const double step = static_cast<double>(rate) / AudioClip::RATE;
-  const size_t outFrames = static_cast<size_t>(std::llround(static_cast<double>(frames) / step));
-  out.resize(outFrames * static_cast<size_t>(outCh));
-  const long n = static_cast<long>(frames);
-  for (size_t o = 0; o < outFrames; ++o) {
-    const double pos = static_cast<double>(o) * step;
-    const long i = static_cast<long>(pos);
-    const float t = static_cast<float>(pos - static_cast<double>(i));
+  // Through libsoxr at its high quality (linear phase, 20-bit): going down, everything above 22,050 Hz is
+  // filtered out before it could fold back as a whistle; going up (an 8 kHz recording), nothing is mirrored
+  // above the file's own Nyquist frequency. One call with the whole signal: the library lines its output up
+  // with the input (its filter's delay taken out) and flushes the tail, so the length is frames x the ratio.
+  // The first and last 5 ms fade in and out (raised cosine): a file that starts or ends in the middle of a
+  // sound has an abrupt edge, whose splatter reaches below the new Nyquist frequency and would ring through
+  // the filter (a 23 kHz tone cut at the ends of a 48 kHz file would leave peaks at -16 dBFS at 44,100).
+  std::vector<float> in(frames * static_cast<size_t>(outCh));
+  for (size_t i = 0; i < frames; ++i)
+    for (int c = 0; c < outCh; ++c) in[i * outCh + c] = samples[i * channels + c];
+  const size_t fade = std::min<size_t>(frames / 4, rate / 200);
+  for (size_t i = 0; i < fade; ++i) {
+    const auto g = static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * (static_cast<double>(i) + 0.5) / static_cast<double>(fade)));
     for (int c = 0; c < outCh; ++c) {
-      const float p0 = at(samples, n, channels, i - 1, c), p1 = at(samples, n, channels, i, c);
-      const float p2 = at(samples, n, channels, i + 1, c), p3 = at(samples, n, channels, i + 2, c);
-      out[o * outCh + c] = p1 + 0.5f * t * (p2 - p0 + t * (2 * p0 - 5 * p1 + 4 * p2 - p3 + t * (3 * (p1 - p2) + p3 - p0)));
+      in[i * outCh + c] *= g;
+      in[(frames - 1 - i) * outCh + c] *= g;
     }
   }
+  const size_t outFrames =
+      static_cast<size_t>(std::llround(static_cast<double>(frames) * AudioClip::RATE / static_cast<double>(rate)));
+  out.resize(outFrames * static_cast<size_t>(outCh));
+  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+  size_t odone = 0;
+  const soxr_error_t error = soxr_oneshot(rate, AudioClip::RATE, static_cast<unsigned>(outCh), in.data(), frames,
+                                          nullptr, out.data(), outFrames, &odone, &io, &quality, nullptr);
+  if (error) {
+    log("Audio: cannot convert %u Hz to %u Hz (%s)", rate, AudioClip::RATE, error);
+    return {};
+  }
+  out.resize(odone * static_cast<size_t>(outCh));
   return out;
 }
 

@@ -101,7 +101,9 @@ class AudioClip {
 };
 
 // Resamples interleaved frames of `channels` channels at `rate` to 44,100, keeping at most
-// `keep` of the channels (the first ones).
+// `keep` of the channels (the first ones). Through libsoxr's high quality: nothing folds or is
+// mirrored; the output lines up with the input, round(frames x 44,100 / rate) frames, its first
+// and last 5 ms faded (see the code). Empty if the library refuses (logged).
 std::vector<float> resampleTo44100(const float* samples, size_t frames, int channels, int keep, uint32_t rate);
 
 }   // namespace rt

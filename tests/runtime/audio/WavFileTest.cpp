@@ -1,12 +1,19 @@
 // The one WAV reader and writer: what each format writes reads back, a streamed file's unset
-// data size still gives its samples, and the tools' unclamped reading keeps the peaks.
+// data size still gives its samples, and the tools' unclamped reading keeps the peaks. Recordings
+// at other rates come to 44,100 without folding or mirroring anything into the voice.
 #include "runtime/audio/WavFile.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <numbers>
+#include <random>
 #include <vector>
+
+#include "autotuner/RealFft.hpp"
 
 #include "support/TempDir.hpp"
 
@@ -75,4 +82,77 @@ TEST(WavFile, AStreamedFileWithoutItsDataSizeIsReadToTheEnd) {
   }
 }
 
+// Power per bin of 16384 samples from `from`, Blackman-Harris window (side lobes 92 dB down).
+std::vector<double> power(const std::vector<float>& v, size_t from) {
+  constexpr size_t N = 16384;
+  std::vector<float> x(N), re(N / 2 + 1), im(N / 2 + 1);
+  for (size_t i = 0; i < N; ++i) {
+    const double a = 2 * std::numbers::pi * double(i) / double(N - 1);
+    x[i] = static_cast<float>((0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) - 0.01168 * std::cos(3 * a)) * v[from + i]);
+  }
+  autotuner::RealFft fft(N);
+  fft.forward(x.data(), re.data(), im.data());
+  std::vector<double> p(N / 2 + 1);
+  for (size_t k = 0; k < p.size(); ++k) p[k] = double(re[k]) * re[k] + double(im[k]) * im[k];
+  return p;
+}
+
+rt::WavData monoAt(uint32_t rate, size_t frames, const std::function<double(size_t)>& sample) {
+  rt::WavData wav;
+  wav.rate = rate;
+  wav.channels = 1;
+  wav.samples.resize(frames);
+  for (size_t i = 0; i < frames; ++i) wav.samples[i] = static_cast<float>(sample(i));
+  return wav;
+}
+
+TEST(WavFile, OtherRatesComeTo44100InTimeAndAtFullLength) {
+  // A 440 Hz tone at each rate lands on the same tone at 44,100, sample for sample (no delay, no
+  // stretch), the file's length times the ratio.
+  for (const uint32_t rate : {8000u, 11025u, 22050u, 32000u, 48000u, 96000u}) {
+    SCOPED_TRACE(rate);
+    const size_t frames = rate;   // one second
+    const rt::WavData wav = monoAt(rate, frames, [&](size_t i) { return 0.5 * std::sin(2 * std::numbers::pi * 440 * double(i) / rate); });
+    const std::vector<float> out = rt::toMono44100(wav);
+    ASSERT_EQ(out.size(), 44100u);
+    double worst = 0;
+    for (size_t i = 2000; i < out.size() - 2000; ++i)
+      worst = std::max(worst, std::abs(double(out[i]) - 0.5 * std::sin(2 * std::numbers::pi * 440 * double(i) / 44100)));
+    EXPECT_LT(worst, 1e-3);
+  }
+}
+
+TEST(WavFile, ALowRateRecordingGainsNothingAboveItsOwnBand) {
+  // White noise at 8 kHz fills 0 to 4 kHz; an interpolator that mirrors it adds copies at 4 to 8 kHz.
+  std::mt19937 random(5);
+  std::normal_distribution<double> noise(0.0, 0.2);
+  const rt::WavData wav = monoAt(8000, 8000, [&](size_t) { return noise(random); });
+  const std::vector<double> p = power(rt::toMono44100(wav), 10000);
+  const double binHz = 44100.0 / 16384;
+  double total = 0, above = 0;
+  for (size_t k = 0; k < p.size(); ++k) {
+    total += p[k];
+    if (double(k) * binHz > 4100) above += p[k];
+  }
+  EXPECT_LT(10 * std::log10(above / total), -50) << "content above 4 kHz, re the whole";
+}
+
+TEST(WavFile, AToneAboveTheNewNyquistFrequencyLeavesNothing) {
+  // 23 kHz at 48 kHz cannot exist at 44,100: it must go, not fold to 21.1 kHz or come back as a whistle,
+  // nor ring at the file's abrupt ends.
+  for (const double hz : {22500.0, 23000.0}) {
+    SCOPED_TRACE(hz);
+    const rt::WavData wav = monoAt(48000, 48000, [&](size_t i) { return 0.9 * std::sin(2 * std::numbers::pi * hz * double(i) / 48000); });
+    const std::vector<float> out = rt::toMono44100(wav);
+    double sum = 0, peak = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+      sum += double(out[i]) * out[i];
+      peak = std::max(peak, std::abs(double(out[i])));
+    }
+    EXPECT_LT(20 * std::log10(peak), -60) << "peak, dBFS";
+    EXPECT_LT(10 * std::log10(sum / double(out.size()) + 1e-30), -70) << "RMS, dBFS";
+  }
+}
+
 }   // namespace
+

@@ -28,7 +28,7 @@ namespace autotuner {
 
 class HalfRateBands {
  public:
-  static constexpr int TAPS = 149;                 // odd: linear phase, delay (TAPS - 1) / 2
+  static constexpr int TAPS = 149;                      // odd: linear phase, delay (TAPS - 1) / 2
   static constexpr int FILTER_DELAY = (TAPS - 1) / 2;   // full-rate floats, even: a whole module sample
 
   // moduleLatency: how many module samples the module's output lags its input.

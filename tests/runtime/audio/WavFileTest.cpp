@@ -155,4 +155,3 @@ TEST(WavFile, AToneAboveTheNewNyquistFrequencyLeavesNothing) {
 }
 
 }   // namespace
-

@@ -124,8 +124,8 @@ class Tuner {
   size_t _written = 0;     // output floats so far
   bool _inPlace = false;   // the result is written over _input's fed samples
   double _currentBlock = 0;
-  uint32_t _delayLeft = 0;   // leading output floats still to drop
+  uint32_t _delayLeft = 0;                            // leading output floats still to drop
   std::unique_ptr<autotuner::HalfRateBands> _bands;   // the run's rate change around the module
-  std::vector<float> _joined;   // one block's output floats before the delay is dropped
+  std::vector<float> _joined;                         // one block's output floats before the delay is dropped
   rt::RepeatingTimer _timer{TICK_MS};
 };

@@ -390,4 +390,3 @@ TEST(TunerWithModuleTest, ToneSweepComesBackWithoutAliasOrImage) {
 }
 
 }   // namespace
-

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "InfoScene.hpp"
+#include "app/SessionDump.hpp"
 #include "app/model/AppSettings.hpp"
 #include "app/model/device/AndroidSettings.hpp"
 #include "lib/controls/keyboard/KeyCode.hpp"
@@ -98,6 +99,37 @@ TEST(ParentalGateHold, SucceedsOnTheFirstFrameAfterMoreThan3000msWithTheFingerSt
   EXPECT_EQ(s.gate().phase(), Phase::IDLE);
   EXPECT_TRUE(s.gate().visible) << "the view stays shown but empty";
   EXPECT_FALSE(s.gate().hasArtwork());
+}
+
+TEST(ParentalGateHold, TheRingRoundTheButtonFillsAsItIsHeldAndEmptiesWhenLetGo) {
+  InfoScene s(540, 960);
+  ASSERT_TRUE(s.playable());
+  gateFromVisit(s);
+  auto lit = [&] {
+    const nlohmann::json dots = sessionDump()["gate"]["holdDots"];
+    EXPECT_EQ(dots["of"], ParentalGateView::HOLD_DOTS);
+    EXPECT_EQ(dots["lit"], s.gate().litHoldDots()) << "the dump reads the artwork";
+    return s.gate().litHoldDots();
+  };
+  EXPECT_EQ(lit(), 0) << "nothing is lit before the press";
+  s.pressName("continue_btn");
+  const uint32_t start = s.runtime.now();
+  // A dot a twelfth of the hold (250 ms): the ring reads how far the hold has come.
+  const std::pair<uint32_t, int> checkpoints[] = {{100, 0}, {260, 1}, {1510, 6}, {2760, 11}};
+  for (const auto& [at, dots] : checkpoints) {
+    s.advanceUntil([&] { return s.runtime.now() - start >= at; }, 4000);
+    EXPECT_EQ(lit(), dots) << at << " ms into the hold";
+  }
+  s.releaseAtPixel(10, 10);
+  s.runtime.advanceFrames(1);
+  EXPECT_EQ(lit(), 0) << "a hold let go too early starts again from an empty ring";
+  EXPECT_TRUE(s.outbound().empty());
+  // The next hold fills the ring from empty, and a full hold leaves it full as the gate goes out.
+  s.pressName("continue_btn");
+  s.runtime.advance(1000);
+  EXPECT_EQ(lit(), 4);
+  ASSERT_TRUE(s.advanceUntil([&] { return !s.outbound().empty(); }, 3000));
+  EXPECT_EQ(lit(), ParentalGateView::HOLD_DOTS);
 }
 
 TEST(ParentalGateHold, HoldsThatEndEarlyDoNothingAndTheNextPressTimesFromZero) {

@@ -114,6 +114,7 @@ ParentalGateView::Phase ParentalGateView::phase() const {
 
 void ParentalGateView::onArtworkBuilt() {
   if (_panel) _panel->mouseEnabled = false;   // only its button takes presses
+  showHoldDots(0);
   // A fresh backdrop fades in from clear; one still shown fades on from where it is.
   if (auto black = _graphics->getChildByName("black_mc")) black->alpha = 0;
 }
@@ -167,6 +168,7 @@ void ParentalGateView::onControlTap(const std::string& id, rt::DisplayObject* co
 void ParentalGateView::startHold() {
   if (_frameListener) return;
   scaleButton(PRESSED_SCALE);
+  showHoldDots(0);
   _holdStart = rt::Runtime::get().now();
   _frameListener = rt::Runtime::get().addFrameListener([this] { checkHold(); });
 }
@@ -181,11 +183,34 @@ void ParentalGateView::stopCheck() {
   if (!_frameListener) return;
   rt::Runtime::get().removeFrameListener(_frameListener);
   _frameListener = 0;
+  showHoldDots(0);   // a hold that ends without success starts again from an empty ring
 }
 
 void ParentalGateView::checkHold() {
   const uint32_t held = rt::Runtime::get().now() - _holdStart;
-  if (held > HOLD_MS) success();
+  if (held > HOLD_MS) {
+    success();
+    return;
+  }
+  showHoldDots(static_cast<int>(static_cast<uint64_t>(held) * HOLD_DOTS / HOLD_MS));
+}
+
+void ParentalGateView::showHoldDots(int lit) {
+  auto panel = std::dynamic_pointer_cast<rt::Container>(_panel);
+  auto ring = panel ? panel->find<rt::Container>("holdRing_mc") : nullptr;
+  if (!ring) return;
+  for (int i = 0; i < HOLD_DOTS; ++i)
+    if (auto dot = ring->getChildByName("holdDot" + std::to_string(i + 1) + "_mc")) dot->visible = i < lit;
+}
+
+int ParentalGateView::litHoldDots() const {
+  auto panel = std::dynamic_pointer_cast<rt::Container>(_panel);
+  auto ring = panel ? panel->find<rt::Container>("holdRing_mc") : nullptr;
+  if (!ring) return 0;
+  int lit = 0;
+  for (int i = 0; i < HOLD_DOTS; ++i)
+    if (auto dot = ring->getChildByName("holdDot" + std::to_string(i + 1) + "_mc"); dot && dot->visible) ++lit;
+  return lit;
 }
 
 void ParentalGateView::scaleButton(double scale) {
@@ -218,6 +243,7 @@ void ParentalGateView::success() {
   // 3.
   if (isBuilt()) scaleButton(1);
   stopCheck();
+  showHoldDots(HOLD_DOTS);   // the ring stays full while the gate goes out
   // 4.
   runAction();
   // 5.
@@ -261,6 +287,7 @@ void ParentalGateView::addToDump(nlohmann::json& dump) const {
   g["state"] = PHASES[static_cast<int>(phase())];
   g["inForce"] = isInForce();
   g["holdStart"] = _frameListener ? nlohmann::json(_holdStart) : nlohmann::json(nullptr);
+  g["holdDots"] = {{"lit", litHoldDots()}, {"of", HOLD_DOTS}};
   g["request"] = {{"action", actionName(pendingAction())}, {"url", _url}, {"web", _isURL}, {"facebook", _isFacebook}, {"tweet", _isTweet}, {"rating", _isRating}, {"email", _isEmail}, {"shareSheet", _isShareSheet}};
   g["clickThroughLabel"] = _clickThroughLabel;
   g["social"] = {{"network", _socialNetwork}, {"action", _socialAction}};

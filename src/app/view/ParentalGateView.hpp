@@ -28,6 +28,7 @@ class ParentalGateView : public PanelView {
   static constexpr uint32_t HOLD_MS = 3000;   // success needs more than this
   static constexpr double PRESSED_SCALE = 0.9;
   static constexpr uint32_t PRESS_MS = 100;
+  static constexpr int HOLD_DOTS = 12;   // the ring round the button: a dot lit per twelfth of HOLD_MS held
   static constexpr const char* SCREEN_NAME = "Parental Gate View";
   static constexpr const char* RATE_TITLE = "Rate Dirovid GADGEL";
   static constexpr const char* RATE_CREATE_MESSAGE = "Do you want to rate Dirovid GADGEL?";
@@ -63,6 +64,8 @@ class ParentalGateView : public PanelView {
   bool isInForce() const;
   Phase phase() const;
   uint32_t holdStart() const { return _holdStart; }
+  // The lit dots of the hold's ring, counted in the artwork (0 without it).
+  int litHoldDots() const;
   Action pendingAction() const;
   const std::string& targetURL() const { return _url; }
   const std::string& pendingLabel() const { return _clickThroughLabel; }
@@ -85,6 +88,7 @@ class ParentalGateView : public PanelView {
   void success();
   void runAction();
   void scaleButton(double scale);
+  void showHoldDots(int lit);   // lights the first `lit` dots of the ring and puts the others out
   rt::DisplayObjectPtr continueButton() const;
 
   uint32_t _holdStart = 0;

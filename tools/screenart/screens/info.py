@@ -13,7 +13,8 @@ a panel (a 4:3 tablet shows only y -512..512) the code draws the panel and its b
     RateAppMenuGraphics   ... rateAppNow_btn
     ShareAppGraphics      ... twitter_btn, facebook_btn, email_btn
     CreditsGraphics       ... nimb_btn and the scrolling list scrollPane_mc
-    ParentalGateGraphics  black_mc, panel: the grown-ups' instruction and continue_btn (hold it); close_btn
+    ParentalGateGraphics  black_mc, panel: the grown-ups' instruction, continue_btn (hold it) in the ring of dots
+                          holdRing_mc that fills as it is held; close_btn
     NoMicGraphics         black_mc, panel: a microphone struck through and continue_btn
 
 The common buttons of the five screens: close_btn (a cross, top right), back_mc (an arrow, top left) and vexlo_btn
@@ -421,19 +422,38 @@ def credits(art):
 
 # ---- the parental gate and the microphone popup --------------------------------------------------------------------
 
+HOLD_DOTS = 12        # the dots of the gate's hold ring
+HOLD_RING_R = 136     # their distance from the continue button's centre (its face is 110 across the radius)
+
+
 def gate(art):
     full_area(art, "gate_black", NIGHT, 0.88, "The gate's dark backdrop over every screen shape.")
     art.rounded_panel("gate_panel_face", PANEL_W, 700, fill=CREAM, note="The parental gate's panel.")
     text_piece(art, "gate_title", "For grown-ups", 44, 420)
     art.round_button("gate_continue_face", 110, YELLOW, icon=LOCK, note="Hold to continue: a padlock on yellow.")
     hold = text_piece(art, "gate_hold_label", "Hold 3 seconds", 28, 300)
-    art.control("GateContinueButton", "gate_continue_face", extra=[art.child(hold, y=140)])
+    art.control("GateContinueButton", "gate_continue_face", extra=[art.child(hold, y=HOLD_RING_R + 62)])
+    # The hold's progress: a ring of dots round the button, each lit (holdDot1_mc .. holdDot12_mc, clockwise from the
+    # top) as another twelfth of the hold passes; the code lights them.
+    art.piece("gate_hold_dot_off", (-12, -12, 24, 24), f'  <circle cx="0" cy="0" r="9" fill="{WHITE}" {THIN}/>',
+              "A dot of the hold's ring, not yet lit.")
+    art.piece("gate_hold_dot_on", (-16, -16, 32, 32), f'  <circle cx="0" cy="0" r="13" fill="{LEAF}" {OUTLINE}/>\n'
+              f'  <circle cx="-4" cy="-4" r="4" fill="{WHITE}" opacity="0.8"/>', "A lit dot of the hold's ring.")
+    import math
+    ring = []
+    for i in range(HOLD_DOTS):
+        a = -math.pi / 2 + 2 * math.pi * i / HOLD_DOTS
+        x, y = HOLD_RING_R * math.cos(a), HOLD_RING_R * math.sin(a)
+        ring.append(art.child("gate_hold_dot_off", x=x, y=y))
+        ring.append(art.child("gate_hold_dot_on", name=f"holdDot{i + 1}_mc", x=x, y=y))
+    art.symbol("GateHoldRing", ring)
     art.round_button("gate_close_face", 50, CORAL, icon=CROSS, note="Close the gate without going anywhere.")
     art.control("GateCloseButton", "gate_close_face")
     panel = [art.child("gate_panel_face"),
              art.child("gate_title", y=-270),
              text("This leaves the app. To go on, press and hold the yellow button for 3 seconds.",
                   28, 420, -210, -220),
+             art.child("GateHoldRing", name="holdRing_mc", y=70),
              art.child("GateContinueButton", name="continue_btn", y=70)]
     art.symbol("ParentalGatePanel", panel)
     # The close button stands below the panel, apart from the screen's own close button at the top.

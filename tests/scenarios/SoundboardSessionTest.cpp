@@ -109,8 +109,8 @@ TEST_F(SoundboardSession, ARecordingSurvivesARestartIsHeardAndIsDeleted) {
   EXPECT_EQ(stored["soundboard"]["overlayVisible"], false);
   EXPECT_EQ(stored["voice"]["isSoundboardAvailable"], true);
 
-  // Between the runs: what the file holds, read by the codec alone.
-  const StoredFile file = readSaveFile(out / "storage" / "TalkingGadgel.obj");
+  // Between the runs: what the recording's file holds (the recording with its length), read by the codec alone.
+  const StoredFile file = readSaveFile(out / "storage" / "TalkingGadgelRecording.obj");
   ASSERT_TRUE(file.recordedTime.has_value());
   EXPECT_EQ(*file.recordedTime, 3000);
   ASSERT_FALSE(file.recording.empty());
@@ -127,7 +127,7 @@ TEST_F(SoundboardSession, ARecordingSurvivesARestartIsHeardAndIsDeleted) {
   const nlohmann::json deleted = readJson(out / "second" / "deleted.json");
   EXPECT_EQ(deleted["soundboard"]["recordState"], "blank_recording");
   EXPECT_EQ(deleted["save"]["recordedSoundBytes"], nullptr);
-  const StoredFile after = readSaveFile(out / "storage" / "TalkingGadgel.obj");
+  const StoredFile after = readSaveFile(out / "storage" / "TalkingGadgelRecording.obj");
   EXPECT_EQ(after.recordedTime, 0);
   EXPECT_TRUE(after.recordingIsNull);
 

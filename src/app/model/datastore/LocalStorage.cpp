@@ -52,8 +52,38 @@ std::optional<std::string> LocalStorage::placeStaged(rt::FileStore& files) {
   return unreadableName(target);
 }
 
+namespace {
+
+// A print of the recording and its length: equal prints, same file contents. No recording is
+// one print whatever the length in memory (a length alone is never stored).
+uint64_t recordingPrint(const SaveFile& save) {
+  if (!save.recordedSoundByteArray) return 0;
+  uint64_t h = 1469598103934665603ull;   // FNV-1a, 64 bits
+  auto mix = [&h](uint8_t b) {
+    h ^= b;
+    h *= 1099511628211ull;
+  };
+  for (int shift = 0; shift < 32; shift += 8) mix(static_cast<uint8_t>(save.recordedTime >> shift));
+  for (uint8_t b : *save.recordedSoundByteArray) mix(b);
+  const uint64_t size = save.recordedSoundByteArray->size();
+  for (int shift = 0; shift < 64; shift += 8) mix(static_cast<uint8_t>(size >> shift));
+  return h | 1;   // never 0, the print of no recording
+}
+
+}   // namespace
+
 void LocalStorage::loadFile() {
   rt::FileStore files = store();
+  _recordingOnDisk.reset();
+  _recordingInMain = false;
+  // Nothing is written before the recording's file is read: a write now could replace it.
+  const bool write = loadSettings(files);
+  const bool recordingInMain = _recordingInMain;   // an older version's file: moved by the write
+  loadRecording(files);
+  if (write || recordingInMain) writeFile();
+}
+
+bool LocalStorage::loadSettings(rt::FileStore& files) {
   // A copy staged by a run that stopped before it was placed is placed first, so the next
   // damaged file cannot overwrite it.
   if (files.exists(std::string(FILE_NAME) + STAGED_SUFFIX)) {
@@ -66,52 +96,94 @@ void LocalStorage::loadFile() {
   switch (file.status) {
     case Status::MISSING:
       saveFile = SaveFile();
-      writeFile();
-      return;
+      return true;
     case Status::ERROR:
       // The bytes could not be read, so they cannot be copied: leave the file where it is.
       rt::log("LocalStorage: %s cannot be read (%s); using a default record", FILE_NAME, file.error.c_str());
       saveFile = SaveFile();
-      return;
+      return false;
     case Status::TOO_LARGE: {
       rt::log("LocalStorage: %s is unreadable: %s", FILE_NAME, file.error.c_str());
       saveFile = SaveFile();
       // Renamed aside, not copied: the bytes are never read into memory.
       const std::string staged = std::string(FILE_NAME) + STAGED_SUFFIX;
-      if (files.rename(FILE_NAME, staged)) {
-        const std::string kept = placeStaged(files).value_or(staged);
-        rt::log("LocalStorage: kept it as %s; starting from a default record", kept.c_str());
-        writeFile();
-      }
-      return;
+      if (!files.rename(FILE_NAME, staged)) return false;
+      const std::string kept = placeStaged(files).value_or(staged);
+      rt::log("LocalStorage: kept it as %s; starting from a default record", kept.c_str());
+      return true;
     }
     case Status::OK: break;
   }
 
   try {
     const amf3::ReadResult decoded = amf3::read(file.bytes);
-    if (!decoded.ok()) {
-      keepUnreadable(files, file.bytes, decoded.error);
-      return;
-    }
+    if (!decoded.ok()) return keepUnreadable(files, file.bytes, decoded.error);
     std::vector<std::string> problems;
     std::optional<SaveFile> loaded = SaveFile::fromAmf(decoded.value, problems);
-    if (!loaded) {
-      keepUnreadable(files, file.bytes, "the file holds no object");
-      return;
-    }
+    if (!loaded) return keepUnreadable(files, file.bytes, "the file holds no object");
     for (const std::string& p : problems) rt::log("LocalStorage: %s: %s", FILE_NAME, p.c_str());
     if (decoded.consumed < file.bytes.size())
       rt::log("LocalStorage: %s: ignored %zu bytes after the record", FILE_NAME, file.bytes.size() - decoded.consumed);
     saveFile = std::move(*loaded);
+    _recordingInMain = saveFile.recordedSoundByteArray.has_value();
+    return false;
   } catch (const std::bad_alloc&) {
     // The decoded tree is gone again; the bytes are still here and are kept like any other
     // unreadable file rather than failing every start.
-    keepUnreadable(files, file.bytes, "out of memory while loading it");
+    return keepUnreadable(files, file.bytes, "out of memory while loading it");
   }
 }
 
-void LocalStorage::keepUnreadable(const rt::FileStore& files, const std::vector<uint8_t>& bytes,
+void LocalStorage::loadRecording(rt::FileStore& files) {
+  const std::string aside = std::string(RECORDING_FILE_NAME) + UNREADABLE_SUFFIX;
+  rt::FileReadResult file = files.read(RECORDING_FILE_NAME, MAX_FILE_BYTES);
+  using Status = rt::FileReadResult::Status;
+  auto setAside = [&](const std::string& why) {
+    // The newer damaged recording replaces an older one set aside: a recording nobody can
+    // play is kept for a look, not collected.
+    rt::log("LocalStorage: %s is unreadable (%s)", RECORDING_FILE_NAME, why.c_str());
+    if (files.rename(RECORDING_FILE_NAME, aside)) rt::log("LocalStorage: kept it as %s", aside.c_str());
+    _recordingOnDisk.reset();
+  };
+  switch (file.status) {
+    case Status::MISSING:
+      if (!_recordingInMain) {
+        saveFile.recordedTime = 0;   // a length without its recording (an older version's stop)
+        _recordingOnDisk = recordingPrint(saveFile);
+      }
+      return;
+    case Status::ERROR:
+      // Left as it is and not written over until the recording changes: it may read again.
+      rt::log("LocalStorage: %s cannot be read (%s); no recording this run", RECORDING_FILE_NAME, file.error.c_str());
+      if (!_recordingInMain) {
+        saveFile.recordedSoundByteArray.reset();
+        saveFile.recordedTime = 0;
+      }
+      _recordingOnDisk = recordingPrint(saveFile);
+      return;
+    case Status::TOO_LARGE: setAside(file.error); return;
+    case Status::OK: break;
+  }
+  try {
+    const amf3::ReadResult decoded = amf3::read(file.bytes);
+    std::vector<std::string> problems;
+    std::optional<SaveFile> loaded = decoded.ok() ? SaveFile::fromAmf(decoded.value, problems) : std::nullopt;
+    if (!loaded) {
+      setAside(decoded.ok() ? "the file holds no object" : decoded.error);
+      return;
+    }
+    for (const std::string& p : problems) rt::log("LocalStorage: %s: %s", RECORDING_FILE_NAME, p.c_str());
+    // Written before the main file lets go of an older version's recording, so it is the newer.
+    _recordingInMain = false;
+    saveFile.recordedSoundByteArray = std::move(loaded->recordedSoundByteArray);
+    saveFile.recordedTime = saveFile.recordedSoundByteArray ? loaded->recordedTime : 0;
+    _recordingOnDisk = recordingPrint(saveFile);
+  } catch (const std::bad_alloc&) {
+    setAside("out of memory while loading it");
+  }
+}
+
+bool LocalStorage::keepUnreadable(const rt::FileStore& files, const std::vector<uint8_t>& bytes,
                                   const std::string& why) {
   const std::string staged = std::string(FILE_NAME) + STAGED_SUFFIX;
   rt::log("LocalStorage: %s is unreadable (%s)", FILE_NAME, why.c_str());
@@ -120,18 +192,32 @@ void LocalStorage::keepUnreadable(const rt::FileStore& files, const std::vector<
   if (!writer.writeAtomic(staged, bytes)) {
     // Without a copy, replacing the file would lose its bytes: leave it for now.
     rt::log("LocalStorage: could not keep a copy of it; the file is left as it is");
-    return;
+    return false;
   }
   // Even when the copy cannot be moved into its slot it is safe under the staged name, which
   // the next start places first.
   const std::string kept = placeStaged(writer).value_or(staged);
   rt::log("LocalStorage: kept its %zu bytes as %s; starting from a default record", bytes.size(), kept.c_str());
-  writeFile();
+  return true;
 }
 
 void LocalStorage::writeFile() {
-  const size_t recording = saveFile.recordedSoundBytes().value_or(0);
-  const std::vector<uint8_t> bytes = amf3::write(saveFile.toAmf(), recording + 256);
   rt::FileStore files = store();
+  // 1. The recording with its length, in one write, when either changed.
+  const uint64_t print = recordingPrint(saveFile);
+  if (_recordingOnDisk != print) {
+    const size_t recording = saveFile.recordedSoundBytes().value_or(0);
+    if (files.writeAtomic(RECORDING_FILE_NAME, amf3::write(saveFile.recordingAmf(), recording + 64))) {
+      _recordingOnDisk = print;
+      _recordingInMain = false;
+    } else {
+      rt::log("LocalStorage: the recording was not written; it stays in memory and is tried again at the next write");
+    }
+  }
+  // 2. Everything else. An older version's file keeps its recording until the recording's own
+  //    file holds it.
+  const bool withRecording = _recordingInMain;
+  const size_t reserve = withRecording ? saveFile.recordedSoundBytes().value_or(0) + 256 : 256;
+  const std::vector<uint8_t> bytes = amf3::write(withRecording ? saveFile.toAmf() : saveFile.settingsAmf(), reserve);
   if (!files.writeAtomic(FILE_NAME, bytes)) rt::log("LocalStorage: the save file was not written");
 }

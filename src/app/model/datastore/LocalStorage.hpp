@@ -1,8 +1,16 @@
-// LocalStorage: loads the save file at start-up and writes it back whole on every change.
+// LocalStorage: loads the save file at start-up and writes it back on every change.
 //
 // The one instance holds the record `saveFile`; everyone who reads or changes a stored value
-// does so on that record, and whoever changes it calls writeFile() right after. The file is
-// "TalkingGadgel.obj" in the app's private storage directory, one AMF 3 object.
+// does so on that record, and whoever changes it calls writeFile() right after. On disk, in the
+// app's private storage directory, the record is two AMF 3 objects: "TalkingGadgel.obj" holds
+// the best score, the rosette and the members the app does not know, and
+// "TalkingGadgelRecording.obj" the soundboard recording with its length. writeFile() rewrites
+// the recording's file only when the recording or its length changed, so a disk with room for
+// the small file but not the recording still keeps every other value (the recording that could
+// not be written stays in memory and is tried again at the next write); and since the length
+// is stored only with its recording, a stop whose recording is not stored yet leaves no length
+// on disk. A file of an older version holds the recording in "TalkingGadgel.obj": it is read
+// from there, and the first write moves it into its own file before the main file drops it.
 //
 //   LocalStorage::getInstance().loadFile();                 // once, during start-up
 //   LocalStorage::getInstance().saveFile.hideRosette = true;
@@ -27,6 +35,7 @@
 class LocalStorage {
  public:
   static constexpr const char* FILE_NAME = "TalkingGadgel.obj";
+  static constexpr const char* RECORDING_FILE_NAME = "TalkingGadgelRecording.obj";
   static constexpr const char* UNREADABLE_SUFFIX = ".unreadable";
   static constexpr const char* STAGED_SUFFIX = ".unreadable.new";
   static constexpr int MAX_UNREADABLE = 5;   // damaged files kept; each is at most MAX_FILE_BYTES
@@ -54,8 +63,20 @@ class LocalStorage {
   LocalStorage& operator=(const LocalStorage&) = delete;
 
   rt::FileStore store() const;
+  // The main file into saveFile; true when it must be written (missing, replaced, or holding
+  // the recording as an older version wrote it).
+  bool loadSettings(rt::FileStore& files);
+  // The recording's file over what loadSettings found.
+  void loadRecording(rt::FileStore& files);
   std::optional<std::string> placeStaged(rt::FileStore& files);
-  void keepUnreadable(const rt::FileStore& store, const std::vector<uint8_t>& bytes, const std::string& why);
+  // Returns whether a default record replaced the file (and must be written).
+  bool keepUnreadable(const rt::FileStore& store, const std::vector<uint8_t>& bytes, const std::string& why);
 
   rt::FileOps* _ops = &rt::FileOps::system();
+  // What the recording's file holds (a print of the recording and its length); none when not
+  // known, so the next write writes it.
+  std::optional<uint64_t> _recordingOnDisk;
+  // The main file on disk still holds the recording (an older version's file): it is written
+  // with it until the recording's own file holds it.
+  bool _recordingInMain = false;
 };

@@ -56,6 +56,27 @@ amf3::Value SaveFile::toAmf() const {
   return amf3::Value(o);
 }
 
+amf3::Value SaveFile::settingsAmf() const {
+  auto o = std::make_shared<amf3::Object>();
+  o->dynamic = true;
+  auto& m = o->dynamicMembers;
+  m.reserve(2 + _otherMembers.size());
+  m.emplace_back(WHACK_RAT_BEST_SCORE, amf3::Value::integer(whackRatBestScore));
+  m.emplace_back(HIDE_ROSETTE, amf3::Value::boolean(hideRosette));
+  for (const amf3::Member& other : _otherMembers) m.push_back(other);
+  return amf3::Value(o);
+}
+
+amf3::Value SaveFile::recordingAmf() const {
+  auto o = std::make_shared<amf3::Object>();
+  o->dynamic = true;
+  // A length without a recording means nothing and is not stored.
+  o->dynamicMembers.emplace_back(RECORDED_TIME, amf3::Value::integer(recordedSoundByteArray ? recordedTime : 0));
+  o->dynamicMembers.emplace_back(
+      RECORDED_SOUND_BYTE_ARRAY, recordedSoundByteArray ? amf3::Value::byteArray(*recordedSoundByteArray) : amf3::Value::null());
+  return amf3::Value(o);
+}
+
 namespace {
 
 // An unsigned 32-bit member: an integer or a double that holds a whole number in range.

@@ -2,15 +2,18 @@
 //
 // Four values: the soundboard recording with its length, the game's best score and whether
 // the HUD's "new" rosette has been dismissed. LocalStorage owns the one record in memory and
-// writes it whole to disk whenever a writer changes a member; readers and writers use the
+// writes it to disk whenever a writer changes a member; readers and writers use the
 // public members directly.
 //
 // The recording is a byte buffer of 32-bit IEEE floats in big-endian order, each converted
 // sample twice in a row; setRecording() and recordingSamples() convert from and to floats.
 //
-// In the file the record is one anonymous AMF 3 object. fromAmf() reads it leniently: a member
-// that is missing or of the wrong type takes its default and the others are kept (above all a
-// valid recording); members the app does not know are kept and written back by toAmf().
+// As AMF 3 the record is one anonymous object. fromAmf() reads it leniently: a member that is
+// missing or of the wrong type takes its default and the others are kept (above all a valid
+// recording); members the app does not know are kept and written back by toAmf(). LocalStorage
+// keeps it on disk in two such objects: settingsAmf() (everything but the recording and its
+// length) and recordingAmf() (the recording with its length), so a small value can be stored
+// without rewriting the recording, and the recording and its length change in one write.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -40,6 +43,11 @@ class SaveFile {
   rt::amf3::Value toAmf() const;
   // Builds a record from a decoded value. Returns nullopt when the value is not an object.
   // `problems` receives one line per member that was not usable and took its default.
+  // The record without the recording and its length: the best score, the rosette and the
+  // unknown members.
+  rt::amf3::Value settingsAmf() const;
+  // The recording and its length alone (null and 0 when there is none).
+  rt::amf3::Value recordingAmf() const;
   static std::optional<SaveFile> fromAmf(const rt::amf3::Value& value, std::vector<std::string>& problems);
 
   // Members of the loaded object that the app does not know, in file order.

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
@@ -43,6 +44,28 @@ class FullDiskOps : public rt::FileOps {
   }
 };
 
+// A disk with room for a file of at most `room` bytes: a longer write fails with ENOSPC.
+class SmallDiskOps : public rt::FileOps {
+ public:
+  size_t room = 4096;
+  int open(const char* path, int flags, mode_t mode) override {
+    const int fd = FileOps::open(path, flags, mode);
+    if (fd >= 0) _written[fd] = 0;
+    return fd;
+  }
+  ssize_t write(int fd, const void* data, size_t size) override {
+    if (_written[fd] + size > room) {
+      errno = ENOSPC;
+      return -1;
+    }
+    _written[fd] += size;
+    return FileOps::write(fd, data, size);
+  }
+
+ private:
+  std::map<int, size_t> _written;
+};
+
 class LocalStorageTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -64,6 +87,7 @@ class LocalStorageTest : public ::testing::Test {
 
   static LocalStorage& storage() { return LocalStorage::getInstance(); }
   fs::path file() const { return dir / "TalkingGadgel.obj"; }
+  fs::path recordingFile() const { return dir / "TalkingGadgelRecording.obj"; }
   fs::path unreadable() const { return dir / "TalkingGadgel.obj.unreadable"; }
 
   static Bytes readAll(const fs::path& p) {
@@ -73,12 +97,29 @@ class LocalStorageTest : public ::testing::Test {
   static void writeAll(const fs::path& p, const Bytes& b) {
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   }
-  // The file on disk, decoded.
-  SaveFile onDisk() const {
-    amf3::ReadResult r = amf3::read(readAll(file()));
-    EXPECT_TRUE(r.ok()) << r.error;
+  static SaveFile decode(const fs::path& p) {
+    amf3::ReadResult r = amf3::read(readAll(p));
+    EXPECT_TRUE(r.ok()) << p << ": " << r.error;
     std::vector<std::string> problems;
     return SaveFile::fromAmf(r.value, problems).value_or(SaveFile());
+  }
+  // The record on disk, decoded: the main file, and the recording with its length from their
+  // own file when it is there.
+  SaveFile onDisk() const {
+    SaveFile s = decode(file());
+    if (fs::exists(recordingFile())) {
+      const SaveFile r = decode(recordingFile());
+      s.recordedSoundByteArray = r.recordedSoundByteArray;
+      s.recordedTime = r.recordedTime;
+    }
+    return s;
+  }
+  // What the next start finds.
+  const SaveFile& restart() {
+    storage().setFileOps(rt::FileOps::system());
+    storage().saveFile = SaveFile();
+    storage().loadFile();
+    return storage().saveFile;
   }
   bool logged(const std::string& part) const {
     for (const std::string& l : logLines)
@@ -117,7 +158,9 @@ TEST_F(LocalStorageTest, AFullRecordingSurvivesARestart) {
   storage().saveFile.whackRatBestScore = 4000000000u;
   storage().saveFile.hideRosette = true;
   storage().writeFile();
-  EXPECT_EQ(fs::file_size(file()), 1769472u + 88u);   // the recording and 88 bytes of names and values
+  // The recording and its length in a file of their own; the main file stays small.
+  EXPECT_EQ(fs::file_size(recordingFile()), 1769472u + 48u);
+  EXPECT_LT(fs::file_size(file()), 64u);
 
   storage().saveFile = SaveFile();
   storage().loadFile();
@@ -222,7 +265,108 @@ TEST_F(LocalStorageTest, UnknownMembersAndAValidRecordingSurviveBadMembers) {
   ASSERT_NE(written.find("childName"), nullptr);
   EXPECT_EQ(*written.find("childName")->asString(), "Ada");
   EXPECT_EQ(written.find("hideRosette")->asBool(), true);
-  EXPECT_EQ((*written.find("recordedSoundByteArray")->asByteArray())->bytes, (Bytes{0x3F, 0x80, 0, 0}));
+  // The recording has moved to its own file with its length.
+  EXPECT_EQ(written.find("recordedSoundByteArray"), nullptr);
+  EXPECT_EQ(decode(recordingFile()).recordingSamples(), std::vector<float>{1.0f});
+  EXPECT_EQ(restart().recordedTime, 800u);
+}
+
+// A disk with room for the small values but not the recording: every other value is still
+// stored, the recording stays in memory, and it is stored once there is room again.
+TEST_F(LocalStorageTest, WithNoRoomForTheRecordingEveryOtherValueIsStillStored) {
+  storage().loadFile();
+  SmallDiskOps small;
+  storage().setFileOps(small);
+  storage().saveFile.recordedTime = 10500;
+  storage().saveFile.setRecording(tenSeconds());
+  storage().writeFile();   // the recording's store: no room
+  EXPECT_TRUE(logged("the recording was not written"));
+  storage().saveFile.whackRatBestScore = 12;   // a later best score
+  storage().writeFile();
+  storage().saveFile.hideRosette = true;
+  storage().writeFile();
+  EXPECT_EQ(storage().saveFile.recordedSoundBytes(), 1769472u) << "the recording is kept in memory";
+  {
+    const SaveFile& s = restart();
+    EXPECT_EQ(s.whackRatBestScore, 12u);
+    EXPECT_TRUE(s.hideRosette);
+    EXPECT_FALSE(s.recordedSoundByteArray.has_value());
+    EXPECT_EQ(s.recordedTime, 0u) << "a length without its recording";
+  }
+  // With room again the next write stores a recording still waiting.
+  storage().saveFile.recordedTime = 10500;
+  storage().saveFile.setRecording(tenSeconds());
+  storage().setFileOps(small);
+  storage().writeFile();
+  storage().setFileOps(rt::FileOps::system());
+  storage().saveFile.whackRatBestScore = 13;
+  storage().writeFile();
+  const SaveFile& s = restart();
+  EXPECT_EQ(s.whackRatBestScore, 13u);
+  EXPECT_EQ(s.recordedTime, 10500u);
+  EXPECT_EQ(s.recordingSamples(), tenSeconds());
+}
+
+// The soundboard's record, stop and store as the save file sees them, with a start after each
+// step standing for a kill there: the length on disk always goes with its recording.
+TEST_F(LocalStorageTest, TheLengthIsStoredOnlyWithItsRecording) {
+  storage().loadFile();
+  storage().saveFile.recordedTime = 2000;
+  storage().saveFile.recordedSoundByteArray = Bytes(64, 1);
+  storage().writeFile();
+  // The record press deletes the stored recording.
+  storage().saveFile.recordedSoundByteArray.reset();
+  storage().saveFile.recordedTime = 0;
+  storage().writeFile();
+  // The stop: the length is known, its converted recording is not there yet.
+  storage().saveFile.recordedTime = 3000;
+  storage().writeFile();
+  {
+    const SaveFile s = onDisk();
+    EXPECT_EQ(s.recordedTime, 0u) << "a kill now would leave the new length with no recording";
+    EXPECT_FALSE(s.recordedSoundByteArray.has_value());
+  }
+  // The store.
+  storage().saveFile.recordedSoundByteArray = Bytes(128, 2);
+  storage().writeFile();
+  const SaveFile s = onDisk();
+  EXPECT_EQ(s.recordedTime, 3000u);
+  EXPECT_EQ(s.recordedSoundBytes(), 128u);
+}
+
+// A file an older version wrote holds the recording as a member of the one object. It loads
+// whole, and the recording moves into its own file; a start between the two steps of that
+// move, or after it, finds the same record.
+TEST_F(LocalStorageTest, AnOlderFileKeepsItsRecordingThroughTheMove) {
+  SaveFile old;
+  old.recordedTime = 4200;
+  old.recordedSoundByteArray = Bytes{0x3F, 0x80, 0, 0, 0xBF, 0x80, 0, 0};
+  old.whackRatBestScore = 21;
+  old.hideRosette = true;
+  const Bytes oldBytes = amf3::write(old.toAmf());
+  struct Case {
+    const char* name;
+    bool recordingFileToo;   // the move's first step (the recording's own file) was done
+  };
+  for (const Case c : {Case{"as the older version left it", false}, Case{"killed within the move", true}}) {
+    fs::remove(recordingFile());
+    writeAll(file(), oldBytes);
+    if (c.recordingFileToo) writeAll(recordingFile(), amf3::write(old.recordingAmf()));
+    for (int start = 0; start < 2; ++start) {
+      const SaveFile& s = restart();
+      EXPECT_EQ(s.recordedTime, 4200u) << c.name << ", start " << start;
+      EXPECT_EQ(s.recordingSamples(), (std::vector<float>{1.0f, -1.0f})) << c.name << ", start " << start;
+      EXPECT_EQ(s.whackRatBestScore, 21u) << c.name;
+      EXPECT_TRUE(s.hideRosette) << c.name;
+    }
+    EXPECT_EQ((**amf3::read(readAll(file())).value.asObject()).find("recordedSoundByteArray"), nullptr) << c.name;
+  }
+  // A damaged recording file is set aside; the main file's values stay.
+  writeAll(recordingFile(), {'b', 'a', 'd'});
+  const SaveFile& s = restart();
+  EXPECT_FALSE(s.recordedSoundByteArray.has_value());
+  EXPECT_EQ(s.whackRatBestScore, 21u);
+  EXPECT_EQ(readAll(dir / "TalkingGadgelRecording.obj.unreadable"), (Bytes{'b', 'a', 'd'}));
 }
 
 TEST_F(LocalStorageTest, BytesAfterTheRecordAreIgnored) {

@@ -15,7 +15,8 @@
 // - Privacy: a request carries a random client id made for this installation (its own file,
 //   analytics-client-id), a session id from the start time of the run, the events and the flag
 //   non_personalized_ads. No user id, no user properties, no advertising or device identifiers,
-//   nothing about the device. The API secret goes into the request and nowhere else: never a log.
+//   nothing about the device. The API secret goes into the request and nowhere else: never a log,
+//   never a proxy (the native transport ignores the environment's proxies for every host).
 //
 // The log lines of the sending thread are handed to the app thread through takeMessages().
 // Destroying the client stops the thread at once (a request in flight is abandoned, its hits

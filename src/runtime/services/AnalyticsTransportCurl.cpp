@@ -138,7 +138,12 @@ AnalyticsClient::PostResult AnalyticsClient::post(const std::string& body) {
   c->easySetopt(h, CURLOPT_WRITEFUNCTION, discardBody);
   c->easySetopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   c->easySetopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  c->easySetopt(h, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+  // No request goes through a proxy, whatever the environment says (http_proxy, HTTPS_PROXY,
+  // ALL_PROXY): the address carries the API secret, which a proxy sees whole on plain http, and
+  // a loopback collector, anywhere in 127.0.0.0/8, is never behind one. An empty proxy turns
+  // the environment's off; "*" in the no-proxy list holds it off for every host as well.
+  c->easySetopt(h, CURLOPT_PROXY, "");
+  c->easySetopt(h, CURLOPT_NOPROXY, "*");
 
   CURLM* multi = static_cast<CURLM*>(_multi);
   c->multiAddHandle(multi, h);

@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "runtime/core/Runtime.hpp"
@@ -289,6 +291,42 @@ TEST_F(AnalyticsClientTest, TheAppThreadKeepsRunningWhileARequestHangs) {
   size_t lines = 0;
   for (std::string l; std::getline(f, l);) ++lines;
   EXPECT_EQ(lines, 121u) << "the hits of the abandoned request stay queued for the next run";
+}
+
+// The environment's proxy settings for the life of the object; the earlier ones come back after.
+class ProxyEnvironment {
+ public:
+  explicit ProxyEnvironment(const std::string& proxy) {
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) set(name, proxy.c_str());
+    for (const char* name : {"no_proxy", "NO_PROXY"}) set(name, nullptr);
+  }
+  ~ProxyEnvironment() {
+    for (const auto& [name, value] : _saved) value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+  }
+
+ private:
+  void set(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    _saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    value ? ::setenv(name, value, 1) : ::unsetenv(name);
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> _saved;
+};
+
+// With a proxy in the environment, no request goes through it: the address carries the API
+// secret, which a proxy sees whole on plain http. Anywhere in the loopback range.
+TEST_F(AnalyticsClientTest, NoRequestGoesThroughAProxyOfTheEnvironment) {
+  LoopbackCollector proxy;   // what a proxy would be asked: the whole address, secret and all
+  const ProxyEnvironment env(proxy.url("/"));
+  for (const char* address : {"127.0.0.1", "127.0.0.2", "127.45.6.7"}) {
+    LoopbackCollector collector(address);
+    ASSERT_NE(collector.port(), 0) << address;
+    rt::AnalyticsClient client(config(collector.url()));
+    client.enqueue(rt::AnalyticsHit::screenView("App Loaded"));
+    EXPECT_TRUE(client.flush(10000)) << address;
+    EXPECT_EQ(collector.requestCount(), 1u) << address << ": the collector was not reached directly";
+    for (const auto& r : proxy.requests()) ADD_FAILURE() << address << ": the proxy was asked for " << r.target;
+  }
 }
 
 }   // namespace

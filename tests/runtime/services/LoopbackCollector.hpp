@@ -1,4 +1,5 @@
-// LoopbackCollector: a tiny HTTP collector on 127.0.0.1 for the analytics tests. It records every
+// LoopbackCollector: a tiny HTTP collector on a loopback address (127.0.0.1 unless told) for the
+// analytics tests; it also stands in for a proxy, whose requests' targets are whole addresses. It records every
 // request (target and JSON body) and answers with the statuses it is told, 204 by default; in
 // hang mode it reads requests and never answers. stop() closes it; restart() opens the same port.
 #pragma once
@@ -29,12 +30,12 @@ class LoopbackCollector {
     nlohmann::json body;
   };
 
-  LoopbackCollector() { open(0); }
+  explicit LoopbackCollector(std::string address = "127.0.0.1") : _address(std::move(address)) { open(0); }
   ~LoopbackCollector() { stop(); }
 
   int port() const { return _port; }
   std::string url(const std::string& path = "/mp/collect") const {
-    return "http://127.0.0.1:" + std::to_string(_port) + path;
+    return "http://" + _address + ":" + std::to_string(_port) + path;
   }
 
   void answerWith(std::vector<int> statuses) {
@@ -84,7 +85,7 @@ class LoopbackCollector {
     ::setsockopt(_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::inet_pton(AF_INET, _address.c_str(), &a.sin_addr) != 1) return false;
     a.sin_port = htons(static_cast<uint16_t>(port));
     if (::bind(_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(_listen, 16) != 0) return false;
     socklen_t len = sizeof a;
@@ -157,6 +158,7 @@ class LoopbackCollector {
 
   int _listen = -1;
   int _wake[2] = {-1, -1};
+  std::string _address;
   int _port = 0;
   std::atomic<bool> _running{false};
   std::atomic<bool> _hang{false};

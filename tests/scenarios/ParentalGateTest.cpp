@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +18,9 @@
 #include "app/model/device/AndroidSettings.hpp"
 #include "lib/controls/keyboard/KeyCode.hpp"
 #include "lib/services/OutboundLinks.hpp"
+#include "runtime/art/ArtDefs.hpp"
+#include "runtime/display/Bitmap.hpp"
+#include "runtime/display/TextField.hpp"
 #include "runtime/services/RatePrompt.hpp"
 
 namespace {
@@ -421,6 +425,66 @@ TEST(ParentalGateSafeForms, ThePromptsOwnRateChoiceOpensTheStoreOnlyThroughTheGa
   // Gone, the garden listens again.
   s.runtime.advance(InfoScene::SETTLE_MS);
   EXPECT_FALSE(s.voice().isMicMuted());
+}
+
+TEST(ParentalGateSafeForms, ThePromptIsAPicturePanelOverTheDimmedAppWhoseChoicesCountByPictureOrWord) {
+  struct Choice {
+    const char* button;
+    bool onTheWord;   // the tap lands on the word under the picture, else on the picture
+    std::vector<std::string> rating;
+  };
+  const Choice choices[] = {
+      {rt::RatePrompt::LATER_BUTTON, true, {"Prompt shown", "Declined to rate"}},
+      {rt::RatePrompt::NEVER_BUTTON, false, {"Prompt shown", "Will never rate"}},
+      {rt::RatePrompt::RATE_BUTTON, true, {"Prompt shown", "Did rate"}},
+  };
+  for (const Choice& c : choices) {
+    SCOPED_TRACE(c.button);
+    const PromptStorage storage("gadgel-gate-prompt-art-", 1, 29);
+    InfoScene s(540, 960, 1, storage.dir);
+    ASSERT_TRUE(s.playable());
+    auto& prompt = rt::RatePrompt::get();
+    s.tap(s.cx(), 775);   // the chest: the 30th significant event brings the prompt up
+    s.runtime.advanceFrames(2);
+    ASSERT_TRUE(prompt.isShowing());
+    auto dialog = prompt.dialog();
+    auto panel = dialog->getChild<rt::Container>("panel");
+    ASSERT_TRUE(panel);
+    // The garden shows through: the dialog's only full-screen layer is the art's veil.
+    EXPECT_TRUE(dialog->findByName("backdrop_mc"));
+    bool face = false, veil = false;
+    std::function<void(const rt::DisplayObject&)> look = [&](const rt::DisplayObject& o) {
+      if (const auto* b = dynamic_cast<const rt::Bitmap*>(&o)) {
+        face = face || b->piece().name == "rate_prompt_panel";
+        veil = veil || b->piece().name == "info_veil";
+      }
+      if (const auto* box = dynamic_cast<const rt::Container*>(&o))
+        for (const auto& child : box->children()) look(*child);
+    };
+    look(*dialog);
+    EXPECT_TRUE(face) << "the panel is the screens' picture-book panel";
+    EXPECT_TRUE(veil) << "the app is dimmed, not hidden";
+    auto button = panel->getChild<rt::Container>(c.button);
+    ASSERT_TRUE(button);
+    rt::DisplayObject* word = nullptr;
+    for (const auto& child : button->children())
+      if (auto* t = dynamic_cast<rt::TextField*>(child.get())) word = t;
+    ASSERT_TRUE(word) << "each round choice has its word";
+    const rt::Rect r = rt::drawnBounds(c.onTheWord ? *word : *button->getChildAt(0));
+    const rt::Point at{r.x + r.width / 2, r.y + r.height / 2};
+    s.runtime.input().pointerDown(at.x, at.y);
+    s.runtime.input().pointerUp(at.x, at.y);
+    EXPECT_FALSE(prompt.isShowing());
+    std::vector<std::string> rating;
+    for (auto& e : s.events())
+      if (e["category"] == "Rating") rating.push_back(e["action"]);
+    EXPECT_EQ(rating, c.rating);
+    if (std::string(c.button) == rt::RatePrompt::RATE_BUTTON) {
+      s.runtime.advance(InfoScene::SETTLE_MS);
+      EXPECT_EQ(s.gate().phase(), Phase::WAITING) << "the store still waits for the gate";
+      EXPECT_TRUE(s.outbound().empty());
+    }
+  }
 }
 
 TEST(ParentalGateSafeForms, AGateAskedForDuringTheIntroShowsAboveItAndTakesTheHold) {

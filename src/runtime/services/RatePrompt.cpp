@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "runtime/art/AssetLibrary.hpp"
 #include "runtime/core/AppIdentity.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/display/Shape.hpp"
@@ -20,15 +21,53 @@ namespace rt {
 namespace {
 
 // The dialog's look, in design units (scaled to the screen like the app's own views).
-constexpr double PANEL_W = 600, PANEL_H = 560, PANEL_RADIUS = 40, OUTLINE = 4;
 constexpr double SCREEN_MARGIN = 12;   // at least this much of the backdrop shows beside the panel
-constexpr double BUTTON_W = 460, BUTTON_H = 76, BUTTON_RADIUS = 38;
-constexpr uint32_t NAVY = 0x2D3047, PANEL_FILL = 0xFFF8E7, BACKDROP = 0x1B2A4A;
+constexpr uint32_t NAVY = 0x2D3047, CORAL = 0xE55454;
+constexpr uint32_t BACKDROP = 0x1B2A4A;
 constexpr double BACKDROP_ALPHA = 0.6;
-constexpr uint32_t RATE_FILL = 0xFFD93D, LATER_FILL = 0xB49FDC, NEVER_FILL = 0xFFFFFF;
 constexpr uint64_t MAX_FILE_BYTES = 64 * 1024;
 
-std::shared_ptr<Container> makeButton(const char* name, const std::string& label, uint32_t fill, double centreY) {
+// The picture-book dialog, built from the app's art: a cream panel with five stars, the title and
+// the message, and three round picture buttons side by side with a short word under each.
+constexpr double ART_PANEL_W = 540, ART_PANEL_H = 560;
+constexpr double CHOICE_Y = 56, CHOICE_X = 165, CHOICE_RADIUS = 70, LABEL_WIDTH = 160;
+constexpr const char* VEIL = "RatePromptVeil";   // dims the app under the dialog, as under its other panels
+constexpr const char* PANEL_FACE = "RatePromptFace";
+constexpr const char* RATE_FACE = "RatePromptRateFace";
+constexpr const char* LATER_FACE = "RatePromptLaterFace";
+constexpr const char* NEVER_FACE = "RatePromptNeverFace";
+
+// Without that art (a runtime with no library: tests of the prompt alone) the dialog is drawn in
+// plain shapes: a rounded panel and three pill buttons under each other.
+constexpr double PANEL_W = 600, PANEL_H = 560, PANEL_RADIUS = 40, OUTLINE = 4;
+constexpr double BUTTON_W = 460, BUTTON_H = 76, BUTTON_RADIUS = 38;
+constexpr uint32_t PANEL_FILL = 0xFFF8E7;
+constexpr uint32_t RATE_FILL = 0xFFD93D, LATER_FILL = 0xB49FDC, NEVER_FILL = 0xFFFFFF;
+
+bool hasDialogArt() {
+  if (!Runtime::exists()) return false;
+  const AssetLibrary& assets = Runtime::get().assets();
+  for (const char* s : {VEIL, PANEL_FACE, RATE_FACE, LATER_FACE, NEVER_FACE})
+    if (!assets.hasSymbol(s)) return false;
+  return true;
+}
+
+std::shared_ptr<TextField> makeText(const char* name, const std::string& text, double size, bool bold, double width,
+                                    double y, uint32_t color = NAVY) {
+  auto t = std::make_shared<TextField>();
+  if (name) t->name = name;
+  t->text = text;
+  t->size = size;
+  t->bold = bold;
+  t->color = color;
+  t->align = TextField::Align::Center;
+  t->boxWidth = width;
+  t->x = -width / 2;
+  t->y = y;
+  return t;
+}
+
+std::shared_ptr<Container> makePillButton(const char* name, const std::string& label, uint32_t fill, double centreY) {
   auto button = std::make_shared<Container>();
   button->name = name;
   button->mouseChildren = false;   // the button is hit as a whole
@@ -38,14 +77,21 @@ std::shared_ptr<Container> makeButton(const char* name, const std::string& label
                        BUTTON_RADIUS + OUTLINE, NAVY);
   shape->fillRoundRect(-BUTTON_W / 2, -BUTTON_H / 2, BUTTON_W, BUTTON_H, BUTTON_RADIUS, fill);
   button->addChild(shape);
-  auto text = std::make_shared<TextField>();
-  text->text = label;
-  text->size = 32;
-  text->align = TextField::Align::Center;
-  text->boxWidth = BUTTON_W - 40;
-  text->x = -(BUTTON_W - 40) / 2;
-  text->y = -22;
-  button->addChild(text);
+  button->addChild(makeText(nullptr, label, 32, true, BUTTON_W - 40, -22));
+  return button;
+}
+
+// A round picture button with its word under it; the word is part of the button, so a tap on it counts.
+std::shared_ptr<Container> makePictureButton(const char* name, const char* face, const std::string& label, double x) {
+  auto button = std::make_shared<Container>();
+  button->name = name;
+  button->mouseChildren = false;
+  button->x = x;
+  button->y = CHOICE_Y;
+  if (auto picture = Runtime::get().assets().createSymbol(face)) button->addChild(picture);
+  auto word = makeText(nullptr, label, 26, true, LABEL_WIDTH, CHOICE_RADIUS + 12);
+  word->mouseEnabled = true;   // a finger on the word presses the button too
+  button->addChild(word);
   return button;
 }
 
@@ -126,50 +172,57 @@ void RatePrompt::show(const std::string& title, const std::string& message, bool
   _shownMessage = message;
   Runtime& runtime = Runtime::get();
   Stage& stage = runtime.stage();
+  const bool art = hasDialogArt();
+  const double panelW = art ? ART_PANEL_W : PANEL_W + 2 * OUTLINE, panelH = art ? ART_PANEL_H : PANEL_H + 2 * OUTLINE;
   // The app's design scale, made smaller where the screen is narrower (or lower) than the panel at that scale
   // (a tall phone shows only about 524 design units across): the whole panel, its edges and texts stay on screen.
-  const double fullW = PANEL_W + 2 * (OUTLINE + SCREEN_MARGIN), fullH = PANEL_H + 2 * (OUTLINE + SCREEN_MARGIN);
+  const double fullW = panelW + 2 * SCREEN_MARGIN, fullH = panelH + 2 * SCREEN_MARGIN;
   const double unit = std::min({runtime.input().unitScale(), stage.screenWidth / fullW, stage.screenHeight / fullH});
 
   auto dialog = std::make_shared<Container>();
   dialog->name = DIALOG_NAME;
+  // The backdrop takes every tap. Over the art's veil it is all but clear (the renderer draws a
+  // shape's fill without blending, so a see-through shape would hide the app outright).
   auto backdrop = std::make_shared<Shape>();
   backdrop->name = "backdrop_mc";
-  backdrop->fillRect(0, 0, stage.screenWidth, stage.screenHeight, BACKDROP, BACKDROP_ALPHA);
+  backdrop->fillRect(0, 0, stage.screenWidth, stage.screenHeight, BACKDROP, art ? 0.001 : BACKDROP_ALPHA);
   dialog->addChild(backdrop);
+  if (art) {
+    if (auto veil = runtime.assets().createSymbol(VEIL)) {
+      veil->x = stage.screenWidth / 2.0;
+      veil->y = stage.screenHeight / 2.0;
+      // The app's design area covers the screen at the app's scale; the veil covers that area.
+      veil->scaleX = veil->scaleY = runtime.input().unitScale();
+      veil->mouseEnabled = false;
+      veil->mouseChildren = false;
+      dialog->addChild(veil);
+    }
+  }
 
   auto panel = std::make_shared<Container>();
   panel->name = "panel";
   panel->x = stage.screenWidth / 2.0;
   panel->y = stage.screenHeight / 2.0;
   panel->scaleX = panel->scaleY = unit;
-  auto panelShape = std::make_shared<Shape>();
-  panelShape->fillRoundRect(-PANEL_W / 2 - OUTLINE, -PANEL_H / 2 - OUTLINE, PANEL_W + 2 * OUTLINE, PANEL_H + 2 * OUTLINE,
-                            PANEL_RADIUS + OUTLINE, NAVY);
-  panelShape->fillRoundRect(-PANEL_W / 2, -PANEL_H / 2, PANEL_W, PANEL_H, PANEL_RADIUS, PANEL_FILL);
-  panel->addChild(panelShape);
-  auto titleText = std::make_shared<TextField>();
-  titleText->name = "title_txt";
-  titleText->text = title;
-  titleText->size = 44;
-  titleText->align = TextField::Align::Center;
-  titleText->boxWidth = PANEL_W - 60;
-  titleText->x = -(PANEL_W - 60) / 2;
-  titleText->y = -PANEL_H / 2 + 30;
-  panel->addChild(titleText);
-  auto messageText = std::make_shared<TextField>();
-  messageText->name = "message_txt";
-  messageText->text = message;
-  messageText->size = 30;
-  messageText->bold = false;
-  messageText->align = TextField::Align::Center;
-  messageText->boxWidth = PANEL_W - 80;
-  messageText->x = -(PANEL_W - 80) / 2;
-  messageText->y = -PANEL_H / 2 + 110;
-  panel->addChild(messageText);
-  panel->addChild(makeButton(RATE_BUTTON, _rateLabel, RATE_FILL, 20));
-  panel->addChild(makeButton(LATER_BUTTON, _laterLabel, LATER_FILL, 120));
-  panel->addChild(makeButton(NEVER_BUTTON, _neverLabel, NEVER_FILL, 220));
+  if (art) {
+    if (auto face = runtime.assets().createSymbol(PANEL_FACE)) panel->addChild(face);
+    panel->addChild(makeText("title_txt", title, 40, true, ART_PANEL_W - 80, -ART_PANEL_H / 2 + 120, CORAL));
+    panel->addChild(makeText("message_txt", message, 28, false, ART_PANEL_W - 90, -ART_PANEL_H / 2 + 180));
+    panel->addChild(makePictureButton(RATE_BUTTON, RATE_FACE, _rateLabel, -CHOICE_X));
+    panel->addChild(makePictureButton(LATER_BUTTON, LATER_FACE, _laterLabel, 0));
+    panel->addChild(makePictureButton(NEVER_BUTTON, NEVER_FACE, _neverLabel, CHOICE_X));
+  } else {
+    auto panelShape = std::make_shared<Shape>();
+    panelShape->fillRoundRect(-PANEL_W / 2 - OUTLINE, -PANEL_H / 2 - OUTLINE, PANEL_W + 2 * OUTLINE,
+                              PANEL_H + 2 * OUTLINE, PANEL_RADIUS + OUTLINE, NAVY);
+    panelShape->fillRoundRect(-PANEL_W / 2, -PANEL_H / 2, PANEL_W, PANEL_H, PANEL_RADIUS, PANEL_FILL);
+    panel->addChild(panelShape);
+    panel->addChild(makeText("title_txt", title, 44, true, PANEL_W - 60, -PANEL_H / 2 + 30));
+    panel->addChild(makeText("message_txt", message, 30, false, PANEL_W - 80, -PANEL_H / 2 + 110));
+    panel->addChild(makePillButton(RATE_BUTTON, _rateLabel, RATE_FILL, 20));
+    panel->addChild(makePillButton(LATER_BUTTON, _laterLabel, LATER_FILL, 120));
+    panel->addChild(makePillButton(NEVER_BUTTON, _neverLabel, NEVER_FILL, 220));
+  }
   dialog->addChild(panel);
 
   dialog->addListener(InputType::Tap, [this](const InputEvent& e) {

@@ -10,9 +10,11 @@
 // never shows it. When the counts are reached it comes up on the next turn of the loop.
 // showRatingPrompt() shows it at once, whatever the counts.
 //
-// The dialog is drawn over the whole app, on top of the stage: a dark backdrop that takes every
-// tap, and a rounded panel with the title, the message and three buttons (rate_btn, later_btn,
-// never_btn). Choosing to rate opens the store page, the store address of the build followed by
+// The dialog is drawn over the whole app, on top of the stage: a veil that dims the app and takes
+// every tap, and a panel with the title, the message and three buttons (rate_btn, later_btn,
+// never_btn). With the app's art loaded (the symbols RatePromptFace, RatePromptRateFace,
+// RatePromptLaterFace, RatePromptNeverFace) it is a picture-book panel with five stars and three
+// round picture buttons side by side, each with its label under it; without it, plain shapes. Choosing to rate opens the store page, the store address of the build followed by
 // the store id, in the system browser. Listeners hear the four outcomes on the app thread.
 //
 // A rate handler, when set, receives the store address instead of the browser for a prompt that

@@ -477,6 +477,40 @@ def no_mic(art):
                                  art.child("NoMicPanel", name="panel", x=700)])
 
 
+# ---- the rating prompt's dialog -------------------------------------------------------------------------------------
+
+CLOCK = f'''
+    <circle cx="0" cy="4" r="58" fill="{WHITE}" {ICON}/>
+    <path d="M 0 4 L 0 -30 M 0 4 L 26 20" fill="none" stroke="{NAVY}" stroke-width="10" stroke-linecap="round"/>
+    <circle cx="0" cy="4" r="7" fill="{CORAL}"/>
+    <path d="M -48 -48 L -32 -62 M 48 -48 L 32 -62" stroke="{NAVY}" stroke-width="10" stroke-linecap="round"/>'''
+
+NO_BUBBLE = BUBBLE + f'''
+    <path d="M -56 -56 L 56 56" stroke="{NAVY}" stroke-width="20" stroke-linecap="round"/>
+    <path d="M -56 -56 L 56 56" stroke="{CORAL}" stroke-width="9" stroke-linecap="round"/>'''
+
+RATE_PROMPT_W, RATE_PROMPT_H = 540, 560
+
+
+def rate_prompt(art):
+    """The rating prompt's dialog, which the runtime builds from these symbols (its texts are set at run time):
+    RatePromptVeil (the dimming veil), RatePromptFace (the panel and five stars, centred on its origin) and the faces of its three round choices,
+    RatePromptRateFace (a big star on green: rate now), RatePromptLaterFace (a clock: later) and RatePromptNeverFace (a speech
+    bubble struck through: do not ask again)."""
+    art.rounded_panel("rate_prompt_panel", RATE_PROMPT_W, RATE_PROMPT_H, fill=CREAM, note="The rating prompt's panel.")
+    art.symbol("RatePromptFace", [art.child("rate_prompt_panel"), art.child("rate_stars", y=-212, sx=0.8, sy=0.8)])
+    # The veil that dims the app under the dialog, centred on its origin over every screen shape (x -426..426,
+    # y -568..568), as under the info menu.
+    art.symbol("RatePromptVeil", [cover(art, "info_veil")])
+    for symbol, face, fill, icon, note in (
+            ("RatePromptRateFace", "rate_prompt_rate_face", LEAF, STAR, "Rate the app now: a big star."),
+            ("RatePromptLaterFace", "rate_prompt_later_face", LILAC, CLOCK, "Ask again later: a clock."),
+            ("RatePromptNeverFace", "rate_prompt_never_face", CORAL, NO_BUBBLE,
+             "Do not ask again: a speech bubble struck through.")):
+        art.round_button(face, 70, fill, icon=icon, note=note)
+        art.control(symbol, face)
+
+
 def build(art):
     common_controls(art)
     menu(art)
@@ -487,3 +521,4 @@ def build(art):
     credits(art)
     gate(art)
     no_mic(art)
+    rate_prompt(art)

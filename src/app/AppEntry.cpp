@@ -10,6 +10,7 @@
 #include "app/controller/androidtuner/RobotVoice.hpp"
 #include "app/model/GadgelIdentity.hpp"
 #include "runtime/backend/sdl/SdlBackend.hpp"
+#include "runtime/backend/sdl/SessionBus.hpp"
 #include "runtime/core/Allocator.hpp"
 #include "runtime/core/Runtime.hpp"
 #include "runtime/display/Stage.hpp"
@@ -35,6 +36,7 @@ const char* const HELP =
 int gadgelMain(int argc, char** argv) {
   handGadgelIdentity();   // the runtime learns who we are before it makes anything
   rt::keepLargeBlocksApart();
+  rt::leaveAbsentSessionBusAlone();   // before anything calls SDL
   bool headless = false;
   std::string script, out;
   rt::WindowOptions window;

@@ -10,7 +10,11 @@ std::filesystem::path assetDirectory() {
     base = p;
     SDL_free(p);
   }
-  for (const auto& candidate : {base / "assets", base.parent_path().parent_path() / "assets", base / ".." / "assets"}) {
+  // Beside the executable (a build tree), one level up (the tests' and benchmarks' own folders), then where an
+  // installed package keeps them: share/gadgel beside the executable's folder (/usr/games -> /usr/share/gadgel),
+  // so an unpacked copy anywhere finds its own.
+  for (const auto& candidate : {base / "assets", base.parent_path().parent_path() / "assets", base / ".." / "assets",
+                                base / ".." / "share" / "gadgel"}) {
     std::error_code ec;
     if (std::filesystem::is_directory(candidate, ec)) return candidate.lexically_normal();
   }

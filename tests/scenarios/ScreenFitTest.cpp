@@ -124,15 +124,18 @@ class ScreenFit : public ::testing::TestWithParam<Shape> {
   std::vector<std::string> misfits;
 };
 
-TEST_P(ScreenFit, TheSoundboardTheInfoScreensTheGateAndTheRatingPanelFitTheScreen) {
+TEST_P(ScreenFit, TheHudTheSoundboardTheInfoScreensTheGateAndTheRatingPanelFitTheScreen) {
   InfoScene s(GetParam().w, GetParam().h);
   ASSERT_TRUE(s.playable());
   ASSERT_TRUE(s.settle());
 
-  // The soundboard, with the robot in its pose in front of it.
+  // The garden's HUD, its buttons in.
   ASSERT_TRUE(s.advanceUntil([&] { return s.hud().isEnabled() && s.control("interactionPanel_mc", ViewTypes::HUD); },
                              5000));
   s.runtime.advance(800);
+  check(&s.hud(), "garden, the HUD");
+
+  // The soundboard, with the robot in its pose in front of it.
   s.tapName("interactionPanel_mc", ViewTypes::HUD);
   s.runtime.advance(4500);
   auto& board = *ViewManager::getViewAs<SoundPlaybackView>(ViewTypes::SOUND);

@@ -118,9 +118,10 @@ std::optional<SaveFile> SaveFile::fromAmf(const amf3::Value& value, std::vector<
   const std::shared_ptr<amf3::Object>* obj = value.asObject();
   if (!obj) return std::nullopt;
 
-  // Sealed members first, then dynamic ones; a name given twice keeps its last value. The
-  // names are looked up by hash: a damaged file may hold hundreds of thousands of them.
-  std::vector<amf3::Member> members;
+  // Sealed members first, then dynamic ones; a name given twice keeps its last value, in the
+  // place of its first. The names are looked up by hash: a damaged file may hold hundreds of
+  // thousands of them. Only pointers into the tree are kept here, not copies of the members.
+  std::vector<const amf3::Member*> members;
   std::unordered_map<std::string_view, size_t> at;
   const size_t total = (*obj)->sealedMembers.size() + (*obj)->dynamicMembers.size();
   members.reserve(total);
@@ -128,16 +129,17 @@ std::optional<SaveFile> SaveFile::fromAmf(const amf3::Value& value, std::vector<
   auto put = [&members, &at](const amf3::Member& m) {
     const auto [it, added] = at.try_emplace(m.first, members.size());
     if (added) {
-      members.push_back(m);
+      members.push_back(&m);
     } else {
-      members[it->second].second = m.second;
+      members[it->second] = &m;
     }
   };
   for (const amf3::Member& m : (*obj)->sealedMembers) put(m);
   for (const amf3::Member& m : (*obj)->dynamicMembers) put(m);
 
   SaveFile s;
-  for (const amf3::Member& m : members) {
+  for (const amf3::Member* member : members) {
+    const amf3::Member& m = *member;
     const std::string& name = m.first;
     const amf3::Value& v = m.second;
     if (name == RECORDED_TIME) {

@@ -123,6 +123,19 @@ class Decoder {
     if (each != 0 && count > _budget / each) fail(_pos, "references expand to more data than the input justifies");
     spend(count * each);
   }
+  // A vector about to take one more element: when it is full, the block it grows into (twice
+  // the old one) is charged before it is made, while the old block is still charged, so the
+  // moment both are held is within the budget; the old block's charge comes back once it is
+  // given back.
+  template <class V>
+  void grow(V& v) {
+    if (v.size() < v.capacity()) return;
+    const size_t old = v.capacity();
+    const size_t next = old == 0 ? 4 : old * 2;
+    spend(next, sizeof(typename V::value_type));
+    v.reserve(next);
+    _budget += old * sizeof(typename V::value_type);
+  }
   // A node made with make_shared: the object and its control block.
   template <class T>
   void spendNode() {
@@ -142,8 +155,11 @@ class Decoder {
     }
     const size_t len = h >> 1;
     need(len, "string");
-    spend(len);                                      // the string itself
-    if (len > 0) spend(sizeof(std::string) + len);   // and its entry in the table
+    spend(len);   // the string itself
+    if (len > 0) {
+      grow(_strings);   // and its entry in the table, with a copy of the text
+      spend(len);
+    }
     std::string s(reinterpret_cast<const char*>(&_in[_pos]), len);
     _pos += len;
     if (!s.empty()) _strings.push_back(s);
@@ -154,7 +170,7 @@ class Decoder {
   // refer to it; such a reference would make a cycle and is refused.
 
   size_t beginObject(Value v) {
-    spend(sizeof(TableEntry));
+    grow(_objects);
     _objects.push_back({std::move(v), false});
     return _objects.size() - 1;
   }
@@ -247,7 +263,7 @@ class Decoder {
     for (;;) {
       std::string name = string();
       if (name.empty()) break;
-      spend(sizeof(Member));
+      grow(a->associative);
       Value item = value(depth + 1);
       a->associative.emplace_back(std::move(name), std::move(item));
     }
@@ -287,7 +303,7 @@ class Decoder {
       for (;;) {
         std::string name = string();
         if (name.empty()) break;
-        spend(sizeof(Member));
+        grow(o->dynamicMembers);
         Value item = value(depth + 1);
         o->dynamicMembers.emplace_back(std::move(name), std::move(item));
       }
@@ -312,7 +328,8 @@ class Decoder {
     const size_t sealedCount = h >> 4;
     t.className = string();
     need(sealedCount, "traits");   // every name takes at least one byte
-    spend(sizeof(Traits) + 2 * sizeof(void*));
+    grow(_traits.items);
+    spend(sizeof(Traits));
     spend(sealedCount, sizeof(std::string));
     t.sealedNames.reserve(sealedCount);
     for (size_t i = 0; i < sealedCount; ++i) t.sealedNames.push_back(string());

@@ -6,10 +6,11 @@
 // anything is allocated, reference indexes must be in their table, nesting is limited, and a
 // reference to an object that is still being read (a cycle) is refused, so the tree that comes
 // out is always finite and acyclic. Everything the reader allocates (nodes, members, copies out
-// of the reference tables, the tables themselves) is charged against a budget of
-// ALLOCATION_FACTOR times the input size plus ALLOCATION_BASE before it is allocated, so no
-// input can make the reader hold much more than its own size; running out of memory anyway is
-// reported as an error like any other. Externalizable objects cannot be decoded without their class and are refused.
+// of the reference tables, the tables themselves, the blocks growing lists move into) is
+// charged against a budget of ALLOCATION_FACTOR times the input size plus ALLOCATION_BASE
+// before it is allocated, so no input can make the reader hold much more than its own size;
+// running out of memory anyway is reported as an error like any other. Externalizable objects
+// cannot be decoded without their class and are refused.
 //
 //   amf3::ReadResult r = amf3::read(bytes);
 //   if (!r.ok()) rt::log("bad file: %s", r.error.c_str());
@@ -24,8 +25,11 @@
 namespace rt::amf3 {
 
 constexpr int MAX_DEPTH = 200;   // nesting of arrays, objects, vectors and dictionaries
-// The allocation budget: a byte array costs its size once, a value in an array about 40 bytes.
-constexpr size_t ALLOCATION_FACTOR = 16;
+// The allocation budget: a byte array costs its size once, a value in an array about 40 bytes,
+// a growing list of members the blocks it grows into. Three times the input: a save file (a
+// recording and a few numbers) needs little more than its size, while a hostile file of tiny
+// values refused at the budget has cost at most a few times its own size by then.
+constexpr size_t ALLOCATION_FACTOR = 3;
 constexpr size_t ALLOCATION_BASE = 1 << 20;
 
 struct ReadResult {

@@ -487,13 +487,16 @@ TEST_F(LocalStorageTest, AFifoOrAFolderAtTheSavePathIsRefusedWithoutBlocking) {
 }
 
 // A save file with very many members (a damaged or hostile one) loads in time proportional to
-// their number; a name given twice still keeps its last value.
+// their number; a name given twice still keeps its last value. (Each member holds 200 bytes, so
+// the tree stays within the reader's budget of a few times the file: a hundred thousand empty
+// members would cost many times their few bytes each and be set aside.)
 TEST_F(LocalStorageTest, ManyMemberNamesLoadAndTheLastOfADuplicateWins) {
   auto o = std::make_shared<amf3::Object>();
-  const size_t count = 200000;
+  const size_t count = 100000;
   o->dynamicMembers.reserve(count + 2);
   o->dynamicMembers.emplace_back("whackRatBestScore", amf3::Value::integer(1));
-  for (size_t i = 0; i < count; ++i) o->dynamicMembers.emplace_back("m" + std::to_string(i), amf3::Value::null());
+  for (size_t i = 0; i < count; ++i)
+    o->dynamicMembers.emplace_back("m" + std::to_string(i), amf3::Value::byteArray(Bytes(200, static_cast<uint8_t>(i))));
   o->dynamicMembers.emplace_back("whackRatBestScore", amf3::Value::integer(9));
   writeAll(file(), amf3::write(amf3::Value(o)));
   storage().loadFile();

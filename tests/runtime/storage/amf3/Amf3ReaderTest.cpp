@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -224,8 +229,11 @@ Bytes inlineHeader(uint32_t n) {
   const uint32_t v = (n << 1) | 1;
   if (v < 0x80) return {static_cast<uint8_t>(v)};
   if (v < 0x4000) return {static_cast<uint8_t>((v >> 7) | 0x80), static_cast<uint8_t>(v & 0x7F)};
-  return {static_cast<uint8_t>((v >> 14) | 0x80), static_cast<uint8_t>(((v >> 7) & 0x7F) | 0x80),
-          static_cast<uint8_t>(v & 0x7F)};
+  if (v < 0x200000)
+    return {static_cast<uint8_t>((v >> 14) | 0x80), static_cast<uint8_t>(((v >> 7) & 0x7F) | 0x80),
+            static_cast<uint8_t>(v & 0x7F)};
+  return {static_cast<uint8_t>((v >> 22) | 0x80), static_cast<uint8_t>(((v >> 15) & 0x7F) | 0x80),
+          static_cast<uint8_t>(((v >> 8) & 0x7F) | 0x80), static_cast<uint8_t>(v & 0xFF)};
 }
 
 // A dense array of `count` strings: one of 1000 bytes, then references to it.
@@ -303,6 +311,80 @@ TEST(Amf3Reader, NoInputMakesTheReaderHoldMuchMoreThanItsSize) {
       EXPECT_TRUE(r.ok()) << c.name << ": " << r.error;
       EXPECT_EQ(r.consumed, c.bytes.size()) << c.name;
     }
+  }
+}
+
+// An object of `count` members that all refer to one one-letter name, each with a null value:
+// two bytes a member in the file, a member's worth of memory each in the tree.
+Bytes membersOfOneName(uint32_t count, uint8_t marker = 0x0A) {
+  Bytes b = marker == 0x0A ? Bytes{0x0A, 0x0B, 0x01} : Bytes{0x09, 0x01};   // a dynamic object, or an array's named part
+  b.insert(b.end(), {0x03, 'a', 0x01});
+  for (uint32_t i = 1; i < count; ++i) b.insert(b.end(), {0x00, 0x01});
+  b.push_back(0x01);
+  return b;
+}
+
+// An object of members with names of their own, each holding 200 bytes: a file that reads.
+Bytes membersOfBytes(uint32_t count) {
+  Bytes b = {0x0A, 0x0B, 0x01};
+  for (uint32_t i = 0; i < count; ++i) {
+    const std::string name = "m" + std::to_string(i);
+    const Bytes len = inlineHeader(static_cast<uint32_t>(name.size()));
+    b.insert(b.end(), len.begin(), len.end());
+    b.insert(b.end(), name.begin(), name.end());
+    b.push_back(0x0C);
+    const Bytes size = inlineHeader(200);
+    b.insert(b.end(), size.begin(), size.end());
+    b.insert(b.end(), 200, static_cast<uint8_t>(i));
+  }
+  b.push_back(0x01);
+  return b;
+}
+
+// Reads `bytes` in a child process whose address space may grow by at most `allowance` bytes.
+// Its exit code: 0 the input was refused for the budget, 1 it was read, 2 the memory ran out
+// first, 3 another error, 4 the limit could not be set.
+int readWithin(const Bytes& bytes, size_t allowance) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;   // the address space in use now
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + allowance;
+    const rlimit rl{limit, limit};
+    if (::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(4);
+    const ReadResult r = readBytes(bytes);
+    if (r.ok()) ::_exit(1);
+    if (r.error.find("more data than the input justifies") != std::string::npos) ::_exit(0);
+    ::_exit(r.error.find("out of memory") != std::string::npos ? 2 : 3);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A hostile file costs at most a few times its size: each is read by a process that may take
+// four times the input (and 8 MB) more, and is refused for the budget before the memory runs
+// out; a file of the same size whose tree is about its size reads within the same limit.
+TEST(Amf3Reader, AHostileInputIsRefusedBeforeItCostsMoreThanAFewTimesItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves address space of its own";
+#endif
+  constexpr uint32_t MB = 1 << 20;
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    int outcome;
+  };
+  const Case cases[] = {
+      {"8 MB of members of one name", membersOfOneName(4 * MB), 0},
+      {"8 MB of named array entries of one name", membersOfOneName(4 * MB, 0x09), 0},
+      {"8 MB of null values in an array", arrayOfNulls(8 * MB), 0},
+      {"8 MB of references to a 1000-byte string", arrayOfStringReferences(4 * MB), 0},
+      {"8 MB of members of 200 bytes each", membersOfBytes(8 * MB / 210), 1},
+  };
+  for (const Case& c : cases) {
+    const int outcome = readWithin(c.bytes, 4 * c.bytes.size() + 8 * MB);
+    EXPECT_EQ(outcome, c.outcome) << c.name << " (0 refused, 1 read, 2 out of memory first)";
   }
 }
 

@@ -1,6 +1,7 @@
 #include "runtime/audio/Microphone.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "runtime/audio/AudioEngine.hpp"
@@ -25,6 +26,47 @@ constexpr double FLOOR_RISE_S = 1.0;
 constexpr double FLOOR_CREEP_S = 8.0;
 constexpr double FLOOR_QUIET_SPAN_DB = 20.0;
 constexpr double FLOOR_SEED_CAP_DB = -50.0;
+
+// The quietest moment: the lowest level of the last QUIET_SPAN_S among the windows that hold no
+// voice. A steady noise never pauses, while speech does (one window's pause in 0.8 s brings it back
+// to the room underneath) and a held or sung note is voiced, so the quietest moment follows a noise
+// that begins with or during a recording and never a child's voice. Once it lies above the follower
+// it tells that the room has become louder than learnt; the room's level is then taken as
+// QUIET_BIAS_DB above it (a steady noise's quietest 46 ms in 0.8 s lie up to 4.4 dB under its usual
+// level, brown noise's most: its peaks are then still under the margin). For a room as learnt the
+// follower's level holds. The span is short enough that a noise switched on is learnt before the
+// first test of the recording it started, 1 s in.
+constexpr double QUIET_SPAN_S = 0.8;
+constexpr double QUIET_BIAS_DB = 4.0;
+
+// A fluctuating room (several people talking, a television): its level swings far more than a
+// steady noise's, so its peaks would read as a child's voice. The levels heard between recordings
+// while the app is silent, over the last ROOM_SPAN_S, tell: when the loudest lies ROOM_SWING_DB or
+// more above the quietest tenth, the room's peaks reach up to the loudest and a little beyond
+// (ROOM_PEAK_MARGIN_DB), and only what rises above that reads as activity. A level is learnt only
+// once it is ROOM_DELAY_S old: a recording begins within a few tens of ms of the speech, and the
+// speech heard before it began is dropped, not learnt. Nothing is learnt while the app's own output
+// sounds (a device's microphone hears the robot's replay, which must not become the room). The peaks
+// are believed up to ROOM_PEAK_SPAN_DB above the quietest tenth: a voice heard but not recorded
+// (while a screen keeps the microphone shut) raises the threshold only so far, and for 5 s.
+constexpr double ROOM_SPAN_S = 5.0;
+constexpr double ROOM_SWING_DB = 10.0;
+constexpr double ROOM_PEAK_MARGIN_DB = 3.0;
+constexpr double ROOM_DELAY_S = 0.25;
+constexpr double ROOM_PEAK_SPAN_DB = 30.0;
+
+// A window holds a voice when, at a quarter of the rate and differenced (so that the rumble of
+// brown or pink noise, correlated from sample to sample, does not pass for a period), it repeats
+// itself with a period of 1 to 14 ms (a fundamental of 70 to 1,000 Hz) at a normalised
+// correlation of VOICED_CORRELATION or more. White, pink and brown noise stay under 0.25, mains hum
+// with its harmonics under 0.55 (its period, 20 or 16.7 ms, lies beyond the range), vowels reach
+// 0.8 to 0.98; a 100 Hz motor hum counts as a voice.
+constexpr size_t VOICE_DECIMATION = 4;
+constexpr double VOICE_MIN_PERIOD_S = 0.001;
+constexpr double VOICE_MAX_PERIOD_S = 1.0 / 70.0;
+constexpr double VOICED_CORRELATION = 0.65;
+
+constexpr size_t samplesOf(double seconds) { return static_cast<size_t>(seconds * Microphone::CAPTURE_RATE); }
 }   // namespace
 
 Microphone::Microphone(AudioEngine& audio) : _audio(audio), _window(ACTIVITY_WINDOW, 0.0f), _in(BLOCK_SAMPLES) {}
@@ -52,6 +94,13 @@ bool Microphone::open() {
   _windowPos = 0;
   _heardSinceOpen = 0;
   _floorDb = FLOOR_MIN_DB;
+  _recent.clear();
+  _recentSamples = 0;
+  _pending.clear();
+  _pendingSamples = 0;
+  _roomHeard.clear();
+  _roomSamples = 0;
+  _roomPeakDb = FLOOR_MIN_DB;
   if (_rateConverter) _rateConverter->reset();
   _quiet = false;
   _quietSince = 0;
@@ -123,8 +172,96 @@ int Microphone::activityLevel() const {
   }
   // Until a whole window has been heard the room is not known yet: nothing counts as activity.
   if (_heardSinceOpen < _window.size()) return 0;
-  const double above = windowPower() - FLOOR_MARGIN * std::pow(10.0, _floorDb / 10.0);
+  const double above = windowPower() - FLOOR_MARGIN * std::pow(10.0, noiseFloorDb() / 10.0);
   return above > 0 ? levelForRms(std::sqrt(above)) : 0;
+}
+
+double Microphone::quietestDb() const {
+  if (_recentSamples < samplesOf(QUIET_SPAN_S)) return FLOOR_MIN_DB;   // not heard for a whole span yet
+  double db = 0;
+  bool any = false;
+  for (const Heard& h : _recent) {
+    if (h.voiced) continue;
+    db = any ? std::min(db, h.db) : h.db;
+    any = true;
+  }
+  return any ? db : FLOOR_MIN_DB;   // a voice throughout: no sign of a louder room
+}
+
+bool Microphone::windowIsVoiced() const {
+  const size_t rate = CAPTURE_RATE / VOICE_DECIMATION;
+  const size_t n = ACTIVITY_WINDOW / VOICE_DECIMATION;
+  // Oldest first: the ring's next write position holds its oldest sample.
+  std::array<double, ACTIVITY_WINDOW / VOICE_DECIMATION> d{};
+  double previous = 0;
+  for (size_t k = 0; k < n; ++k) {
+    double sum = 0;
+    for (size_t j = 0; j < VOICE_DECIMATION; ++j) sum += _window[(_windowPos + k * VOICE_DECIMATION + j) % _window.size()];
+    d[k] = sum - previous;
+    previous = sum;
+  }
+  d[0] = 0;
+  const size_t minLag = static_cast<size_t>(VOICE_MIN_PERIOD_S * static_cast<double>(rate));
+  const size_t maxLag = static_cast<size_t>(VOICE_MAX_PERIOD_S * static_cast<double>(rate));
+  for (size_t lag = minLag; lag <= maxLag && lag < n / 2; ++lag) {
+    double cross = 0, early = 0, late = 0;
+    for (size_t k = 1; k + lag < n; ++k) {
+      cross += d[k] * d[k + lag];
+      early += d[k] * d[k];
+      late += d[k + lag] * d[k + lag];
+    }
+    if (early > 0 && late > 0 && cross >= VOICED_CORRELATION * std::sqrt(early * late)) return true;
+  }
+  return false;
+}
+
+double Microphone::louderRoomDb() const {
+  const double quietest = quietestDb();
+  return quietest + std::clamp(quietest - _floorDb, 0.0, QUIET_BIAS_DB);
+}
+
+double Microphone::noiseFloorDb() const {
+  double db = std::max(_floorDb, louderRoomDb());
+  if (_roomPeakDb > FLOOR_MIN_DB) db = std::max(db, _roomPeakDb - 10.0 * std::log10(FLOOR_MARGIN));
+  return db;
+}
+
+void Microphone::holdNoiseFloor(bool held) {
+  if (held && !_floorHeld) {
+    _pending.clear();   // the speech's first moments, heard before the recording began
+    _pendingSamples = 0;
+  }
+  // A steady noise that began during the recording stays learnt: the follower goes on from it.
+  if (!held && _floorHeld) _floorDb = std::max(_floorDb, louderRoomDb());
+  _floorHeld = held;
+}
+
+void Microphone::learnRoomPeaks(double db, size_t samples, bool learnable) {
+  if (!learnable) return;
+  _pending.push_back({db, samples});
+  _pendingSamples += samples;
+  bool changed = false;
+  while (!_pending.empty() && _pendingSamples - _pending.front().samples >= samplesOf(ROOM_DELAY_S)) {
+    _roomHeard.push_back(_pending.front());
+    _roomSamples += _pending.front().samples;
+    _pendingSamples -= _pending.front().samples;
+    _pending.pop_front();
+    changed = true;
+  }
+  while (!_roomHeard.empty() && _roomSamples - _roomHeard.front().samples >= samplesOf(ROOM_SPAN_S)) {
+    _roomSamples -= _roomHeard.front().samples;
+    _roomHeard.pop_front();
+  }
+  if (!changed) return;
+  std::vector<double> levels;
+  levels.reserve(_roomHeard.size());
+  for (const Heard& h : _roomHeard) levels.push_back(h.db);
+  std::sort(levels.begin(), levels.end());
+  const double loudest = levels.back();
+  const double quietTenth = levels[levels.size() / 10];
+  _roomPeakDb = loudest - quietTenth >= ROOM_SWING_DB
+                    ? std::min(loudest + ROOM_PEAK_MARGIN_DB, quietTenth + ROOM_PEAK_SPAN_DB)
+                    : FLOOR_MIN_DB;
 }
 
 void Microphone::followNoiseFloor(size_t samples) {
@@ -134,7 +271,19 @@ void Microphone::followNoiseFloor(size_t samples) {
     if (_heardSinceOpen == _window.size()) _floorDb = std::min(db, FLOOR_SEED_CAP_DB);
     return;
   }
-  if (_floorHeld || (_source && _source->scriptedLevel() >= 0)) return;
+  if (_source && _source->scriptedLevel() >= 0) return;   // a script's level is not the room
+  _recent.push_back({db, samples, windowIsVoiced()});
+  _recentSamples += samples;
+  while (_recentSamples - _recent.front().samples >= samplesOf(QUIET_SPAN_S)) {
+    _recentSamples -= _recent.front().samples;
+    _recent.pop_front();
+  }
+  const bool appSounding = _audio.outputLevel() > ECHO_THRESHOLD;
+  learnRoomPeaks(db, samples, !_floorHeld && !appSounding);
+  if (_floorHeld) return;
+  // While the app's own sound plays, the follower only falls: what the microphone hears may be the
+  // app itself.
+  if (appSounding && db > _floorDb) return;
   const double tau = db < _floorDb ? FLOOR_FALL_S : db < _floorDb + FLOOR_QUIET_SPAN_DB ? FLOOR_RISE_S
                                                                                         : FLOOR_CREEP_S;
   const double seconds = static_cast<double>(samples) / CAPTURE_RATE;

@@ -15,12 +15,17 @@
 //
 // Sample blocks are delivered on the app thread at the microphone step of the loop turn, after
 // the settings are applied (rate, gain). The activity level measures the last ACTIVITY_WINDOW
-// samples against the room's own noise floor: the window's power less FLOOR_MARGIN times the
-// floor's, in dBFS, mapped linearly from -60 dBFS (0) to 0 dBFS (100). The floor is a slow
-// follower of the quiet level, held while the app records (holdNoiseFloor), so steady noise
-// reads as silence and speech over it reads as in a quiet room (docs/audio.md).
+// samples against the room's own level: the window's power less FLOOR_MARGIN times the room's,
+// in dBFS, mapped linearly from -60 dBFS (0) to 0 dBFS (100). The room's level is the highest of
+// three things learnt from what the microphone hears: a slow follower of the quiet level (held
+// while the app records, holdNoiseFloor), the quietest moment of the last 0.8 s (which follows a
+// steady noise even while a recording runs), and the peaks of a room that keeps talking or
+// clattering by itself (babble), learnt only between recordings and while the app is silent. So
+// steady noise and background babble read as silence and speech over them reads as in a quiet
+// room (docs/audio.md).
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -87,11 +92,13 @@ class Microphone {
   void removeBlockListener(uint64_t id);
 
   int activityLevel() const;   // 0 .. 100, 0 while closed
-  // While held the noise floor stays where it is (the app holds it while it records, so the
-  // speech it records is never learnt as the room's noise).
-  void holdNoiseFloor(bool held) { _floorHeld = held; }
-  double noiseFloorDb() const { return _floorDb; }   // the room's level as learnt, dBFS
-  bool isSilent() const;                             // at or below the silence level for its timeout
+  // While held (the app holds it while it records) nothing the microphone hears is learnt as the
+  // room except a steady noise that has lasted through the quietest moments of the last 0.8 s:
+  // the speech being recorded pauses, a noise switched on does not. What was heard in the
+  // moments before the hold belongs to the recording and is not learnt either.
+  void holdNoiseFloor(bool held);
+  double noiseFloorDb() const;   // the room's level as learnt (F of the activity level), dBFS
+  bool isSilent() const;         // at or below the silence level for its timeout
 
   // Activity level of a steady signal of this RMS, and the RMS that reads as `level`.
   static int levelForRms(double rms);
@@ -106,6 +113,17 @@ class Microphone {
   void deliver(const float* samples, size_t n, uint64_t nowMs);
   double windowPower() const;   // mean square of the activity window
   void followNoiseFloor(size_t samples);
+  void learnRoomPeaks(double db, size_t samples, bool learnable);
+  double quietestDb() const;     // the quietest window of the last 0.8 s, dBFS; FLOOR_MIN_DB until heard
+  double louderRoomDb() const;   // the room's level as the quietest moment shows it, when above the follower
+
+  // One delivered block's window level, and how many samples it covered.
+  struct Heard {
+    double db;
+    size_t samples;
+    bool voiced = false;
+  };
+  bool windowIsVoiced() const;   // the activity window repeats itself with a voice's period
 
   AudioEngine& _audio;
   std::unique_ptr<MicSource> _source;
@@ -119,9 +137,16 @@ class Microphone {
   uint64_t _nextId = 1;
   std::vector<float> _window;   // the last ACTIVITY_WINDOW samples after gain (ring)
   size_t _windowPos = 0;
-  size_t _heardSinceOpen = 0;   // samples since open, up to a full window
-  double _floorDb = FLOOR_MIN_DB;
+  size_t _heardSinceOpen = 0;       // samples since open, up to a full window
+  double _floorDb = FLOOR_MIN_DB;   // the slow follower of the quiet level
   bool _floorHeld = false;
+  std::deque<Heard> _recent;   // the last 0.8 s, for the quietest moment
+  size_t _recentSamples = 0;
+  std::deque<Heard> _pending;   // heard in the last moments: learnt as the room once older
+  size_t _pendingSamples = 0;
+  std::deque<Heard> _roomHeard;   // the room as heard between recordings, the last few seconds of it
+  size_t _roomSamples = 0;
+  double _roomPeakDb = FLOOR_MIN_DB;   // the level a fluctuating room's peaks stay under; FLOOR_MIN_DB: steady room
   std::vector<float> _in, _out;
   std::unique_ptr<Resampler> _rateConverter;   // 44,100 to a lower rate; none at 44,100
   uint64_t _quietSince = 0;

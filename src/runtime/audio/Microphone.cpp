@@ -28,9 +28,10 @@ constexpr double FLOOR_QUIET_SPAN_DB = 20.0;
 constexpr double FLOOR_SEED_CAP_DB = -50.0;
 
 // The quietest moment: the lowest level of the last QUIET_SPAN_S among the windows that hold no
-// voice. A steady noise never pauses, while speech does (one window's pause in 0.8 s brings it back
-// to the room underneath) and a held or sung note is voiced, so the quietest moment follows a noise
-// that begins with or during a recording and never a child's voice. Once it lies above the follower
+// voice, once at least half of the span holds none. A steady noise never pauses, while speech does
+// (one window's pause in 0.8 s brings it back to the room underneath), fluent speech is voiced most
+// of the time and a held or sung note throughout, so the quietest moment follows a noise that
+// begins with or during a recording and not a child's voice. Once it lies above the follower
 // it tells that the room has become louder than learnt; the room's level is then taken as
 // QUIET_BIAS_DB above it (a steady noise's quietest 46 ms in 0.8 s lie up to 4.4 dB under its usual
 // level, brown noise's most: its peaks are then still under the margin). For a room as learnt the
@@ -58,13 +59,13 @@ constexpr double ROOM_PEAK_SPAN_DB = 30.0;
 // A window holds a voice when, at a quarter of the rate and differenced (so that the rumble of
 // brown or pink noise, correlated from sample to sample, does not pass for a period), it repeats
 // itself with a period of 1 to 14 ms (a fundamental of 70 to 1,000 Hz) at a normalised
-// correlation of VOICED_CORRELATION or more. White, pink and brown noise stay under 0.25, mains hum
-// with its harmonics under 0.55 (its period, 20 or 16.7 ms, lies beyond the range), vowels reach
-// 0.8 to 0.98; a 100 Hz motor hum counts as a voice.
+// correlation of VOICED_CORRELATION or more. Measured on 46 ms windows: white, pink and brown noise
+// stay under 0.22; the loud windows of a man's and a woman's sentences have a median of 0.55 and
+// 0.82; mains hum with four harmonics reads 0.53 at 50 Hz, 0.36 at 60 Hz.
 constexpr size_t VOICE_DECIMATION = 4;
 constexpr double VOICE_MIN_PERIOD_S = 0.001;
 constexpr double VOICE_MAX_PERIOD_S = 1.0 / 70.0;
-constexpr double VOICED_CORRELATION = 0.65;
+constexpr double VOICED_CORRELATION = 0.45;
 
 constexpr size_t samplesOf(double seconds) { return static_cast<size_t>(seconds * Microphone::CAPTURE_RATE); }
 }   // namespace
@@ -179,13 +180,15 @@ int Microphone::activityLevel() const {
 double Microphone::quietestDb() const {
   if (_recentSamples < samplesOf(QUIET_SPAN_S)) return FLOOR_MIN_DB;   // not heard for a whole span yet
   double db = 0;
-  bool any = false;
+  size_t unvoiced = 0;
   for (const Heard& h : _recent) {
     if (h.voiced) continue;
-    db = any ? std::min(db, h.db) : h.db;
-    any = true;
+    db = unvoiced > 0 ? std::min(db, h.db) : h.db;
+    unvoiced += h.samples;
   }
-  return any ? db : FLOOR_MIN_DB;   // a voice throughout: no sign of a louder room
+  // Mostly voiced (someone speaking on, with only a consonant's unvoiced moment between the
+  // vowels): no sign of a louder room.
+  return unvoiced * 2 >= _recentSamples ? db : FLOOR_MIN_DB;
 }
 
 bool Microphone::windowIsVoiced() const {

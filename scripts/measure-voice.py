@@ -181,7 +181,10 @@ def measure(name, in_path, out_path):
     oloud = loudness(y)
     # lag of the output behind the input, in hops, from the loudness envelopes
     n = min(len(iloud), len(oloud))
-    a, b = iloud[:n] - iloud[:n].mean(), oloud[:n] - oloud[:n].mean()
+    # floored 40 dB under the loudest frame: the pauses' own level (silence, or a room's faint hum) says
+    # nothing of the lag and would outweigh the words
+    ia, ob = np.maximum(iloud[:n], iloud.max() - 40), np.maximum(oloud[:n], oloud.max() - 40)
+    a, b = ia - ia.mean(), ob - ob.mean()
     lags = range(-8, 40)
     lag = max(lags, key=lambda L: float(np.dot(a[max(0, -L):n - max(0, L)], b[max(0, L):n - max(0, -L)])))
     op, oc = track(y)

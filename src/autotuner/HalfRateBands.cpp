@@ -6,6 +6,10 @@
 
 #include "autotuner/DotProduct.hpp"
 
+namespace {
+constexpr double HALF_RATE = 22050.0;
+}
+
 namespace autotuner {
 
 namespace {
@@ -44,6 +48,16 @@ std::array<float, HalfRateBands::TAPS> designLowPass() {
   return out;
 }
 
+// Second-order Butterworth high-pass at f0 Hz.
+void setHighPass(double f0, double rate, double& b0, double& b1, double& b2, double& a1, double& a2) {
+  const double w = 2 * std::numbers::pi * f0 / rate, alpha = std::sin(w) / std::numbers::sqrt2, a0 = 1 + alpha;
+  b0 = (1 + std::cos(w)) / 2 / a0;
+  b1 = -(1 + std::cos(w)) / a0;
+  b2 = b0;
+  a1 = -2 * std::cos(w) / a0;
+  a2 = (1 - alpha) / a0;
+}
+
 }   // namespace
 
 const std::array<float, HalfRateBands::TAPS>& HalfRateBands::lowPass() {
@@ -57,6 +71,14 @@ HalfRateBands::HalfRateBands(uint32_t moduleLatency) : _delay(2 * FILTER_DELAY +
   // float of the zero-stuffed stream carries a sample.
   for (size_t k = 0; k < _even.size(); ++k) _even[k] = 2.0f * h[2 * k];
   for (size_t k = 0; k < _odd.size(); ++k) _odd[k] = 2.0f * h[2 * k + 1];
+  setHighPass(RUMBLE_HZ, HALF_RATE, _rumble.b0, _rumble.b1, _rumble.b2, _rumble.a1, _rumble.a2);
+  constexpr double MAINS[HUM_LINES] = {50, 100, 150, 60, 120, 180};
+  for (int k = 0; k < HUM_LINES; ++k) {
+    _lines[k].rc = std::cos(2 * std::numbers::pi * MAINS[k] / HALF_RATE);
+    _lines[k].rs = std::sin(2 * std::numbers::pi * MAINS[k] / HALF_RATE);
+  }
+  // A weight moves by mu / 2 of its error a sample (the reference's power is 1/2).
+  _mu = 2.0 / (HUM_SECONDS * HALF_RATE);
   _x.assign(TAPS - 1, 0.0f);
   _v.assign(_odd.size(), 0.0f);
   // The high band leaves the splitter already FILTER_DELAY behind the capture; it waits for the module's
@@ -73,12 +95,93 @@ void HalfRateBands::split(const float* in, size_t n, float* low) {
   _high.resize(start + n);
   for (size_t i = 0; i < n; ++i) {
     const float lp = static_cast<float>(dotProduct(h.data(), _x.data() + i, TAPS));
-    if (i % 2 == 0) low[i / 2] = lp;
+    if (i % 2 == 0) low[i / 2] = static_cast<float>(_rumble.run(cancelHum(lp)));
     _high[start + i] = _x[i + FILTER_DELAY] - lp;
   }
   // Keep the newest TAPS - 1 floats for the next block.
   for (size_t i = 0; i < HISTORY; ++i) _x[i] = _x[n + i];
   _x.resize(HISTORY);
+}
+
+double HalfRateBands::cancelHum(double x) {
+  if (!_anyLine) return x;
+  double hum = 0;
+  for (const HumLine& l : _lines)
+    if (l.on) hum += l.wc * l.c + l.ws * l.s;
+  const double e = x - hum;
+  for (HumLine& l : _lines) {
+    if (l.on) {
+      l.wc += _mu * e * l.c;
+      l.ws += _mu * e * l.s;
+    }
+    const double c = l.c * l.rc - l.s * l.rs;
+    l.s = l.s * l.rc + l.c * l.rs;
+    l.c = c;
+  }
+  return e;
+}
+
+void HalfRateBands::resetOscillators() {
+  for (HumLine& l : _lines) {
+    l.c = 1;
+    l.s = 0;
+  }
+}
+
+int HalfRateBands::humLines() const {
+  int n = 0;
+  for (const HumLine& l : _lines) n += l.on ? 1 : 0;
+  return n;
+}
+
+void HalfRateBands::learnHum(const float* capture, size_t n) {
+  // Module sample m of the split holds the capture around float 2 m - FILTER_DELAY: so does the learning
+  // (a pair's mean is low-pass enough for lines at 50 to 180 Hz).
+  constexpr size_t LAG = FILTER_DELAY / 2;
+  constexpr int STRETCHES = 6;
+  const size_t pairs = std::min<size_t>(n, size_t(2 * 44100)) / 2;
+  if (pairs < size_t(0.4 * HALF_RATE)) return;
+  const size_t length = pairs / STRETCHES;
+  double wc[HUM_LINES][STRETCHES] = {}, ws[HUM_LINES][STRETCHES] = {};
+  resetOscillators();
+  for (size_t m = 0; m < LAG + STRETCHES * length; ++m) {
+    double x = 0;
+    if (m >= LAG) {
+      const float a = capture[2 * (m - LAG)], b = capture[2 * (m - LAG) + 1];
+      if (std::isfinite(a) && std::isfinite(b)) x = 0.5 * (double(a) + b);
+    }
+    const size_t j = m < LAG ? 0 : (m - LAG) / length;
+    for (int k = 0; k < HUM_LINES; ++k) {
+      HumLine& l = _lines[k];
+      if (m >= LAG) {
+        wc[k][j] += x * l.c;
+        ws[k][j] += x * l.s;
+      }
+      const double c = l.c * l.rc - l.s * l.rs;
+      l.s = l.s * l.rc + l.c * l.rs;
+      l.c = c;
+    }
+  }
+  resetOscillators();
+  _anyLine = false;
+  for (int k = 0; k < HUM_LINES; ++k) {
+    double mc = 0, ms = 0;
+    for (int j = 0; j < STRETCHES; ++j) {
+      wc[k][j] *= 2.0 / double(length);
+      ws[k][j] *= 2.0 / double(length);
+      mc += wc[k][j] / STRETCHES;
+      ms += ws[k][j] / STRETCHES;
+    }
+    double spread = 0;
+    for (int j = 0; j < STRETCHES; ++j) spread += ((wc[k][j] - mc) * (wc[k][j] - mc) + (ws[k][j] - ms) * (ws[k][j] - ms)) / STRETCHES;
+    const double amplitude2 = mc * mc + ms * ms;
+    HumLine& l = _lines[k];
+    // Steady (the stretches' spread well under the amplitude) and above the faintest the ear would notice.
+    l.on = amplitude2 > 1.5 * spread && amplitude2 > 1e-8;
+    l.wc = l.on ? mc : 0;
+    l.ws = l.on ? ms : 0;
+    _anyLine = _anyLine || l.on;
+  }
 }
 
 void HalfRateBands::join(const float* low, size_t m, float* out) {

@@ -30,6 +30,9 @@ class HalfRateBands {
  public:
   static constexpr int TAPS = 149;                      // odd: linear phase, delay (TAPS - 1) / 2
   static constexpr int FILTER_DELAY = (TAPS - 1) / 2;   // full-rate floats, even: a whole module sample
+  static constexpr double RUMBLE_HZ = 45;               // the low band's high-pass: below the lowest voice
+  static constexpr int HUM_LINES = 6;                   // 50, 100, 150 and 60, 120, 180 Hz: mains hum and its harmonics
+  static constexpr double HUM_SECONDS = 0.25;           // how fast the hum canceller follows (time constant)
 
   // moduleLatency: how many module samples the module's output lags its input.
   explicit HalfRateBands(uint32_t moduleLatency);
@@ -38,8 +41,16 @@ class HalfRateBands {
   // the module's latency (counted twice: one module sample is two floats).
   uint32_t delayFloats() const { return _delay; }
 
-  // Low-passes n capture floats (n even) and writes their n / 2 module samples to `low`.
+  // Low-passes n capture floats (n even) and writes their n / 2 module samples to `low`, without the
+  // room's mains hum and rumble.
   void split(const float* in, size_t n, float* low);
+  // Looks for mains hum in a recording before it is split (its first 2 s at most): a line is hum when
+  // four stretches of the opening agree on its amplitude and phase, as a steady hum does and a voice
+  // gliding through the line does not. Only the lines found are cancelled, from their measured
+  // amplitude on, so the first word is already clean and a clean voice is left alone. Without it
+  // (or on a recording shorter than 0.4 s) nothing is cancelled.
+  void learnHum(const float* capture, size_t n);
+  int humLines() const;   // how many lines learnHum found
   // Brings m module samples back to 2 m full-rate floats in `out`, the high band added back.
   void join(const float* low, size_t m, float* out);
 
@@ -54,6 +65,34 @@ class HalfRateBands {
   size_t _highRead = 0;
   std::array<float, (TAPS + 1) / 2> _even{};   // the interpolation's two phases (coefficients doubled)
   std::array<float, (TAPS - 1) / 2> _odd{};
+
+  // A second-order section (direct form II transposed) on the module's samples.
+  struct Biquad {
+    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    double z1 = 0, z2 = 0;
+    double run(double x) {
+      const double y = b0 * x + z1;
+      z1 = b1 * x - a1 * y + z2;
+      z2 = b2 * x - a2 * y;
+      return y;
+    }
+  };
+  Biquad _rumble;   // second-order high-pass at RUMBLE_HZ
+
+  // Mains hum: an adaptive canceller of sinusoids at exactly the mains frequencies and their first
+  // harmonics (LMS on a cosine and a sine per line, about 1 Hz wide). Hum holds its frequency and
+  // level for seconds; a voice's harmonics glide through a line in a few ms and are hardly touched.
+  struct HumLine {
+    double c = 1, s = 0;     // the line's oscillator at the current module sample
+    double rc = 1, rs = 0;   // its rotation per sample
+    double wc = 0, ws = 0;   // the hum's amplitude on the cosine and the sine
+    bool on = false;         // found by learnHum
+  };
+  std::array<HumLine, HUM_LINES> _lines{};
+  double _mu = 0;
+  bool _anyLine = false;
+  double cancelHum(double x);   // one module sample in, without its hum out
+  void resetOscillators();
 };
 
 }   // namespace autotuner

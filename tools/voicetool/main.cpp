@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
   output.samples.reserve(length + perBlock);
   std::vector<double> blockMs;
   autotuner::HalfRateBands bands(module.latencySamples());
+  if (!direct) bands.learnHum(in.data(), in.size());
   // Output floats to drop at the start: the module's latency, and with the rate change the filters' too.
   size_t skip = direct ? module.latencySamples() : bands.delayFloats();
   std::vector<float> chunk(perBlock), joined(perBlock);

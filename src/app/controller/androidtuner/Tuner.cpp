@@ -77,6 +77,7 @@ void Tuner::TuneByteArray(std::vector<float> recording, const TunerSettings& set
   (void)memory;
   _bands = std::make_unique<autotuner::HalfRateBands>(std::min(_module->latencySamples(), MAX_LATENCY));
   _delayLeft = _bands->delayFloats();
+  _bands->learnHum(_input.data(), _inputFloats);
   _joined.resize(INPUT_FLOATS_PER_BLOCK);
 
   tunedBytes.clear();

@@ -10,6 +10,7 @@
 #include <numbers>
 #include <vector>
 
+#include "autotuner/AubioPitch.hpp"
 #include "autotuner/RealFft.hpp"
 #include "runtime/core/Runtime.hpp"
 
@@ -138,26 +139,28 @@ std::vector<float> tones(size_t n, std::initializer_list<std::pair<double, doubl
   return v;
 }
 
+// Amplitude of the tone at `hz` in `n` samples at `rate` (projection on a cosine and a sine).
+double amplitudeAt(const float* v, size_t n, double hz, double rate) {
+  double c = 0, s = 0;
+  for (size_t i = 0; i < n; ++i) {
+    c += v[i] * std::cos(2 * std::numbers::pi * hz * double(i) / rate);
+    s += v[i] * std::sin(2 * std::numbers::pi * hz * double(i) / rate);
+  }
+  return 2 * std::hypot(c, s) / double(n);
+}
+
 TEST_F(TunerTest, FeedsTheModuleTheBandBelowItsNyquistFrequencyAtHalfRate) {
   // 1 kHz, which the module's half rate carries, and 15 kHz, which it cannot: dropping every second
   // sample would fold the 15 kHz into the block as 7.05 kHz at full strength.
   const std::vector<float> input = tones(3 * 4096, {{1000, 0.4}, {15000, 0.4}});
-  const std::vector<float> low = tones(3 * 4096, {{1000, 0.4}});
   tuner.TuneByteArray(input, settings);
   runtime.advance(5 * Tuner::TICK_MS);
   ASSERT_EQ(completes, 1);
   ASSERT_GE(log.blocks.size(), 3u);
-  // Module sample m is the low band at input float 2 m, behind by the low-pass' delay.
-  const int delay = autotuner::HalfRateBands::FILTER_DELAY;
-  double worst = 0;
-  for (size_t b = 0; b < 3; ++b) {
-    for (uint32_t j = 0; j < Tuner::BLOCK_SAMPLES; ++j) {
-      const long at = long(2 * (b * Tuner::BLOCK_SAMPLES + j)) - delay;
-      if (at < 0) continue;
-      worst = std::max(worst, double(std::abs(log.blocks[b][j] - low[size_t(at)])));
-    }
-  }
-  EXPECT_LT(worst, 2e-3) << "the module is fed more than the low band";
+  // The second block, well inside the recording, at the module's 22,050 samples a second.
+  const std::vector<float>& block = log.blocks[1];
+  EXPECT_NEAR(amplitudeAt(block.data(), block.size(), 1000, 22050), 0.4, 0.01);
+  EXPECT_LT(amplitudeAt(block.data(), block.size(), 7050, 22050), 0.4e-3) << "15 kHz folded into the module's band";
 }
 
 TEST_F(TunerTest, EachRunHasItsOwnModuleSetUpFromTheSettings) {
@@ -188,13 +191,14 @@ TEST_F(TunerTest, EachRunHasItsOwnModuleSetUpFromTheSettings) {
 TEST_F(TunerTest, ANewRunReplacesTheOneUnderWay) {
   tuner.TuneByteArray(counting(10 * 4096), settings);
   runtime.advance(3 * Tuner::TICK_MS);
-  tuner.TuneByteArray(std::vector<float>(4096, 0.5f), settings);
+  tuner.TuneByteArray(tones(4096, {{3000, 0.5}}), settings);
   EXPECT_EQ(log.cleared, 1) << "the abandoned run releases its module";
   runtime.advance(20 * Tuner::TICK_MS);
   EXPECT_EQ(completes, 1);
   EXPECT_EQ(log.cleared, 2);
   ASSERT_EQ(tuner.tunedBytes.size(), 4096u);
-  EXPECT_NEAR(tuner.tunedBytes[2048], -0.5f, 1e-3);
+  // The new recording's 3 kHz tone (the old one counted up to 40960).
+  EXPECT_NEAR(amplitudeAt(tuner.tunedBytes.data() + 1000, 2048, 3000, 44100), 0.5, 0.02);
 }
 
 TEST_F(TunerTest, CancelEndsTheRunWithoutComplete) {
@@ -274,8 +278,9 @@ TEST(TunerFlushTest, TheDelayIsDroppedAndTheTailFlushedOnTheCompletingTick) {
         ++completes;
         completedAt = runtime.now();
       });
-      // Low tones the module's band carries and high ones added back beside it, up to the last float.
-      const std::vector<float> input = tones(c.floats, {{220, 0.3}, {3000, 0.2}, {7000, 0.2}, {14000, 0.2}});
+      // Tones the module's band carries and a high one added back beside it, up to the last float (above
+      // the few hundred Hz whose phase the low band's high-pass turns).
+      const std::vector<float> input = tones(c.floats, {{2000, 0.2}, {7000, 0.2}, {14000, 0.2}});
       const float* storage = nullptr;
       if (room) {
         std::vector<float> recording;
@@ -298,7 +303,7 @@ TEST(TunerFlushTest, TheDelayIsDroppedAndTheTailFlushedOnTheCompletingTick) {
       // included, and silence after.
       for (size_t k = 0; k < tuner.tunedBytes.size(); ++k) {
         const float want = k < input.size() ? input[k] : 0.0f;
-        ASSERT_NEAR(tuner.tunedBytes[k], want, 2e-3) << k;
+        ASSERT_NEAR(tuner.tunedBytes[k], want, 1e-2) << k;
       }
     }
   }
@@ -336,7 +341,8 @@ TEST(TunerWithModuleTest, TheAppsModuleTurnsAVoiceIntoAFullResult) {
   };
   const size_t end = voice.size(), from = end - 2205;
   EXPECT_NEAR(20 * std::log10(rms(tuner.tunedBytes, from, end) / rms(voice, from, end)), 0.0, 2.0);
-  EXPECT_LT(rms(tuner.tunedBytes, end + 200, tuner.tunedBytes.size()), 1e-3) << "the padding stays quiet";
+  // (the low band's high-pass rings for a few ms after the abrupt end)
+  EXPECT_LT(rms(tuner.tunedBytes, end + 1000, tuner.tunedBytes.size()), 1e-3) << "the padding stays quiet";
 }
 
 // Runs a recording through the app's own module, as the app does.
@@ -386,6 +392,42 @@ TEST(TunerWithModuleTest, ToneSweepComesBackWithoutAliasOrImage) {
     }
     EXPECT_GT(toneDb, spectrumDb(tone, 6000)[size_t(hz / binHz + 0.5)] - 3) << "the tone itself came back weaker";
     EXPECT_LT(other - toneDb, -60) << "strongest other component at " << otherHz << " Hz";
+  }
+}
+
+TEST(TunerWithModuleTest, MainsHumUnderTheVoiceLeavesItsNotes) {
+  // A man's melody (110 to 147 Hz, and the lowest voices from 85 Hz) with mains hum and its harmonics
+  // 6 dB under it: aubio hears the same notes in the robot's voice as without the hum.
+  for (const double mains : {50.0, 60.0}) {
+    for (const double low : {110.0, 85.0}) {
+      SCOPED_TRACE(testing::Message() << mains << " Hz hum, voice from " << low << " Hz");
+      const double notes[] = {low, low * 1.122, low * 1.19, low * 1.335};
+      std::vector<float> voice(size_t(2.4 * 44100)), humming(voice.size());
+      double phase = 0, sum = 0;
+      for (size_t i = 0; i < voice.size(); ++i) {
+        const double t = double(i) / 44100;
+        phase += 2 * std::numbers::pi * notes[std::min<size_t>(3, size_t(t / 0.6))] / 44100;
+        double v = 0;
+        for (int h = 1; h <= 10; ++h) v += std::sin(h * phase) / h;
+        voice[i] = float(0.25 * v);
+        sum += double(voice[i]) * voice[i];
+      }
+      const double level = std::sqrt(sum / double(voice.size())) * std::pow(10, -6.0 / 20) / std::sqrt(1 + 0.25 + 0.0625) * std::sqrt(2.0);
+      for (size_t i = 0; i < voice.size(); ++i) {
+        const double t = double(i) / 44100, w = 2 * std::numbers::pi * mains * t;
+        humming[i] = voice[i] + float(level * (std::sin(w) + 0.5 * std::sin(2 * w + 0.3) + 0.25 * std::sin(3 * w + 1.1)));
+      }
+      const auto clean = autotuner_test::aubioTrack(throughTheAppsModule(voice), 44100);
+      const auto hummed = autotuner_test::aubioTrack(throughTheAppsModule(humming), 44100);
+      int pitched = 0, same = 0;
+      for (size_t k = 0; k < clean.size() && k < hummed.size(); ++k) {
+        if (clean[k].hz <= 0) continue;
+        ++pitched;
+        if (hummed[k].hz > 0 && std::abs(12 * std::log2(hummed[k].hz / clean[k].hz)) < 1) ++same;
+      }
+      ASSERT_GT(pitched, 300);
+      EXPECT_GE(double(same) / pitched, 0.97) << same << " of " << pitched << " frames on the same note";
+    }
   }
 }
 

@@ -253,21 +253,21 @@ int SessionRunner::run(const SessionScript& script) {
         break;
       }
       case K::Drag: {
-        // Press, then one move per frame along the line as the clock runs, then release at its end.
+        // Press, then one move per frame along the line for the frames due within MS, then the
+        // clock runs on to exactly MS after the press (a frame due later waits for the next
+        // command), the last move lands on the end point and the finger comes up there.
         const double x0 = static_cast<double>(n(0)), y0 = static_cast<double>(n(1));
         const double dx = static_cast<double>(n(2)), dy = static_cast<double>(n(3));
-        const uint64_t ms = static_cast<uint64_t>(n(4)), t0 = runtime.now64();
+        const uint64_t ms = static_cast<uint64_t>(n(4)), t0 = runtime.now64(), end = t0 + ms;
         runtime.input().pointerDown(x0, y0);
         double f = 0;
-        while (f < 1) {
-          if (ms == 0) {
-            f = 1;
-          } else {
-            runtime.advanceFrames(1);
-            f = std::min(1.0, static_cast<double>(runtime.now64() - t0) / static_cast<double>(ms));
-          }
+        while (ms > 0 && runtime.nextFrameDue() <= end) {
+          runtime.advanceFrames(1);
+          f = std::min(1.0, static_cast<double>(runtime.now64() - t0) / static_cast<double>(ms));
           runtime.input().pointerMove(x0 + dx * f, y0 + dy * f);
         }
+        runtime.runUntil(end);
+        if (f < 1) runtime.input().pointerMove(x0 + dx, y0 + dy);
         runtime.input().pointerUp(x0 + dx, y0 + dy);
         break;
       }

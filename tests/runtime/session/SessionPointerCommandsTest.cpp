@@ -197,6 +197,42 @@ TEST_F(SessionPointerCommands, DragMovesOncePerFrameAlongTheLineAndWheelTurns) {
   EXPECT_EQ(heard("b"), (std::vector<std::string>{"wheel@cover:-2"}));
 }
 
+// A drag moves the clock exactly MS, whether or not a frame falls on its end: one move for each
+// frame due within it (frame n at ceil(n x 1000 / 60) ms), and a last one on the end point when
+// no frame fell there.
+TEST_F(SessionPointerCommands, DragMovesTheClockExactlyItsTime) {
+  struct Case {
+    uint32_t waitBefore, ms;
+  };
+  const Case cases[] = {{0, 0}, {0, 1}, {3, 17}, {7, 100}, {0, 250}, {5, 1003}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("wait " + std::to_string(c.waitBefore) + ", drag " + std::to_string(c.ms));
+    ASSERT_EQ(run("start\nwait " + std::to_string(c.waitBefore) + "\ndump s\ndrag 350 150 0 60 " +
+                  std::to_string(c.ms) + "\ndump a\n"),
+              0);
+    auto clock = [&](const char* name) {
+      std::ifstream in(out / (std::string(name) + ".json"));
+      return nlohmann::json::parse(in)["clock"].get<uint64_t>();
+    };
+    const uint64_t t0 = clock("s"), end = t0 + c.ms;
+    EXPECT_EQ(clock("a"), end);
+    size_t frames = 0;
+    bool frameAtEnd = false;
+    for (uint64_t n = 1;; ++n) {
+      const uint64_t due = (n * 1000 + 59) / 60;
+      if (due > end) break;
+      if (due > t0 && c.ms > 0) {
+        ++frames;
+        frameAtEnd = due == end;
+      }
+    }
+    const auto a = heard("a");
+    ASSERT_GE(a.size(), 2u);
+    EXPECT_EQ(a.size() - 2, frames + (frameAtEnd ? 0 : 1)) << "moves";
+    EXPECT_EQ(a.back(), "release@twin_btn");
+  }
+}
+
 TEST(OutboundRecord, EachOutboundActionIsOneLineWhetherItWorkedOrNot) {
   testing_support::TempDir dir("outbound");
   const fs::path file = dir / "outbound.jsonl";

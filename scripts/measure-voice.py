@@ -19,14 +19,14 @@ MIDI 36 and 84 and stays within 0.7 semitone over +-2 frames):
             the voice an octave up, pulls it 10 % towards B flat 4, snaps it to C major and moves it
             one step up); a pitch near a boundary between two notes may take either;
   octave    share an octave (within a semitone) away from that note;
-  level     output RMS against input RMS, dB;
+  level     output RMS against input RMS, dB, both above 70 Hz (hum and rumble do not count);
   length    output samples less what the app gives (the input rounded up to blocks of 4096);
   timbre    distance between the mean MFCCs (coefficients 1 to 12) of input and output over the
             steadily voiced frames: a tone or a muffled voice is far from the voice it replaces.
 
 Goals, per speaker (the frames of all their recordings together; one frame of a short syllable is
-already 4 %): in tune >= 90 % and at most 4 points below perfect, wrong <= 2 %, octave < 1 %, mean
-timbre <= TIMBRE_MEAN_MAX. Per
+already 4 %): in tune >= 93 % and at most 3 points below perfect (2 where perfect itself is under 95 %),
+wrong <= 2 %, octave < 1 %, mean timbre <= TIMBRE_MEAN_MAX. Per
 recording: level within 1 dB, length 0, timbre <= TIMBRE_MAX, and, with at least MIN_FRAMES steadily
 voiced frames, in tune >= 90 % and at most 4 points below perfect with --strict, or >= 85 % and at most
 10 points below without it (as the test command runs it: the module does not meet the strict form on
@@ -57,6 +57,14 @@ def load(path):
         if read < HOP:
             break
     return np.concatenate(chunks) if chunks else np.zeros(0, dtype=np.float32)
+
+
+def voice_band(x):
+    """x without what lies below 70 Hz: the room's mains hum and rumble, which the app takes out, are no
+    part of the voice's level (the lowest voices start at about 80 Hz)."""
+    spectrum = np.fft.rfft(x.astype(np.float64))
+    spectrum[np.fft.rfftfreq(len(x), 1.0 / RATE) < 70] = 0
+    return np.fft.irfft(spectrum, len(x))
 
 
 def frames(x):
@@ -207,8 +215,8 @@ def measure(name, in_path, out_path):
     r["counts"] = (wrong, octave, voiced)
     r["wrong"] = 100.0 * wrong / max(voiced, 1) if voiced else 100.0
     r["octave"] = 100.0 * octave / max(voiced, 1)
-    rms_in = math.sqrt(float(np.mean(x.astype(np.float64) ** 2)) + 1e-20)
-    rms_out = math.sqrt(float(np.mean(y.astype(np.float64) ** 2)) + 1e-20)
+    rms_in = math.sqrt(float(np.mean(voice_band(x) ** 2)) + 1e-20)
+    rms_out = math.sqrt(float(np.mean(voice_band(y) ** 2)) + 1e-20)
     r["level"] = 20 * math.log10(rms_out / rms_in)
     r["length"] = len(y) - (-(-len(x) // 4096) * 4096)
     mi, mo = mfcc_frames(x), mfcc_frames(y)
@@ -271,7 +279,7 @@ def main():
         t = tune / steady if steady else 0.0
         pf = perfect / steady if steady else 0.0
         why = []
-        if t < 90 or t < pf - 4:
+        if t < 93 or t < pf - (2 if pf < 95 else 3):
             why.append("in tune")
         if w > 2:
             why.append("wrong notes")

@@ -20,6 +20,7 @@ MIDI 36 and 84 and stays within 0.7 semitone over +-2 frames):
             one step up); a pitch near a boundary between two notes may take either;
   octave    share an octave (within a semitone) away from that note;
   level     output RMS against input RMS, dB, both above 70 Hz (hum and rumble do not count);
+  pump      how far the output's level over 20 ms windows moves from the input's (95th percentile, dB);
   length    output samples less what the app gives (the input rounded up to blocks of 4096);
   timbre    distance between the mean MFCCs (coefficients 1 to 12) of input and output over the
             steadily voiced frames: a tone or a muffled voice is far from the voice it replaces.
@@ -27,7 +28,7 @@ MIDI 36 and 84 and stays within 0.7 semitone over +-2 frames):
 Goals, per speaker (the frames of all their recordings together; one frame of a short syllable is
 already 4 %): in tune >= 93 % and at most 3 points below perfect (2 where perfect itself is under 95 %),
 wrong <= 2 %, octave < 1 %, mean timbre <= TIMBRE_MEAN_MAX. Per
-recording: level within 1 dB, length 0, timbre <= TIMBRE_MAX, and, with at least MIN_FRAMES steadily
+recording: level within 1 dB, pumping within PUMPING_MAX, length 0, timbre <= TIMBRE_MAX, and, with at least MIN_FRAMES steadily
 voiced frames, in tune >= 90 % and at most 4 points below perfect with --strict, or >= 85 % and at most
 10 points below without it (as the test command runs it: the module does not meet the strict form on
 every recording yet; docs/autotuner.md has the figures). Over all recordings: median in tune >= 95 %.
@@ -45,6 +46,7 @@ LOW, HIGH = 36.0, 84.0
 C_MAJOR = [0, 2, 4, 5, 7, 9, 11]
 TIMBRE_MAX = 4.0         # per recording; the module's reach 3.0, a pure tone's 4.0 to 9.0, a muffled voice's 3.1 to 6.9
 TIMBRE_MEAN_MAX = 2.5    # per speaker, the mean: the module's 0.8 to 1.6, a tone's or a muffled voice's about 5
+PUMPING_MAX = 3.0   # dB, see pumping()
 MIN_FRAMES = 20   # a recording with fewer steadily voiced frames is judged only within its speaker's
 
 
@@ -65,6 +67,28 @@ def voice_band(x):
     spectrum = np.fft.rfft(x.astype(np.float64))
     spectrum[np.fft.rfftfreq(len(x), 1.0 / RATE) < 70] = 0
     return np.fft.irfft(spectrum, len(x))
+
+
+def pumping(x, y, lag, steady):
+    """How much the output's level moves against the input's: over the 20 ms windows centred on the
+    input's steadily voiced frames, the 95th percentile of the output-less-input level's distance from
+    its median, dB (0 for a conversion that keeps the level's shape)."""
+    w = 882
+    shift = lag * HOP
+    n = min(len(x), len(y) - max(shift, 0)) // w
+    if n < 3:
+        return 0.0
+    xin = voice_band(x)
+    yout = voice_band(y)
+    lin = np.array([10 * math.log10(np.mean(xin[i * w:(i + 1) * w] ** 2) + 1e-12) for i in range(n)])
+    lout = np.array([10 * math.log10(np.mean(yout[shift + i * w:shift + (i + 1) * w] ** 2) + 1e-12)
+                     for i in range(n)])
+    centre = ((np.arange(n) * w + w // 2) // HOP).clip(0, len(steady) - 1)
+    keep = steady[centre]
+    if keep.sum() < 3:
+        return 0.0
+    d = lout[keep] - lin[keep]
+    return float(np.percentile(np.abs(d - np.median(d)), 95))
 
 
 def frames(x):
@@ -189,9 +213,9 @@ def measure(name, in_path, out_path):
     oloud = loudness(y)
     # lag of the output behind the input, in hops, from the loudness envelopes
     n = min(len(iloud), len(oloud))
-    # floored 40 dB under the loudest frame: the pauses' own level (silence, or a room's faint hum) says
-    # nothing of the lag and would outweigh the words
-    ia, ob = np.maximum(iloud[:n], iloud.max() - 40), np.maximum(oloud[:n], oloud.max() - 40)
+    # on the RMS envelopes, not their dB: the words set the lag, not the pauses' own level (silence, or a
+    # room's faint hum), which in dB would outweigh them
+    ia, ob = 10 ** (iloud[:n] / 20), 10 ** (oloud[:n] / 20)
     a, b = ia - ia.mean(), ob - ob.mean()
     lags = range(-8, 40)
     lag = max(lags, key=lambda L: float(np.dot(a[max(0, -L):n - max(0, L)], b[max(0, L):n - max(0, -L)])))
@@ -219,6 +243,7 @@ def measure(name, in_path, out_path):
     rms_out = math.sqrt(float(np.mean(voice_band(y) ** 2)) + 1e-20)
     r["level"] = 20 * math.log10(rms_out / rms_in)
     r["length"] = len(y) - (-(-len(x) // 4096) * 4096)
+    r["pumping"] = pumping(x, y, max(lag, 0), steady)
     mi, mo = mfcc_frames(x), mfcc_frames(y)
     if idx:
         r["timbre"] = float(np.linalg.norm(mi[idx, 1:].mean(axis=0) - mo[out_idx, 1:].mean(axis=0)))
@@ -241,8 +266,8 @@ def main():
         return 2
     tune_min, perfect_gap = (90.0, 4.0) if strict else (85.0, 10.0)
     rows = [measure(*line.split()) for line in open(args[0]) if line.strip()]
-    print("%-28s %6s %6s %8s %8s %7s %7s %7s %6s %7s" %
-          ("voice", "frames", "lag", "in tune", "perfect", "wrong", "octave", "level", "length", "timbre"))
+    print("%-28s %6s %6s %8s %8s %7s %7s %7s %6s %6s %7s" %
+          ("voice", "frames", "lag", "in tune", "perfect", "wrong", "octave", "level", "pump", "length", "timbre"))
     failed = []
     for r in rows:
         why = []
@@ -252,13 +277,15 @@ def main():
             why.append("in tune")
         if abs(r["level"]) > 1:
             why.append("level")
+        if r["pumping"] > PUMPING_MAX:
+            why.append("pumping")
         if r["length"] != 0:
             why.append("length")
         if not r["timbre"] <= TIMBRE_MAX:
             why.append("timbre")
-        print("%-28s %6d %5.0fms %7.1f%% %7.1f%% %6.2f%% %6.2f%% %+6.2fdB %6d %7.1f  %s" %
+        print("%-28s %6d %5.0fms %7.1f%% %7.1f%% %6.2f%% %6.2f%% %+6.2fdB %4.1fdB %6d %7.1f  %s" %
               (r["name"], r["frames"], r["lag_ms"], r["tune"], r["perfect"], r["wrong"], r["octave"], r["level"],
-               r["length"], r["timbre"], ", ".join(why) if why else "ok"))
+               r["pumping"], r["length"], r["timbre"], ", ".join(why) if why else "ok"))
         if why:
             failed.append(r["name"])
     # Wrong notes and octave errors are rare events: a recording has 10 to 500 steadily voiced frames, so

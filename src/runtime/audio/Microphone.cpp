@@ -28,17 +28,19 @@ constexpr double FLOOR_QUIET_SPAN_DB = 20.0;
 constexpr double FLOOR_SEED_CAP_DB = -50.0;
 
 // The quietest moment: the lowest level of the last QUIET_SPAN_S among the windows that hold no
-// voice, once at least half of the span holds none. A steady noise never pauses, while speech does
-// (one window's pause in 0.8 s brings it back to the room underneath), fluent speech is voiced most
-// of the time and a held or sung note throughout, so the quietest moment follows a noise that
-// begins with or during a recording and not a child's voice. Once it lies above the follower
-// it tells that the room has become louder than learnt; the room's level is then taken as
-// QUIET_BIAS_DB above it (a steady noise's quietest 46 ms in 0.8 s lie up to 4.4 dB under its usual
-// level, brown noise's most: its peaks are then still under the margin). For a room as learnt the
-// follower's level holds. The span is short enough that a noise switched on is learnt before the
-// first test of the recording it started, 1 s in.
+// voice, once at least half of the newest 0.4 s holds none. A steady noise never pauses, while
+// speech does (one window's pause in 0.8 s brings it back to the room underneath), fluent speech is
+// voiced most of the time and a held or sung note throughout, so the quietest moment follows a
+// noise that begins with or during a recording and not a child's voice. Once it lies more than
+// QUIET_LOUDER_DB above the follower (a soft voice's unvoiced consonants over a learnt noise lie
+// closer) the room has become louder than learnt, and the room's level is taken as QUIET_BIAS_DB
+// above it (a steady noise's quietest 46 ms in 0.8 s lie up to 4.4 dB under its usual level, brown
+// noise's most: its peaks are then still under the margin). For a room as learnt the follower's
+// level holds. The span is short enough that a noise switched on is learnt before the first test of
+// the recording it started, 1 s in.
 constexpr double QUIET_SPAN_S = 0.8;
 constexpr double QUIET_BIAS_DB = 4.0;
+constexpr double QUIET_LOUDER_DB = 6.0;
 
 // A fluctuating room (several people talking, a television): its level swings far more than a
 // steady noise's, so its peaks would read as a child's voice. The levels heard between recordings
@@ -180,15 +182,20 @@ int Microphone::activityLevel() const {
 double Microphone::quietestDb() const {
   if (_recentSamples < samplesOf(QUIET_SPAN_S)) return FLOOR_MIN_DB;   // not heard for a whole span yet
   double db = 0;
-  size_t unvoiced = 0;
-  for (const Heard& h : _recent) {
-    if (h.voiced) continue;
-    db = unvoiced > 0 ? std::min(db, h.db) : h.db;
-    unvoiced += h.samples;
+  bool any = false;
+  size_t newest = 0, newestUnvoiced = 0;   // over the newest half of the span
+  for (auto h = _recent.rbegin(); h != _recent.rend(); ++h) {
+    if (newest * 2 < _recentSamples) {
+      newest += h->samples;
+      if (!h->voiced) newestUnvoiced += h->samples;
+    }
+    if (h->voiced) continue;
+    db = any ? std::min(db, h->db) : h->db;
+    any = true;
   }
-  // Mostly voiced (someone speaking on, with only a consonant's unvoiced moment between the
+  // Mostly voiced of late (someone speaking on, with only a consonant's unvoiced moment between the
   // vowels): no sign of a louder room.
-  return unvoiced * 2 >= _recentSamples ? db : FLOOR_MIN_DB;
+  return any && newestUnvoiced * 2 >= newest ? db : FLOOR_MIN_DB;
 }
 
 bool Microphone::windowIsVoiced() const {
@@ -219,8 +226,13 @@ bool Microphone::windowIsVoiced() const {
 }
 
 double Microphone::louderRoomDb() const {
-  const double quietest = quietestDb();
-  return quietest + std::clamp(quietest - _floorDb, 0.0, QUIET_BIAS_DB);
+  // Up to QUIET_LOUDER_DB above the follower the room is as learnt (a soft voice's unvoiced
+  // consonants lie there too); from QUIET_LOUDER_DB + QUIET_BIAS_DB on the room's level is
+  // QUIET_BIAS_DB above the quietest moment; in between it rises steeply but without a step.
+  const double above = quietestDb() - _floorDb;
+  if (above <= QUIET_LOUDER_DB) return FLOOR_MIN_DB;
+  const double share = std::min(1.0, (above - QUIET_LOUDER_DB) / QUIET_BIAS_DB);
+  return _floorDb + share * (above + QUIET_BIAS_DB);
 }
 
 double Microphone::noiseFloorDb() const {

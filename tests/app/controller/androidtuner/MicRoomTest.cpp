@@ -250,16 +250,17 @@ TEST(MicRoomTest, WhileHeldTheFloorFollowsASteadyNoiseButNeverTheSpeech) {
   runtime.advance(1000);
   EXPECT_NEAR(microphone.noiseFloorDb(), -40, 2.0);
 
-  // Held while the room becomes louder for good: a steady noise is followed within a second.
+  // Held while the room becomes 15 dB louder for good (a vacuum cleaner next door): the steady
+  // noise is followed within a second.
   microphone.holdNoiseFloor(true);
-  sim->speak(scaled(room(Room::Pink40, 12.0), -30), runtime.now64());
+  sim->speak(scaled(room(Room::Pink40, 12.0), -25), runtime.now64());
   runtime.advance(1000);
-  EXPECT_NEAR(microphone.noiseFloorDb(), -30, 2.5);
+  EXPECT_NEAR(microphone.noiseFloorDb(), -25, 2.5);
   EXPECT_LE(microphone.activityLevel(), 10);
   runtime.advance(3000);
   microphone.holdNoiseFloor(false);
   runtime.advance(3000);
-  EXPECT_NEAR(microphone.noiseFloorDb(), -30, 2.0) << "what was learnt while held stays learnt";
+  EXPECT_NEAR(microphone.noiseFloorDb(), -25, 2.0) << "what was learnt while held stays learnt";
 
   // A script's level reads exactly, whatever the floor has learnt.
   sim->level(18, 500, runtime.now64());
@@ -463,8 +464,11 @@ TEST(MicRoomTest, RealRoomsStartRecordingsForTheChildOnlyAndEndThemWhenTheWordsE
   const std::vector<float> quiet = room(Room::Quiet, 20.0);
   const std::vector<float> sentence = speaker(DIALOGUE / "city" / "nl", "vit-m-jakze", 0);
   const std::vector<float> manSentence = speaker(DIALOGUE / "bathroom" / "nl", "br-v-lazen", 0);
+  // A sentence that fades out slowly, its last syllable soft and unvoiced.
+  const std::vector<float> fadingSentence = speaker(DIALOGUE / "city" / "nl", "vit-m-vecnost", 0);
   ASSERT_FALSE(sentence.empty());
   ASSERT_FALSE(manSentence.empty());
+  ASSERT_FALSE(fadingSentence.empty());
   const std::vector<float> pinkFromTheStart = room(Room::Pink50, 20.0);
   auto babbleFor = [](double seconds, double db) {
     return scaled(std::vector<float>(babble().begin(), babble().begin() + size_t(seconds * RATE)), db);
@@ -488,8 +492,10 @@ TEST(MicRoomTest, RealRoomsStartRecordingsForTheChildOnlyAndEndThemWhenTheWordsE
   cases.push_back(words("speech starting with brown noise at -50", quiet, scaled(manSentence, -28), 8.0));
   cases.back().sound = mixedIn(cases.back().sound, brown(-50, 12.0), cases.back().fromMs / 1000.0);
   // Soft speech, in a quiet room and over pink noise at -50: heard at once and kept to its end.
-  for (const auto* s : {&sentence, &manSentence}) {
-    const std::string who = s == &sentence ? "a woman's" : "a man's";
+  cases.push_back(words("fading speech starting with pink noise at -50", quiet, scaled(fadingSentence, -28), 8.0));
+  cases.back().sound = mixedIn(cases.back().sound, room(Room::Pink50, 12.0), cases.back().fromMs / 1000.0);
+  for (const auto* s : {&sentence, &manSentence, &fadingSentence}) {
+    const std::string who = s == &sentence ? "a woman's" : s == &manSentence ? "a man's" : "a fading";
     cases.push_back(words(who + " soft speech at -40 in a quiet room", quiet, scaled(*s, -40), 8.0));
     cases.push_back(words(who + " soft speech at -40 over pink noise at -50", pinkFromTheStart, scaled(*s, -40), 8.0));
   }

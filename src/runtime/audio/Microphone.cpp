@@ -57,6 +57,7 @@ constexpr double ROOM_SWING_DB = 10.0;
 constexpr double ROOM_PEAK_MARGIN_DB = 3.0;
 constexpr double ROOM_DELAY_S = 0.25;
 constexpr double ROOM_PEAK_SPAN_DB = 30.0;
+constexpr double APP_ECHO_S = 0.3;
 
 // A window holds a voice when, at a quarter of the rate and differenced (so that the rumble of
 // brown or pink noise, correlated from sample to sample, does not pass for a period), it repeats
@@ -104,6 +105,7 @@ bool Microphone::open() {
   _roomHeard.clear();
   _roomSamples = 0;
   _roomPeakDb = FLOOR_MIN_DB;
+  _sinceAppSounded = samplesOf(APP_ECHO_S);
   if (_rateConverter) _rateConverter->reset();
   _quiet = false;
   _quietSince = 0;
@@ -293,7 +295,10 @@ void Microphone::followNoiseFloor(size_t samples) {
     _recentSamples -= _recent.front().samples;
     _recent.pop_front();
   }
-  const bool appSounding = _audio.outputLevel() > ECHO_THRESHOLD;
+  // The app counts as sounding until APP_ECHO_S after its output went quiet: a room's echo of the
+  // robot's voice, and a device's capture that runs a little behind its output, outlast it.
+  _sinceAppSounded = _audio.outputLevel() > ECHO_THRESHOLD ? 0 : _sinceAppSounded + samples;
+  const bool appSounding = _sinceAppSounded < samplesOf(APP_ECHO_S);
   learnRoomPeaks(db, samples, !_floorHeld && !appSounding);
   if (_floorHeld) return;
   // While the app's own sound plays, the follower only falls: what the microphone hears may be the

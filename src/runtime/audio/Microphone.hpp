@@ -146,6 +146,7 @@ class Microphone {
   size_t _pendingSamples = 0;
   std::deque<Heard> _roomHeard;   // the room as heard between recordings, the last few seconds of it
   size_t _roomSamples = 0;
+  size_t _sinceAppSounded = 0;         // samples heard since the app's own output was last loud
   double _roomPeakDb = FLOOR_MIN_DB;   // the level a fluctuating room's peaks stay under; FLOOR_MIN_DB: steady room
   std::vector<float> _in, _out;
   std::unique_ptr<Resampler> _rateConverter;   // 44,100 to a lower rate; none at 44,100

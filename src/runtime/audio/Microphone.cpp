@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "runtime/audio/AudioEngine.hpp"
 #include "runtime/audio/Resampler.hpp"
@@ -58,6 +59,16 @@ constexpr double ROOM_PEAK_MARGIN_DB = 3.0;
 constexpr double ROOM_DELAY_S = 0.25;
 constexpr double ROOM_PEAK_SPAN_DB = 30.0;
 constexpr double APP_ECHO_S = 0.3;
+
+// A room that starts babbling while a recording runs (the recording it started would otherwise run
+// to its limit): when, for HELD_ROOM_S, no moment of the last 0.8 s has come back to within
+// HELD_LOUDER_DB of the room learnt before (a child's words pause, babble of several voices never
+// does), and the recording's levels swing like babble (ROOM_SWING_DB to HELD_SWING_MAX_DB between the
+// quietest tenth and the loudest: speech over a steady noise swings 25 dB and more), its peaks are
+// learnt as the room's.
+constexpr double HELD_ROOM_S = 2.5;
+constexpr double HELD_LOUDER_DB = 8.0;
+constexpr double HELD_SWING_MAX_DB = 22.0;
 
 // A window holds a voice when, at a quarter of the rate and differenced (so that the rumble of
 // brown or pink noise, correlated from sample to sample, does not pass for a period), it repeats
@@ -247,6 +258,15 @@ void Microphone::holdNoiseFloor(bool held) {
   if (held && !_floorHeld) {
     _pending.clear();   // the speech's first moments, heard before the recording began
     _pendingSamples = 0;
+    _heldHeard.clear();
+    _heldSamples = 0;
+    _heldLouderSamples = 0;
+    _heldLearnt = false;
+  }
+  // A babbling room learnt while held stays learnt: what was heard then becomes the room's record.
+  if (!held && _floorHeld && _heldLearnt) {
+    _roomHeard = _heldHeard;
+    _roomSamples = _heldSamples;
   }
   // A steady noise that began during the recording stays learnt: the follower goes on from it.
   if (!held && _floorHeld) _floorDb = std::max(_floorDb, louderRoomDb());
@@ -269,16 +289,38 @@ void Microphone::learnRoomPeaks(double db, size_t samples, bool learnable) {
     _roomSamples -= _roomHeard.front().samples;
     _roomHeard.pop_front();
   }
-  if (!changed) return;
+  if (changed) _roomPeakDb = peaksOf(_roomHeard, std::numeric_limits<double>::infinity());
+}
+
+double Microphone::peaksOf(const std::deque<Heard>& heard, double widestSwingDb) {
+  if (heard.empty()) return FLOOR_MIN_DB;
   std::vector<double> levels;
-  levels.reserve(_roomHeard.size());
-  for (const Heard& h : _roomHeard) levels.push_back(h.db);
+  levels.reserve(heard.size());
+  for (const Heard& h : heard) levels.push_back(h.db);
   std::sort(levels.begin(), levels.end());
   const double loudest = levels.back();
   const double quietTenth = levels[levels.size() / 10];
-  _roomPeakDb = loudest - quietTenth >= ROOM_SWING_DB
-                    ? std::min(loudest + ROOM_PEAK_MARGIN_DB, quietTenth + ROOM_PEAK_SPAN_DB)
-                    : FLOOR_MIN_DB;
+  const double swing = loudest - quietTenth;
+  if (swing < ROOM_SWING_DB || swing > widestSwingDb) return FLOOR_MIN_DB;
+  return std::min(loudest + ROOM_PEAK_MARGIN_DB, quietTenth + ROOM_PEAK_SPAN_DB);
+}
+
+void Microphone::learnWhileHeld(double db, size_t samples) {
+  _heldHeard.push_back({db, samples});
+  _heldSamples += samples;
+  while (_heldSamples - _heldHeard.front().samples >= samplesOf(ROOM_SPAN_S)) {
+    _heldSamples -= _heldHeard.front().samples;
+    _heldHeard.pop_front();
+  }
+  double quietest = 0;
+  for (const Heard& h : _recent) quietest = &h == &_recent.front() ? h.db : std::min(quietest, h.db);
+  const bool louder = _recentSamples >= samplesOf(QUIET_SPAN_S) && quietest >= _floorDb + HELD_LOUDER_DB;
+  _heldLouderSamples = louder ? _heldLouderSamples + samples : 0;
+  if (_heldLouderSamples < samplesOf(HELD_ROOM_S)) return;
+  const double peaks = peaksOf(_heldHeard, HELD_SWING_MAX_DB);
+  if (peaks <= FLOOR_MIN_DB) return;
+  _roomPeakDb = std::max(_roomPeakDb, peaks);
+  _heldLearnt = true;
 }
 
 void Microphone::followNoiseFloor(size_t samples) {
@@ -300,6 +342,7 @@ void Microphone::followNoiseFloor(size_t samples) {
   _sinceAppSounded = _audio.outputLevel() > ECHO_THRESHOLD ? 0 : _sinceAppSounded + samples;
   const bool appSounding = _sinceAppSounded < samplesOf(APP_ECHO_S);
   learnRoomPeaks(db, samples, !_floorHeld && !appSounding);
+  if (_floorHeld && !appSounding) learnWhileHeld(db, samples);
   if (_floorHeld) return;
   // While the app's own sound plays, the follower only falls: what the microphone hears may be the
   // app itself.

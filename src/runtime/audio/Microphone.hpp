@@ -123,7 +123,11 @@ class Microphone {
     size_t samples;
     bool voiced = false;
   };
-  bool windowIsVoiced() const;   // the activity window repeats itself with a voice's period
+  bool windowIsVoiced() const;
+  void learnWhileHeld(double db, size_t samples);
+  // The level a fluctuating room's peaks stay under, from its levels; FLOOR_MIN_DB when they swing
+  // less than babble (a steady room) or more than `widestSwingDb`.
+  static double peaksOf(const std::deque<Heard>& heard, double widestSwingDb);   // the activity window repeats itself with a voice's period
 
   AudioEngine& _audio;
   std::unique_ptr<MicSource> _source;
@@ -146,6 +150,10 @@ class Microphone {
   size_t _pendingSamples = 0;
   std::deque<Heard> _roomHeard;   // the room as heard between recordings, the last few seconds of it
   size_t _roomSamples = 0;
+  std::deque<Heard> _heldHeard;   // the last few seconds heard while held
+  size_t _heldSamples = 0;
+  size_t _heldLouderSamples = 0;       // how long, while held, the room has stayed well above the follower
+  bool _heldLearnt = false;            // a babbling room was learnt while held
   size_t _sinceAppSounded = 0;         // samples heard since the app's own output was last loud
   double _roomPeakDb = FLOOR_MIN_DB;   // the level a fluctuating room's peaks stay under; FLOOR_MIN_DB: steady room
   std::vector<float> _in, _out;

@@ -448,7 +448,7 @@ struct RoomCase {
                 WORDS } expect;   // one recording, from the words' start to after their end
   uint32_t fromMs = 0;
   uint32_t wordsEndMs = 0;
-  uint32_t endWithinMs = 1500;   // WORDS: the recording ends this soon after the words
+  uint32_t endWithinMs = 1500;   // the recording ends this soon after the words (SWITCHED_ON: the switch)
 };
 
 // Spoken from `atS` into `roomSound` (the run lasts as long as the room).
@@ -476,16 +476,19 @@ TEST(MicRoomTest, RealRoomsStartRecordingsForTheChildOnlyAndEndThemWhenTheWordsE
 
   std::vector<RoomCase> cases;
   // Steady noises switched on in a quiet room, while the app listens.
-  cases.push_back({"pink noise at -40 switched on", mixedIn(quiet, room(Room::Pink40, 12.0), 8.0), RoomCase::SWITCHED_ON, 8000});
-  cases.push_back({"brown noise at -40 switched on", mixedIn(quiet, brown(-40, 12.0), 8.0), RoomCase::SWITCHED_ON, 8000});
-  cases.push_back({"50 Hz hum at -40 switched on", mixedIn(quiet, hum(50, -40, 12.0), 8.0), RoomCase::SWITCHED_ON, 8000});
+  cases.push_back({"pink noise at -40 switched on", mixedIn(quiet, room(Room::Pink40, 12.0), 8.0), RoomCase::SWITCHED_ON, 8000, 0, 2500});
+  cases.push_back({"brown noise at -40 switched on", mixedIn(quiet, brown(-40, 12.0), 8.0), RoomCase::SWITCHED_ON, 8000, 0, 2500});
+  cases.push_back({"50 Hz hum at -40 switched on", mixedIn(quiet, hum(50, -40, 12.0), 8.0), RoomCase::SWITCHED_ON, 8000, 0, 2500});
   // Noise, hum and babble alone for a minute, there from the start.
   cases.push_back({"pink noise at -40 alone", room(Room::Pink40, 60.0), RoomCase::NOTHING, 0});
   cases.push_back({"50 Hz hum at -40 alone", hum(50, -40, 60.0), RoomCase::NOTHING, 0});
   cases.push_back({"60 Hz hum at -35 alone", hum(60, -35, 60.0), RoomCase::NOTHING, 0});
   cases.push_back({"babble at -45 alone", babbleFor(60, -45), RoomCase::NOTHING, 0});
-  // Babble 15 dB under normal speech, switched on while the app listens: nothing once it has run 3 s.
+  // Babble 15 dB under normal speech, switched on while the app listens: nothing once it has run 3 s,
+  // and the recording it started is over well before the 10 s limit.
   cases.push_back({"babble at -43 switched on", mixedIn(room(Room::Quiet, 38.0), babbleFor(30, -43), 8.0), RoomCase::NOTHING, 11000});
+  cases.push_back({"babble at -43 switched on, its recording", mixedIn(room(Room::Quiet, 38.0), babbleFor(30, -43), 8.0),
+                   RoomCase::SWITCHED_ON, 8000, 0, 7500});
   // Speech that starts together with a steady noise ends as in a quiet room.
   cases.push_back(words("speech starting with pink noise at -50", quiet, scaled(sentence, -28), 8.0));
   cases.back().sound = mixedIn(cases.back().sound, room(Room::Pink50, 12.0), cases.back().fromMs / 1000.0);
@@ -495,7 +498,8 @@ TEST(MicRoomTest, RealRoomsStartRecordingsForTheChildOnlyAndEndThemWhenTheWordsE
   cases.push_back(words("fading speech starting with pink noise at -50", quiet, scaled(fadingSentence, -28), 8.0));
   cases.back().sound = mixedIn(cases.back().sound, room(Room::Pink50, 12.0), cases.back().fromMs / 1000.0);
   for (const auto* s : {&sentence, &manSentence, &fadingSentence}) {
-    const std::string who = s == &sentence ? "a woman's" : s == &manSentence ? "a man's" : "a fading";
+    const std::string who = s == &sentence ? "a woman's" : s == &manSentence ? "a man's"
+                                                                             : "a fading";
     cases.push_back(words(who + " soft speech at -40 in a quiet room", quiet, scaled(*s, -40), 8.0));
     cases.push_back(words(who + " soft speech at -40 over pink noise at -50", pinkFromTheStart, scaled(*s, -40), 8.0));
   }
@@ -522,7 +526,7 @@ TEST(MicRoomTest, RealRoomsStartRecordingsForTheChildOnlyAndEndThemWhenTheWordsE
         if (!o.begins.empty()) {
           ASSERT_EQ(o.stops.size(), 1u) << seen;
           EXPECT_GE(o.begins[0], c.fromMs) << seen;
-          EXPECT_LE(o.stops[0], c.fromMs + 2500) << "the noise's recording ends within 2.5 s:" << seen;
+          EXPECT_LE(o.stops[0], c.fromMs + c.endWithinMs) << "the noise's recording ends soon:" << seen;
         }
         break;
       case RoomCase::WORDS:

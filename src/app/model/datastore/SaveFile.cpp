@@ -1,5 +1,7 @@
 #include "app/model/datastore/SaveFile.hpp"
 
+#include "runtime/storage/amf3/Amf3Writer.hpp"
+
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -138,6 +140,7 @@ std::optional<SaveFile> SaveFile::fromAmf(const amf3::Value& value, std::vector<
   for (const amf3::Member& m : (*obj)->dynamicMembers) put(m);
 
   SaveFile s;
+  size_t otherBytes = 0;
   for (const amf3::Member* member : members) {
     const amf3::Member& m = *member;
     const std::string& name = m.first;
@@ -167,6 +170,13 @@ std::optional<SaveFile> SaveFile::fromAmf(const amf3::Value& value, std::vector<
         problems.push_back(std::string(HIDE_ROSETTE) + ": " + typeName(v) + " instead of a boolean; using false");
       }
     } else {
+      const size_t bytes = name.size() + rt::amf3::write(v).size();
+      if (otherBytes + bytes > OTHER_MEMBERS_MAX_BYTES) {
+        problems.push_back(std::string(name) + ": an unknown member of " + std::to_string(bytes) +
+                           " bytes beyond the " + std::to_string(OTHER_MEMBERS_MAX_BYTES) + " kept; not kept");
+        continue;
+      }
+      otherBytes += bytes;
       s._otherMembers.push_back(m);
     }
   }

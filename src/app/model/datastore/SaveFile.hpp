@@ -50,7 +50,11 @@ class SaveFile {
   rt::amf3::Value recordingAmf() const;
   static std::optional<SaveFile> fromAmf(const rt::amf3::Value& value, std::vector<std::string>& problems);
 
-  // Members of the loaded object that the app does not know, in file order.
+  // Members of the loaded object that the app does not know, in file order, kept up to
+  // OTHER_MEMBERS_MAX_BYTES of their written form (a newer version's few settings): what the app
+  // writes back then always reads again within the reader's budget, however a damaged file
+  // built them.
+  static constexpr size_t OTHER_MEMBERS_MAX_BYTES = 64 * 1024;
   const std::vector<rt::amf3::Member>& otherMembers() const { return _otherMembers; }
   void setOtherMembers(std::vector<rt::amf3::Member> members) { _otherMembers = std::move(members); }
 

@@ -28,9 +28,12 @@ constexpr int MAX_DEPTH = 200;   // nesting of arrays, objects, vectors and dict
 // The allocation budget: a byte array costs its size once, a value in an array about 40 bytes,
 // a growing list of members the blocks it grows into. Three times the input: a save file (a
 // recording and a few numbers) needs little more than its size, while a hostile file of tiny
-// values refused at the budget has cost at most a few times its own size by then.
+// values refused at the budget has cost at most a few times its own size by then. The base of
+// 8 MB is room for what reference tables make of a small file: the same tree written again
+// (strings and traits shared by reference) can be much smaller than the file it was read
+// from, and must still read back.
 constexpr size_t ALLOCATION_FACTOR = 3;
-constexpr size_t ALLOCATION_BASE = 1 << 20;
+constexpr size_t ALLOCATION_BASE = 8 << 20;
 
 struct ReadResult {
   Value value;

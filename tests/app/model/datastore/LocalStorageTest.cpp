@@ -501,7 +501,17 @@ TEST_F(LocalStorageTest, ManyMemberNamesLoadAndTheLastOfADuplicateWins) {
   writeAll(file(), amf3::write(amf3::Value(o)));
   storage().loadFile();
   EXPECT_EQ(storage().saveFile.whackRatBestScore, 9u);
-  EXPECT_EQ(storage().saveFile.otherMembers().size(), count);
+  // The unknown members are kept, in file order, up to their cap; the rest are dropped, not the file.
+  const auto& kept = storage().saveFile.otherMembers();
+  ASSERT_FALSE(kept.empty());
+  EXPECT_LT(kept.size(), count);
+  size_t bytes = 0;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    EXPECT_EQ(kept[i].first, "m" + std::to_string(i));
+    bytes += kept[i].first.size() + amf3::write(kept[i].second).size();
+  }
+  EXPECT_LE(bytes, SaveFile::OTHER_MEMBERS_MAX_BYTES);
+  EXPECT_GT(bytes + 300, SaveFile::OTHER_MEMBERS_MAX_BYTES) << "as many as fit are kept";
   EXPECT_FALSE(fs::exists(unreadable()));
 }
 

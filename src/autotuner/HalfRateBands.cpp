@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "autotuner/DotProduct.hpp"
@@ -27,8 +28,10 @@ double besselI0(double x) {
 }
 
 // A windowed-sinc low-pass at 44,100: cut-off 10,250 Hz, Kaiser window with beta 7.9. Flat to 0.001 dB
-// up to 9.5 kHz, -1.7 dB at 10 kHz, at least 79 dB down from 11,025 Hz (the half rate's Nyquist) on.
-std::array<float, HalfRateBands::TAPS> designLowPass() {
+// up to 9.5 kHz, -1.7 dB at 10 kHz, at least 79 dB down from 11,025 Hz (the half rate's Nyquist) on. (81
+// taps, flat to 8.7 kHz only, cost 10 % of the conversion's time less but moved a few notes of the
+// voice check.)
+std::array<float, HalfRateBands::PADDED_TAPS> designLowPass() {
   constexpr double RATE = 44100.0, CUTOFF = 10250.0, BETA = 7.9;
   constexpr int N = HalfRateBands::TAPS;
   const double fc = CUTOFF / RATE;
@@ -41,7 +44,7 @@ std::array<float, HalfRateBands::TAPS> designLowPass() {
     h[i] = sinc * besselI0(BETA * std::sqrt(std::max(0.0, 1.0 - r * r))) / besselI0(BETA);
     sum += h[i];
   }
-  std::array<float, N> out{};
+  std::array<float, HalfRateBands::PADDED_TAPS> out{};   // zeros after the TAPS coefficients
   for (int i = 0; i < N; ++i) out[i] = static_cast<float>(h[i] / sum);
   // Exactly symmetric in float too, so the filter's phase is exactly linear.
   for (int i = 0; i < N / 2; ++i) out[N - 1 - i] = out[i];
@@ -60,8 +63,8 @@ void setHighPass(double f0, double rate, double& b0, double& b1, double& b2, dou
 
 }   // namespace
 
-const std::array<float, HalfRateBands::TAPS>& HalfRateBands::lowPass() {
-  static const std::array<float, TAPS> h = designLowPass();
+const std::array<float, HalfRateBands::PADDED_TAPS>& HalfRateBands::lowPass() {
+  static const std::array<float, PADDED_TAPS> h = designLowPass();
   return h;
 }
 
@@ -69,8 +72,8 @@ HalfRateBands::HalfRateBands(uint32_t moduleLatency) : _delay(2 * FILTER_DELAY +
   const auto& h = lowPass();
   // Output float 2m takes the even coefficients, 2m + 1 the odd ones; doubled, since only every second
   // float of the zero-stuffed stream carries a sample.
-  for (size_t k = 0; k < _even.size(); ++k) _even[k] = 2.0f * h[2 * k];
-  for (size_t k = 0; k < _odd.size(); ++k) _odd[k] = 2.0f * h[2 * k + 1];
+  for (int k = 0; 2 * k < TAPS; ++k) _even[k] = 2.0f * h[2 * k];
+  for (int k = 0; 2 * k + 1 < TAPS; ++k) _odd[k + 1] = 2.0f * h[2 * k + 1];
   setHighPass(RUMBLE_HZ, HALF_RATE, _rumble.b0, _rumble.b1, _rumble.b2, _rumble.a1, _rumble.a2);
   constexpr double MAINS[HUM_LINES] = {50, 100, 150, 60, 120, 180};
   for (int k = 0; k < HUM_LINES; ++k) {
@@ -80,23 +83,106 @@ HalfRateBands::HalfRateBands(uint32_t moduleLatency) : _delay(2 * FILTER_DELAY +
   // A weight moves by mu / 2 of its error a sample (the reference's power is 1/2).
   _mu = 2.0 / (HUM_SECONDS * HALF_RATE);
   _x.assign(TAPS - 1, 0.0f);
-  _v.assign(_odd.size(), 0.0f);
-  // The high band leaves the splitter already FILTER_DELAY behind the capture; it waits for the module's
-  // latency and the interpolation's delay on top.
-  _high.assign(FILTER_DELAY + 2 * size_t(moduleLatency), 0.0f);
+  _v.assign(V_HISTORY, 0.0f);
+  _dry.assign(_delay, 0.0f);
+  _fed.assign(moduleLatency, 0.0f);
 }
+
+namespace {
+
+// The filters' inner loops over n floats (n a multiple of 8): one dot product, or two on the same window.
+// On x86 processors with AVX2 and FMA (checked once, at run time) eight lanes at a time with fused
+// multiply-adds, else the portable four-lane form.
+using Dot1 = double (*)(const float*, const float*, int);
+using Dot2 = void (*)(const float*, const float*, const float*, int, double&, double&);
+
+double dotPortable(const float* a, const float* x, int n) { return dotProduct(a, x, n); }
+void dot2Portable(const float* a, const float* b, const float* x, int n, double& sa, double& sb) { dotProduct2(a, b, x, n, sa, sb); }
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+typedef float Float8 __attribute__((vector_size(32)));
+
+__attribute__((target("avx2,fma"))) double sum8(Float8 v) {
+  return ((double(v[0]) + double(v[1])) + (double(v[2]) + double(v[3]))) +
+         ((double(v[4]) + double(v[5])) + (double(v[6]) + double(v[7])));
+}
+
+__attribute__((target("avx2,fma"))) double dotAvx(const float* a, const float* x, int n) {
+  Float8 s0 = {}, s1 = {};
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    Float8 a0, a1, x0, x1;
+    std::memcpy(&a0, a + i, 32);
+    std::memcpy(&a1, a + i + 8, 32);
+    std::memcpy(&x0, x + i, 32);
+    std::memcpy(&x1, x + i + 8, 32);
+    s0 += a0 * x0;
+    s1 += a1 * x1;
+  }
+  for (; i + 8 <= n; i += 8) {
+    Float8 a0, x0;
+    std::memcpy(&a0, a + i, 32);
+    std::memcpy(&x0, x + i, 32);
+    s0 += a0 * x0;
+  }
+  return sum8(s0 + s1);
+}
+
+__attribute__((target("avx2,fma"))) void dot2Avx(const float* a, const float* b, const float* x, int n, double& sa, double& sb) {
+  Float8 s0 = {}, s1 = {};
+  for (int i = 0; i + 8 <= n; i += 8) {
+    Float8 a0, b0, x0;
+    std::memcpy(&a0, a + i, 32);
+    std::memcpy(&b0, b + i, 32);
+    std::memcpy(&x0, x + i, 32);
+    s0 += a0 * x0;
+    s1 += b0 * x0;
+  }
+  sa = sum8(s0);
+  sb = sum8(s1);
+}
+
+bool hasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+const Dot1 DOT = hasAvx2() ? &dotAvx : &dotPortable;
+const Dot2 DOT2 = hasAvx2() ? &dot2Avx : &dot2Portable;
+#else
+const Dot1 DOT = &dotPortable;
+const Dot2 DOT2 = &dot2Portable;
+#endif
+
+// Drops what a FIFO has handed out once that is the larger part of it (amortised, no shifting per call).
+void compact(std::vector<float>& fifo, size_t& read) {
+  if (read > 4096 && read * 2 > fifo.size()) {
+    fifo.erase(fifo.begin(), fifo.begin() + static_cast<std::ptrdiff_t>(read));
+    read = 0;
+  }
+}
+
+}   // namespace
 
 void HalfRateBands::split(const float* in, size_t n, float* low) {
   const auto& h = lowPass();
   constexpr size_t HISTORY = TAPS - 1;
-  _x.resize(HISTORY + n);
-  for (size_t i = 0; i < n; ++i) _x[HISTORY + i] = std::isfinite(in[i]) ? in[i] : 0.0f;
-  const size_t start = _high.size();
-  _high.resize(start + n);
+  // The last window reaches PADDED_TAPS - 1 floats on: zeros past the block.
+  _x.resize(HISTORY + n + (PADDED_TAPS - TAPS));
+  std::fill(_x.end() - (PADDED_TAPS - TAPS), _x.end(), 0.0f);
+  const size_t dryStart = _dry.size();
+  _dry.resize(dryStart + n);
   for (size_t i = 0; i < n; ++i) {
-    const float lp = static_cast<float>(dotProduct(h.data(), _x.data() + i, TAPS));
-    if (i % 2 == 0) low[i / 2] = static_cast<float>(_rumble.run(cancelHum(lp)));
-    _high[start + i] = _x[i + FILTER_DELAY] - lp;
+    const float v = std::isfinite(in[i]) ? in[i] : 0.0f;
+    _x[HISTORY + i] = v;
+    _dry[dryStart + i] = v;
+  }
+  const size_t fedStart = _fed.size();
+  _fed.resize(fedStart + n / 2);
+  // Only the kept samples are filtered.
+  for (size_t i = 0; i < n; i += 2) {
+    const float lp = static_cast<float>(DOT(h.data(), _x.data() + i, PADDED_TAPS));
+    _fed[fedStart + i / 2] = lp;
+    low[i / 2] = static_cast<float>(_rumble.run(cancelHum(lp)));
   }
   // Keep the newest TAPS - 1 floats for the next block.
   for (size_t i = 0; i < HISTORY; ++i) _x[i] = _x[n + i];
@@ -185,26 +271,38 @@ void HalfRateBands::learnHum(const float* capture, size_t n) {
 }
 
 void HalfRateBands::join(const float* low, size_t m, float* out) {
-  const size_t history = _odd.size();
-  _v.resize(history + m);
-  for (size_t i = 0; i < m; ++i) _v[history + i] = std::isfinite(low[i]) ? low[i] : 0.0f;
+  const size_t history = V_HISTORY;
+  // The window of the last sample reaches PHASE_TAPS - 1 samples on: zeros past the block.
+  _v.resize(history + m + PHASE_TAPS);
   for (size_t i = 0; i < m; ++i) {
-    const float even = static_cast<float>(dotProduct(_even.data(), _v.data() + i, int(_even.size())));
-    const float odd = static_cast<float>(dotProduct(_odd.data(), _v.data() + i + 1, int(_odd.size())));
-    // The high band holds at least the delay's worth; a join that outruns its splits gets silence.
-    const float h0 = _highRead < _high.size() ? _high[_highRead] : 0.0f;
-    const float h1 = _highRead + 1 < _high.size() ? _high[_highRead + 1] : 0.0f;
-    _highRead = std::min(_high.size(), _highRead + 2);
-    out[2 * i] = even + h0;
-    out[2 * i + 1] = odd + h1;
+    // The module's change: its output less what it was fed that long ago (0 where it passed it through).
+    const float fed = _fedRead < _fed.size() ? _fed[_fedRead] : 0.0f;
+    _fedRead = std::min(_fed.size(), _fedRead + 1);
+    _v[history + i] = (std::isfinite(low[i]) ? low[i] : 0.0f) - fed;
+  }
+  std::fill(_v.begin() + long(history + m), _v.end(), 0.0f);
+  // Where the module passed its input through (silence, unvoiced sounds) its change is exactly 0: those
+  // stretches need no filtering. lastChange[j] is the newest j' <= j with a change, or -1.
+  _lastChange.resize(history + m);
+  long last = -1;
+  for (size_t j = 0; j < history + m; ++j) {
+    if (_v[j] != 0.0f) last = long(j);
+    _lastChange[j] = last;
+  }
+  for (size_t i = 0; i < m; ++i) {
+    double even = 0, odd = 0;
+    if (_lastChange[i + history] >= long(i)) DOT2(_even.data(), _odd.data(), _v.data() + i, PHASE_TAPS, even, odd);
+    // The capture holds at least the delay's worth; a join that outruns its splits gets silence.
+    const float d0 = _dryRead < _dry.size() ? _dry[_dryRead] : 0.0f;
+    const float d1 = _dryRead + 1 < _dry.size() ? _dry[_dryRead + 1] : 0.0f;
+    _dryRead = std::min(_dry.size(), _dryRead + 2);
+    out[2 * i] = d0 + static_cast<float>(even);
+    out[2 * i + 1] = d1 + static_cast<float>(odd);
   }
   for (size_t i = 0; i < history; ++i) _v[i] = _v[m + i];
   _v.resize(history);
-  // Drop what has been added back once it is the larger part of the buffer (amortised, no shifting per call).
-  if (_highRead > 4096 && _highRead * 2 > _high.size()) {
-    _high.erase(_high.begin(), _high.begin() + static_cast<std::ptrdiff_t>(_highRead));
-    _highRead = 0;
-  }
+  compact(_dry, _dryRead);
+  compact(_fed, _fedRead);
 }
 
 }   // namespace autotuner

@@ -1,13 +1,13 @@
 // HalfRateBands: runs the voice module at half the capture rate without folding or imaging.
 //
 // The module works on 22,050 samples a second (every second sample of a 44,100 capture). split()
-// low-passes the capture below 11 kHz (a 149-tap linear-phase FIR, at least 79 dB down from 11,025
-// Hz on) and keeps every second sample, so nothing above the half rate's Nyquist frequency folds
-// into the voice. join() brings the module's output back to the full rate through the same filter
-// (zeros between the samples, doubled), so no mirror image of the voice appears above 11 kHz, and
-// adds back what lies above the module's band, taken from the capture itself (the capture less its
-// low band: hiss, the top of fricatives). That high band is delayed to meet the low band it was
-// split from, so output and capture keep the same highs.
+// low-passes the capture below 11 kHz (a 149-tap linear-phase FIR, at least 79 dB down from 11,025 Hz
+// on) and keeps every second sample, so nothing above the half rate's Nyquist frequency folds into
+// the voice. join() adds to the capture (delayed) what the module changed in that low band: the
+// module's output less the low band it was fed, brought back to the full rate through the same
+// filter (zeros between the samples, doubled), so no mirror image of the voice appears above 11 kHz.
+// What the module leaves alone comes out exactly as it went in, the capture's highs (hiss, the top of
+// fricatives) included; a voice the module moves is moved below 10 kHz and keeps its own highs.
 //
 // Both filters and the module's own latency are in the stream: output float k of join() is the
 // answer to capture float k - delayFloats(). Calls go in lockstep (split n floats, the module runs
@@ -20,6 +20,7 @@
 //   bands.join(block, 2048, out);           // 4096 floats
 #pragma once
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -54,17 +55,25 @@ class HalfRateBands {
   // Brings m module samples back to 2 m full-rate floats in `out`, the high band added back.
   void join(const float* low, size_t m, float* out);
 
-  // The low-pass itself (TAPS coefficients, summing to 1), for tests and measurements.
-  static const std::array<float, TAPS>& lowPass();
+  // The low-pass itself (TAPS coefficients summing to 1, then zeros to a multiple of 8), for tests and
+  // measurements.
+  static constexpr int PADDED_TAPS = (TAPS + 7) / 8 * 8;
+  static const std::array<float, PADDED_TAPS>& lowPass();
 
  private:
   uint32_t _delay;
-  std::vector<float> _x;      // capture history (TAPS - 1 floats) followed by the block being split
-  std::vector<float> _v;      // module output history ((TAPS - 1) / 2 samples) then the block joined
-  std::vector<float> _high;   // the high band still to be added back, oldest first from _highRead
-  size_t _highRead = 0;
-  std::array<float, (TAPS + 1) / 2> _even{};   // the interpolation's two phases (coefficients doubled)
-  std::array<float, (TAPS - 1) / 2> _odd{};
+  std::vector<float> _x;   // capture history (TAPS - 1 floats) followed by the block being split
+  std::vector<float> _v;   // history ((TAPS - 1) / 2 samples) of the module's change, then the block joined
+  // FIFOs, oldest first from their read position: the capture on its way to the output (delayFloats()
+  // behind), and the low band as split, before hum and rumble were taken out (the module's latency behind).
+  std::vector<float> _dry, _fed;
+  std::vector<long> _lastChange;   // join's scratch
+  size_t _dryRead = 0, _fedRead = 0;
+  // The interpolation's two phases (coefficients doubled) on the same window of PHASE_TAPS samples: the
+  // odd phase starts one sample later (a leading 0); both padded with zeros to a multiple of 8.
+  static constexpr int V_HISTORY = (TAPS - 1) / 2;
+  static constexpr int PHASE_TAPS = ((TAPS + 1) / 2 + 7) / 8 * 8;
+  std::array<float, PHASE_TAPS> _even{}, _odd{};
 
   // A second-order section (direct form II transposed) on the module's samples.
   struct Biquad {
@@ -74,10 +83,13 @@ class HalfRateBands {
       const double y = b0 * x + z1;
       z1 = b1 * x - a1 * y + z2;
       z2 = b2 * x - a2 * y;
+      // A state decaying in silence would become subnormal, which costs a hundred times the arithmetic.
+      if (std::fabs(z1) < 1e-30) z1 = 0;
+      if (std::fabs(z2) < 1e-30) z2 = 0;
       return y;
     }
   };
-  Biquad _rumble;   // second-order high-pass at RUMBLE_HZ
+  Biquad _rumble;   // second-order Butterworth high-pass at RUMBLE_HZ
 
   // Mains hum: an adaptive canceller of sinusoids at exactly the mains frequencies and their first
   // harmonics (LMS on a cosine and a sine per line, about 1 Hz wide). Hum holds its frequency and

@@ -50,7 +50,8 @@ void Mic::recordStart(bool live) {
   recordingIsLive = live;
   startTime = static_cast<int32_t>(now);
   _intervalTime = now;
-  // The room's noise floor is learnt only while nobody is being recorded.
+  // The room's slow follower is held while somebody is recorded; the microphone's quietest
+  // unvoiced moments still follow a steady noise that began with the speech.
   holdNoiseFloor(true);
 }
 

@@ -16,8 +16,10 @@
 //
 // Samples come from the runtime's default microphone (44,100 mono floats, gain 50, no echo
 // suppression, silence level 0, loop-back at volume 0); without one nothing is ever recorded.
-// Its activity level is measured against the room's noise floor, which the Mic holds while a
-// recording runs, so what it records is never learnt as the room.
+// Its activity level is measured against the room the microphone has learnt (docs/audio.md):
+// the Mic holds the slow follower of that room while a recording runs, so the child's words are
+// never learnt as the room, while the quietest unvoiced moments of the last second are never
+// held, so a steady noise that began with the speech still lets the recording end.
 // Tests and the converter can feed sample blocks and activity levels by hand.
 #pragma once
 #include <cstdint>
@@ -73,7 +75,7 @@ class Mic {
   // Takes the runtime's microphone once it is there (a session may attach its source late).
   bool bindDevice();
   void endRecording();              // what recordStop and recordDiscard both do first
-  void holdNoiseFloor(bool held);   // the room's noise floor is learnt only between recordings
+  void holdNoiseFloor(bool held);   // the room's slow follower is held while a recording runs
 
   std::unique_ptr<Device> _device;
   std::function<double()> _level;

@@ -11,7 +11,7 @@
 
 #include "runtime/backend/VideoContext.hpp"
 #include "runtime/backend/WindowFit.hpp"
-#include "runtime/backend/sdl/SdlAudio.hpp"
+#include "runtime/backend/web/WebAudio.hpp"
 #include "runtime/backend/sim/SimMicSource.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
@@ -37,7 +37,7 @@ struct WebApp {
   WebOptions options;
   std::unique_ptr<VideoContext> video;
   std::unique_ptr<Runtime> runtime;
-  std::unique_ptr<SdlAudioOutput> audioOut;
+  std::unique_ptr<WebAudioOutput> audioOut;
   std::unique_ptr<SessionApp> app;
   double t0 = 0;           // wall time of the start, ms
   uint64_t skipped = 0;    // wall time the app clock left out after stalls
@@ -51,6 +51,8 @@ struct WebApp {
   // redrew), frames shown on the canvas.
   uint64_t turns = 0, framesDrawn = 0, pixelsDrawn = 0, framesPresented = 0;
   std::string framesText;
+  bool pageHidden = false;
+  bool micStoppedByHiding = false;   // the capture was let go when the page was hidden: taken again on return
 };
 
 WebApp* g_web = nullptr;
@@ -84,13 +86,13 @@ void pollEvents(WebApp& a) {
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_HIDDEN:   // the tab went to the background
+          // Hidden and shown come from the page itself, at once (gadgel_page_visible): SDL's own events wait in
+          // its queue until the page's frames run again, which is only when the page is back.
           case SDL_WINDOWEVENT_FOCUS_LOST:
             runtime.notifyActive(false);
             break;
-          case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_FOCUS_GAINED:
-            runtime.notifyActive(true);
+            if (!a.pageHidden) runtime.notifyActive(true);
             break;
           case SDL_WINDOWEVENT_RESIZED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -143,6 +145,7 @@ void tick(void* self) {
     }
     runtime.runUntil(wall);
   }
+  if (a.audioOut) a.audioOut->pump();
   presentIfNeeded(a);
 }
 
@@ -209,8 +212,8 @@ int runWeb(const WebOptions& options, std::unique_ptr<SessionApp> app) {
     // heard) and the microphone hears silence, so the page draws what the session draws.
     runtime.microphone().attachSource(std::make_unique<SimMicSource>());
   } else {
-    a->audioOut = std::make_unique<SdlAudioOutput>(runtime.audio());
-    attachSdlMicrophone(runtime.microphone());
+    a->audioOut = std::make_unique<WebAudioOutput>(runtime.audio());
+    attachWebMicrophone(runtime.microphone());
   }
   // The app's screen is the canvas in pixels at start: its CSS size times the device pixel ratio.
   const int screenW = a->video->renderer().width(), screenH = a->video->renderer().height();
@@ -262,6 +265,31 @@ EMSCRIPTEN_KEEPALIVE void gadgel_advance(int ms) {
   rt::pollEvents(*a);
   a->runtime->advance(static_cast<uint32_t>(ms));
   rt::presentIfNeeded(*a);
+}
+
+// The page was hidden (0) or shown again (1): the app goes to the background or comes back to the
+// foreground now. Hidden, the microphone's capture is stopped outright (the browser then shows it as no longer
+// in use), whatever the app was doing with it; shown, it is taken again if the app still has it open.
+EMSCRIPTEN_KEEPALIVE void gadgel_page_visible(int visible) {
+  rt::WebApp* a = rt::g_web;
+  if (!a || !a->runtime) return;
+  rt::Runtime& runtime = *a->runtime;
+  rt::Microphone& mic = runtime.microphone();
+  if (!visible) {
+    if (a->pageHidden) return;
+    a->pageHidden = true;
+    runtime.notifyActive(false);
+    a->micStoppedByHiding = mic.isOpen() && mic.source();
+    if (a->micStoppedByHiding) mic.source()->stop();
+    rt::log("Web: page hidden: the app is in the background%s", a->micStoppedByHiding ? ", microphone let go" : "");
+  } else {
+    if (!a->pageHidden) return;
+    a->pageHidden = false;
+    if (a->micStoppedByHiding && mic.isOpen() && mic.source()) mic.source()->start();
+    a->micStoppedByHiding = false;
+    runtime.notifyActive(true);
+    rt::log("Web: page shown: the app is in the foreground");
+  }
 }
 
 // The app's state as a headless session's dump writes it (JSON), with the clock.

@@ -81,7 +81,7 @@ function(gadgel_web_page)
     # the page starts the app after its "tap to play" screen
     -sINVOKE_RUN=0
     "-sEXPORTED_RUNTIME_METHODS=['callMain','ccall','FS','IDBFS','UTF8ToString','addRunDependency','removeRunDependency']"
-    "-sEXPORTED_FUNCTIONS=['_main','_gadgel_advance','_gadgel_dump','_gadgel_aim','_gadgel_frames']"
+    "-sEXPORTED_FUNCTIONS=['_main','_gadgel_advance','_gadgel_dump','_gadgel_aim','_gadgel_frames','_gadgel_page_visible']"
     # SDL2's WebAudio driver resumes its audio context and calls back through these library
     # functions (a file, since their names start with a dollar sign)
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${_web}/library-functions.json
@@ -103,11 +103,14 @@ function(gadgel_web_page)
       list(APPEND _args ${src}@/assets/art/${n})
     endforeach()
     list(APPEND _args ${GADGEL_WEB_ASSETS}/sounds@/assets/sounds ${GADGEL_WEB_FONT}@${_font_in_page})
+    # Run in the site folder with names relative to it: the loader keeps the package's name as it was given,
+    # and the page must not carry the building machine's folders.
     add_custom_command(
       OUTPUT ${GADGEL_WEB_SITE}/gadgel-d${d}.data ${GADGEL_WEB_SITE}/gadgel-d${d}.js
       COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
-              python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py ${GADGEL_WEB_SITE}/gadgel-d${d}.data
-              --preload ${_args} --js-output=${GADGEL_WEB_SITE}/gadgel-d${d}.js --no-node
+              python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py gadgel-d${d}.data
+              --preload ${_args} --js-output=gadgel-d${d}.js --no-node
+      WORKING_DIRECTORY ${GADGEL_WEB_SITE}
       DEPENDS ${GADGEL_WEB_ASSETS}/art/atlas@${d}x.index ${_pages} ${_sounds}
       COMMENT "Packing the data for density ${d}"
       VERBATIM)
@@ -125,8 +128,36 @@ function(gadgel_web_page)
     DEPENDS ${_web}/licenses.py
     COMMENT "Copying the licences"
     VERBATIM)
+  # The installable app: the manifest and the icons, drawn from the robot's own art.
+  add_custom_command(
+    OUTPUT ${GADGEL_WEB_SITE}/manifest.webmanifest ${GADGEL_WEB_SITE}/gadgel-audio-worklet.js
+    COMMAND ${CMAKE_COMMAND} -E copy ${_web}/manifest.webmanifest ${GADGEL_WEB_SITE}/manifest.webmanifest
+    COMMAND ${CMAKE_COMMAND} -E copy ${_web}/audio-worklet.js ${GADGEL_WEB_SITE}/gadgel-audio-worklet.js
+    DEPENDS ${_web}/manifest.webmanifest ${_web}/audio-worklet.js
+    VERBATIM)
+  set(_icons icon-192.png icon-512.png icon-maskable-512.png apple-touch-icon.png favicon.ico)
+  list(TRANSFORM _icons PREPEND ${GADGEL_WEB_SITE}/)
+  file(GLOB _robot_pieces ${CMAKE_SOURCE_DIR}/assets/art/pieces/robot/*.svg)
+  add_custom_command(
+    OUTPUT ${_icons}
+    COMMAND python3 ${_web}/make-icons.py ${GADGEL_WEB_SITE}
+    DEPENDS ${_web}/make-icons.py ${_robot_pieces}
+    COMMENT "Drawing the web app's icons"
+    VERBATIM)
   add_custom_target(gadgel_site ALL DEPENDS ${_packages} ${GADGEL_WEB_SITE}/index.html
-                    ${GADGEL_WEB_SITE}/licenses/index.html)
+                    ${GADGEL_WEB_SITE}/licenses/index.html ${GADGEL_WEB_SITE}/manifest.webmanifest
+                    ${GADGEL_WEB_SITE}/gadgel-audio-worklet.js ${_icons})
+  # The service worker, last: it lists every file above with its hash (web/offline.py).
+  add_custom_command(
+    OUTPUT ${GADGEL_WEB_SITE}/sw.js
+    COMMAND python3 ${_web}/offline.py ${GADGEL_WEB_SITE} ${_web}/sw.js
+    DEPENDS ${_web}/offline.py ${_web}/sw.js ${_packages} ${GADGEL_WEB_SITE}/index.html
+            ${GADGEL_WEB_SITE}/manifest.webmanifest ${GADGEL_WEB_SITE}/gadgel-audio-worklet.js ${_icons}
+            $<TARGET_FILE:gadgel>
+    COMMENT "Writing the service worker's file list"
+    VERBATIM)
+  add_custom_target(gadgel_offline ALL DEPENDS ${GADGEL_WEB_SITE}/sw.js)
+  add_dependencies(gadgel_offline gadgel gadgel_site)
   # libsoxr is linked in statically: beside the program, its source and the rest of the program
   # as object files, so that it can be linked again with a changed libsoxr (LGPL 2.1, section 6).
   add_custom_command(TARGET gadgel POST_BUILD

@@ -7,12 +7,18 @@ const http = require('http');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 
-// A static server on the loopback address for the site folder.
+// A static server on the loopback address for the site folder. server.site.dir may be changed to serve
+// another build at the same address, and server.site.down = true cuts every request off (no network).
 function serve(dir) {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                  '.data': 'application/octet-stream' };
+                  '.data': 'application/octet-stream', '.webmanifest': 'application/manifest+json',
+                  '.png': 'image/png', '.ico': 'image/x-icon' };
+  const site = { dir, down: false, requests: [] };
   const server = http.createServer((req, res) => {
+    if (site.down) { req.socket.destroy(); return; }
+    const dir = site.dir;
     const rel = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+    site.requests.push(rel);
     const file = path.join(dir, rel);
     if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404);
@@ -23,6 +29,7 @@ function serve(dir) {
                          'Cache-Control': 'no-store' });
     fs.createReadStream(file).pipe(res);
   });
+  server.site = site;
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 

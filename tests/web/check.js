@@ -28,6 +28,7 @@ const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const { serve, launch } = require('./browser');
+const { installableRun, damagedSaveRun } = require('./installable');
 
 const MAX_DIFFERING = 0.005;   // share of pixels allowed to differ
 const CHANNEL_TOLERANCE = 24;  // a pixel differs when a channel is off by more than this
@@ -41,6 +42,7 @@ function parseArgs(argv) {
   for (const k of ['site', 'native', 'session', 'speech', 'pngdiff', 'out'])
     if (!o[k]) throw new Error('missing --' + k);
   if (o.break && !['clock', 'input', 'storage'].includes(o.break)) throw new Error('--break clock|input|storage');
+  o.parts = (o.parts || 'stepped,live,installable,damaged').split(',');
   return o;
 }
 
@@ -327,8 +329,15 @@ async function liveRun(opts, fails, profile) {
     if (opts['tablet-session'])
       shapes.push({ name: 'tablet-dpr2', dpr: 2, session: readSession(opts['tablet-session']),
                     native: opts['tablet-native'] });
-    for (const shape of shapes) await steppedRun(opts, fails, shape.session, shape, profile());
-    if (!opts.break || opts.break === 'clock') await liveRun(opts, fails, profile());
+    if (opts.parts.includes('stepped'))
+      for (const shape of shapes) await steppedRun(opts, fails, shape.session, shape, profile());
+    if ((!opts.break || opts.break === 'clock') && opts.parts.includes('live')) await liveRun(opts, fails, profile());
+    if (!opts.break && opts.parts.includes('installable')) {
+      // On a server of its own: its build is swapped and its network cut.
+      const own = await serve(path.resolve(opts.site));
+      try { await installableRun(opts, fails, profile(), own); } finally { own.close(); }
+    }
+    if (!opts.break && opts.parts.includes('damaged')) await damagedSaveRun(opts, fails, profile(), opts.base);
   } catch (e) {
     fails.check(false, 'the check ran to its end: ' + (e && e.stack || e));
   } finally {

@@ -89,10 +89,11 @@ self.addEventListener('message', (event) => {
     event.waitUntil(keepGroups(new Set(['d' + m.density])).catch((e) => console.log('GADGEL offline copy: ' + e.message)));
   } else if (m.type === 'take-over') {
     // Only for a page that is the only one open: another page of the old version may still fetch its files.
-    event.waitUntil((async () => {
-      const open = await self.clients.matchAll({ type: 'window', includeUncontrolled: true });
-      if (open.length <= 1) await self.skipWaiting();
-    })());
+    // The page is told what was found, for its log.
+    event.waitUntil(self.clients.matchAll({ type: 'window', includeUncontrolled: true }).then((open) => {
+      if (event.source) event.source.postMessage({ type: 'take-over', open: open.map((c) => c.url) });
+      if (open.length <= 1) self.skipWaiting();
+    }));
   }
 });
 

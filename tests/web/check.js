@@ -2,7 +2,8 @@
 // headless session of the same steps.
 //
 //   node check.js --site DIR --native DIR --session FILE --speech FILE.wav --pngdiff PATH --out DIR
-//                 [--tablet-session FILE --tablet-native DIR] [--chromium PATH] [--break clock|input|storage]
+//                 [--tablet-session FILE --tablet-native DIR] [--shapes FILE.json] [--chromium PATH]
+//                 [--break clock|input|storage] [--parts stepped,live,installable,damaged]
 //
 // 1. Stepped clock, fixed seed, for each screen shape (phone 540 x 960 at device pixel ratio 1,
 //    the same pixels at ratio 2, and with --tablet-session a tablet of 1536 x 2048 pixels at ratio 2
@@ -15,9 +16,13 @@
 //    so a link behind the parental gate leaves only once the gate is passed. Then the page is
 //    turned to landscape: the picture is letterboxed and a tap on the HUD's info button opens
 //    the menu.
+//    --shapes adds screen shapes with sessions of their own (a phone at ratio 3, the walk through the garden's
+//    gestures: swipes as a finger's stroke, and the native session's analytics must hold every gesture of it).
 // 2. The page is reloaded: the files the first run wrote are found again (IndexedDB).
 // 3. Real clock, Chromium's fake microphone playing a spoken phrase: the robot must record,
 //    convert and reply (the log tells), and sound must reach the page's audio output.
+//
+// 4. installable.js: the installed, offline, updated page on a phone at ratio 3, and damaged save files.
 //
 // --break makes one step fail on purpose (the clock steps half as far, taps never reach the page,
 // or nothing reaches IndexedDB), to show that the check catches it.
@@ -29,8 +34,13 @@ const path = require('path');
 const { execFileSync } = require('child_process');
 const { serve, launch } = require('./browser');
 const { installableRun, damagedSaveRun } = require('./installable');
+const { fit } = require('./reshape');
 
 const MAX_DIFFERING = 0.005;   // share of pixels allowed to differ
+const SWIPE_STROKE_UNITS = 120; // how far a session's swipe strokes, in design units (as the session runner)
+// What the walk (sessions/web-walk.session) must have the app hear: every region and swipe of the garden.
+const WALK_GESTURES = [/^Chest Tap$/, /^Hand Tap Left$/, /^Shoulder Tap Left$/, /^Shoulder Tap Right$/, /^Left Flower$/,
+                       /^Trees$/, /^Headspin$/, /^Yay$/, /Dance$/, /^Visit House$/, /^Power Down$/, /^Sun\/Moon$/];
 const CHANNEL_TOLERANCE = 24;  // a pixel differs when a channel is off by more than this
 
 function parseArgs(argv) {
@@ -59,6 +69,7 @@ function readSession(file) {
     else if (cmd === 'start') steps.push({ cmd });
     else if (cmd === 'wait') steps.push({ cmd, ms: Number(a[0]) });
     else if (cmd === 'tap') steps.push({ cmd, x: Number(a[0]), y: Number(a[1]) });
+    else if (cmd === 'swipe') steps.push({ cmd, x: Number(a[0]), y: Number(a[1]), dx: Number(a[2]), dy: Number(a[3]) });
     else if (['tapname', 'pressname', 'releasename'].includes(cmd) && a.length >= 1)
       steps.push({ cmd, name: a[0], within: a[1] || '' });
     else if (cmd === 'snapshot' || cmd === 'dump') steps.push({ cmd, name: a[0] });
@@ -206,6 +217,14 @@ async function steppedRun(opts, fails, session, shape, profile) {
         for (let left = step.ms; left > 0; left -= 100) await advance(page, Math.min(100, left));
       } else if (step.cmd === 'tap') {
         await page.touchscreen.tap(step.x / dpr, step.y / dpr);
+      } else if (step.cmd === 'swipe') {
+        // The stroke a session's swipe makes: 120 design units from its start, through its middle.
+        const d = SWIPE_STROKE_UNITS * fit(screen[0], screen[1]).f;
+        const x1 = step.x + step.dx * d, y1 = step.y + step.dy * d;
+        await page.touchscreen.touchStart(step.x / dpr, step.y / dpr);
+        await page.touchscreen.touchMove((step.x + x1) / 2 / dpr, (step.y + y1) / 2 / dpr);
+        await page.touchscreen.touchMove(x1 / dpr, y1 / dpr);
+        await page.touchscreen.touchEnd();
       } else if (step.cmd === 'tapname') {
         const at = await aim(step);
         await page.touchscreen.tap(at.x, at.y);
@@ -236,6 +255,14 @@ async function steppedRun(opts, fails, session, shape, profile) {
       }
     }
 
+    if (shape.walk) {
+      // The walk took every gesture it meant to (the native session's analytics tell which the app heard).
+      const heard = fs.readFileSync(path.join(shape.native, 'analytics.jsonl'), 'utf8').split('\n').filter((l) => l.trim())
+        .map((l) => JSON.parse(l)).filter((o) => o.kind === 'event').map((o) => o.label);
+      const missing = WALK_GESTURES.filter((g) => !heard.some((h) => g.test(h)));
+      fails.check(missing.length === 0, `${shape.name}: the walk's gestures all reach the app (missing: ${missing.join(', ') || 'none'})`);
+      return;
+    }
     fails.check(linksSeen > 0, `${shape.name}: a link left through window.open once the parental gate was passed`);
 
     // Turned to landscape: the picture is letterboxed in the wider canvas, and a tap on the HUD's
@@ -329,6 +356,10 @@ async function liveRun(opts, fails, profile) {
     if (opts['tablet-session'])
       shapes.push({ name: 'tablet-dpr2', dpr: 2, session: readSession(opts['tablet-session']),
                     native: opts['tablet-native'] });
+    // More shapes (scripts/check-web writes them): [{ name, dpr, session, native, walk }].
+    if (opts.shapes)
+      for (const s of JSON.parse(fs.readFileSync(opts.shapes, 'utf8')))
+        shapes.push({ ...s, session: readSession(s.session) });
     if (opts.parts.includes('stepped'))
       for (const shape of shapes) await steppedRun(opts, fails, shape.session, shape, profile());
     if ((!opts.break || opts.break === 'clock') && opts.parts.includes('live')) await liveRun(opts, fails, profile());

@@ -61,7 +61,7 @@ async function installableRun(opts, fails, profile, server) {
   const viewport = { width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
   const browser = await launch(opts, profile, []);
   try {
-    const page = await browser.newPage();
+    let page = await browser.newPage();
     await page.setViewport(viewport);
     await page.evaluateOnNewDocument(PROBE);
     page.on('pageerror', (e) => console.log('page error:', e && e.message));
@@ -173,7 +173,8 @@ async function installableRun(opts, fails, profile, server) {
     await page.setOfflineMode(false);
 
     // 8. An update: a second build is served. The visit that finds it plays the old version while the new one
-    //    installs; the start after that plays the new one, page and program alike.
+    //    installs; the app's next start (a new window, as when it is started again from the home screen) plays
+    //    the new one, page and program alike; the old version's files are gone.
     const second = path.join(opts.out, 'second-build');
     secondBuild(site.dir, second);
     const firstDir = site.dir;
@@ -182,6 +183,9 @@ async function installableRun(opts, fails, profile, server) {
     await tapStart(page, viewport);
     const installed = await until(page, async () => { const r = await navigator.serviceWorker.getRegistration(); return !!(r && r.waiting); }, null, 60000);
     const during = await buildMarks(page);
+    await page.close();
+    page = await browser.newPage();
+    await page.setViewport(viewport);
     await page.goto(stepped, { waitUntil: 'load' });
     await tapStart(page, viewport);
     const after = await buildMarks(page);

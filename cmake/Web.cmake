@@ -140,8 +140,8 @@ function(gadgel_web_page)
   file(GLOB _robot_pieces ${CMAKE_SOURCE_DIR}/assets/art/pieces/robot/*.svg)
   add_custom_command(
     OUTPUT ${_icons}
-    COMMAND python3 ${_web}/make-icons.py ${GADGEL_WEB_SITE}
-    DEPENDS ${_web}/make-icons.py ${_robot_pieces}
+    COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/appicon/make-icons.py --web ${GADGEL_WEB_SITE}
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/appicon/make-icons.py ${_robot_pieces}
     COMMENT "Drawing the web app's icons"
     VERBATIM)
   add_custom_target(gadgel_site ALL DEPENDS ${_packages} ${GADGEL_WEB_SITE}/index.html

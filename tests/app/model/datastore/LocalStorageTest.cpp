@@ -94,6 +94,14 @@ class LocalStorageTest : public ::testing::Test {
     std::ifstream in(p, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
   }
+  // The first n bytes of a file (fewer when it is shorter), without reading the rest.
+  static Bytes readHead(const fs::path& p, size_t n) {
+    std::ifstream in(p, std::ios::binary);
+    Bytes head(n);
+    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(n));
+    head.resize(static_cast<size_t>(in.gcount()));
+    return head;
+  }
   static void writeAll(const fs::path& p, const Bytes& b) {
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   }
@@ -406,10 +414,8 @@ TEST_F(LocalStorageTest, EveryDamagedFileIsKeptUnderItsOwnNameOldestDroppedFirst
       }
       ASSERT_TRUE(fs::exists(slot)) << "after " << i << ", slot " << k;
       const int which = first + k - 1;
-      Bytes head = readAll(slot);
       EXPECT_EQ(fs::file_size(slot), tooLarge(which) ? LocalStorage::MAX_FILE_BYTES + 1 : 4u) << which;
-      head.resize(4);
-      EXPECT_EQ(head, damaged(which)) << "after " << i << ", slot " << k;
+      EXPECT_EQ(readHead(slot, 4), damaged(which)) << "after " << i << ", slot " << k;
     }
     EXPECT_FALSE(fs::exists(dir / (std::string(LocalStorage::FILE_NAME) + LocalStorage::STAGED_SUFFIX)));
   }

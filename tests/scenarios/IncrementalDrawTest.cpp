@@ -246,18 +246,20 @@ TEST(IncrementalDraw, TheGardenAsItPlaysIsThePictureOfAFullRedraw) {
   EXPECT_GT(cached, 0u) << "nothing under the robot was kept in the cache";
 }
 
-// With slow motion halved (the window's way), every frame shows each bitmap where it is or, for
-// one that moved or faded only a little, where the frame before showed it, and that picture is
-// exactly a full redraw of the stage so placed. Fast moves, and frames right after one that held
-// something back, are drawn as they are.
-TEST(IncrementalDraw, SlowMotionHalvedShowsEachBitmapNowOrWhereTheFrameBeforeShowedIt) {
+// With slow motion held back (the window's way), every frame shows each bitmap where it is or,
+// for one that moved or faded only a little since it was shown, where it was shown, and that
+// picture is exactly a full redraw of the stage so placed. Fast moves, a bitmap that has drifted
+// more than a pixel from where it shows, and frames after SLOW_HOLD_FRAMES that held something
+// back, are drawn as they are.
+TEST(IncrementalDraw, SlowMotionHeldBackShowsEachBitmapNowOrWhereItWasShown) {
   rt::setLogQuiet(true);
   rt::Runtime runtime;
   std::string error;
   ASSERT_TRUE(runtime.assets().load(rt::assetDirectory() / "art", 1, &error)) << error;
   TwoRenderers r(200, 160);
   ASSERT_TRUE(r.ok());
-  r.incremental.renderer().setHalvesSlowMotion(true);
+  r.incremental.renderer().setHoldsSlowMotion(true);
+  ASSERT_EQ(rt::Renderer::SLOW_HOLD_FRAMES, 3) << "the steps below hold three frames in a row";
   auto piece = runtime.assets().piece("intro_flower_coral");
   ASSERT_TRUE(piece);
   auto back = std::make_shared<rt::Shape>();
@@ -285,11 +287,14 @@ TEST(IncrementalDraw, SlowMotionHalvedShowsEachBitmapNowOrWhereTheFrameBeforeSho
   const std::vector<Step> steps = {
       {"first frame", [] {}, {}},
       {"a slow and a fast move", [&] { slow->x += 0.4; fast->x += 6; }, {slow.get()}},
-      {"again, after a frame that held back", [&] { slow->x += 0.4; fast->x += 6; }, {}},
-      {"again", [&] { slow->x += 0.4; fast->x += 6; }, {slow.get()}},
-      {"a slow move alone", [&] { slow->x += 0.5; }, {}},
+      {"again: 0.8 pixels from where it shows", [&] { slow->x += 0.4; fast->x += 6; }, {slow.get()}},
+      {"again: 1.2 pixels away, it is drawn", [&] { slow->x += 0.4; fast->x += 6; }, {}},
+      {"a slow move alone", [&] { slow->x += 0.3; }, {slow.get()}},
+      {"again", [&] { slow->x += 0.3; }, {slow.get()}},
+      {"again, the third frame in a row held", [&] { slow->x += 0.3; }, {slow.get()}},
+      {"again: after three held frames it is drawn", [&] { slow->x += 0.05; }, {}},
       {"a slow fade and a slow turn", [&] { fading->alpha -= 0.012; slow->rotation += 0.3; }, {fading.get(), slow.get()}},
-      {"nothing", [] {}, {}},
+      {"nothing: what is held stays held", [] {}, {fading.get(), slow.get()}},
       {"a slow move and a bitmap added", [&] { slow->y += 0.5; runtime.stage().addChild(added); }, {}},
       {"a slow move", [&] { slow->y += 0.5; }, {slow.get()}},
       {"a move of 3 pixels", [&] { slow->y += 3; }, {}},
@@ -311,9 +316,9 @@ TEST(IncrementalDraw, SlowMotionHalvedShowsEachBitmapNowOrWhereTheFrameBeforeSho
   for (rt::Bitmap* b : all) shown.push_back(placeOf(*b));
   for (const Step& s : steps) {
     s.change();
-    std::vector<uint8_t> halved, expected, now;
+    std::vector<uint8_t> held, expected, now;
     r.incremental.renderer().draw(runtime.stage(), runtime.assets());
-    ASSERT_TRUE(r.incremental.renderer().readPixels(halved));
+    ASSERT_TRUE(r.incremental.renderer().readPixels(held));
     EXPECT_EQ(r.incremental.renderer().lastHeldBack(), s.held.size()) << s.what;
     // The stage as this frame should show it, drawn whole.
     r.full.renderer().draw(runtime.stage(), runtime.assets());
@@ -328,9 +333,9 @@ TEST(IncrementalDraw, SlowMotionHalvedShowsEachBitmapNowOrWhereTheFrameBeforeSho
       putAt(*all[k], current[k]);
       if (std::find(s.held.begin(), s.held.end(), all[k]) == s.held.end()) shown[k] = current[k];
     }
-    EXPECT_TRUE(halved == expected) << s.what << ": not the picture of the stage as placed";
+    EXPECT_TRUE(held == expected) << s.what << ": not the picture of the stage as placed";
     if (!s.held.empty()) {
-      EXPECT_FALSE(halved == now) << s.what << ": nothing was held back";
+      EXPECT_FALSE(held == now) << s.what << ": nothing was held back";
     }
   }
   runtime.stage().removeChildren();

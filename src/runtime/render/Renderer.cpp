@@ -259,16 +259,16 @@ bool Renderer::draw(Stage& stage, AssetLibrary& assets) {
   syncPages(assets);
   if (_prefetch) prefetchPages(stage);
   record(stage);
-  // Every other frame, the bitmaps that moved only a little since the shown frame are recorded
-  // where they were shown: only the rest of what changed is drawn now.
+  // For up to SLOW_HOLD_FRAMES frames in a row, the bitmaps that moved only a little since the
+  // shown frame are recorded where they were shown: only the rest of what changed is drawn now.
   _heldBack = 0;
-  if (_halveSlow && _valid && _incremental && !_putOff && (_heldBack = freezeSlowMoves()) > 0) {
+  if (_holdSlow && _valid && _incremental && _heldFor < SLOW_HOLD_FRAMES && (_heldBack = freezeSlowMoves()) > 0) {
     _freezing = true;
     record(stage);
     _freezing = false;
-    _putOff = true;
+    ++_heldFor;
   } else {
-    _putOff = false;
+    _heldFor = 0;
   }
   for (size_t p : _prefetched)
     if (!_pages[p]) assets.releasePixels(p);
@@ -583,7 +583,7 @@ void Renderer::drawBitmap(const Bitmap& b, const Matrix& m, double alpha) {
   const SDL_Color c = color(255, 255, 255, alpha);
   const SDL_Vertex v[4] = {vert(m.apply(x0, y0), c, u0, v0), vert(m.apply(x1, y0), c, u1, v0), vert(m.apply(x1, y1), c, u1, v1),
                            vert(m.apply(x0, y1), c, u0, v1)};
-  if (_halveSlow) {
+  if (_holdSlow) {
     Move mv;
     mv.what = &b;
     mv.art = &p;
@@ -634,7 +634,7 @@ void Renderer::record(Stage& stage) {
 // A shape or text just recorded as pieces [before, end): it counts as moved unless it draws
 // exactly as before.
 void Renderer::noteDrawn(const DisplayObject& o, size_t before) {
-  if (!_halveSlow) return;
+  if (!_holdSlow) return;
   Move mv;
   mv.what = &o;
   for (size_t n = before; n < _frame.pieces.size(); ++n) mv.hash = mv.hash * 1099511628211ull ^ _frame.pieces[n].hash;

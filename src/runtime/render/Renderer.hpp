@@ -36,9 +36,10 @@
 // the same pixels; the rest of the piece is drawn blended around it. A piece that later cores
 // hide in good part is drawn clipped to the parts around them.
 //
-// Slow motion (setHalvesSlowMotion, the window's and the web page's): every other frame, the
-// bitmaps that moved by at most a pixel are recorded where they were shown, so only what else
-// changed is drawn; each picture is the tree with every bitmap where it is or was a frame ago.
+// Slow motion (setHoldsSlowMotion, the window's and the web page's): for up to SLOW_HOLD_FRAMES
+// frames in a row, the bitmaps that moved by at most a pixel since they were shown are recorded
+// where they were shown, so only what else changed is drawn; each picture is the tree with every
+// bitmap where it is or where it was a few frames ago, never more than a pixel away.
 //
 // The result is the picture a full redraw would give, pixel for pixel: the GPU rasterises a
 // pixel the same whatever the clip (tests/scenarios/IncrementalDrawTest.cpp).
@@ -88,17 +89,19 @@ class Renderer {
 
   // Brings the target up to the tree's picture; false when it already showed it (nothing drawn).
   bool draw(Stage& stage, AssetLibrary& assets);
-  // On: every other frame, the bitmaps that moved by at most SLOW_SHIFT pixels at every corner
-  // and faded by at most SLOW_FADE since the frame shown are drawn where they were shown, so
-  // slow motion (the robot breathing, a cloud drifting) is drawn at half the frame rate and
-  // anything faster, or anything else that changed, at once. The picture is always the tree's
-  // as it was one frame ago or now, object by object. For the window: the headless twin draws
-  // every frame as it is.
-  void setHalvesSlowMotion(bool on) { _halveSlow = on; }
+  // On: for up to SLOW_HOLD_FRAMES frames in a row, the bitmaps that moved by at most SLOW_SHIFT
+  // pixels at every corner and faded by at most SLOW_FADE since they were shown are drawn where
+  // they were shown, so slow motion (the robot breathing, a cloud drifting) is drawn at a quarter
+  // of the frame rate, each step at most a pixel, and anything faster, or anything else that
+  // changed, at once. The picture is always the tree's as it is now or was at most
+  // SLOW_HOLD_FRAMES frames ago, object by object. For the window: the headless twin draws every
+  // frame as it is.
+  void setHoldsSlowMotion(bool on) { _holdSlow = on; }
   // The bitmaps the last draw showed where they were shown before (0 on a frame drawn as it is).
   size_t lastHeldBack() const { return _heldBack; }
   static constexpr float SLOW_SHIFT = 1;
   static constexpr int SLOW_FADE = 4;   // levels of opacity, of 255
+  static constexpr int SLOW_HOLD_FRAMES = 3;
   // Off: every frame is drawn whole (the reference the incremental drawing is compared with).
   void setIncremental(bool on) { _incremental = on; }
   void invalidate() { _valid = false; }   // the next draw redraws everything
@@ -181,10 +184,11 @@ class Renderer {
   size_t _wantedCut = 0;     // a better cut seen lately, and for how many frames in a row
   int _wantedFor = 0;
   bool _incremental = true;
-  bool _halveSlow = false, _putOff = false;   // slow motion is halved; the last frame held it back
+  bool _holdSlow = false;   // slow motion is held back
+  int _heldFor = 0;         // frames in a row that held slow motion back
   // What each drawn object of a frame is and where it lies, in drawing order: a bitmap's art,
   // matrix, opacity, clip and quad corners on the screen; a shape's or text's pieces, by their
-  // hashes. Kept only while slow motion is halved.
+  // hashes. Kept only while slow motion is held back.
   struct Move {
     const void* what = nullptr;
     const void* art = nullptr;   // none: a shape or a text

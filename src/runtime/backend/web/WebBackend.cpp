@@ -203,10 +203,10 @@ int runWeb(const WebOptions& options, std::unique_ptr<SessionApp> app) {
   a->runtime = std::make_unique<Runtime>();
   Runtime& runtime = *a->runtime;
   if (options.seed) runtime.random().seed(*options.seed);
-  // With the real clock, slow motion is drawn at half the frame rate, as in the desktop window:
-  // half the drawing while the robot idles on a tablet's battery. A stepped clock draws every
-  // frame as it is, like a headless session.
-  a->video->renderer().setHalvesSlowMotion(!options.manualClock);
+  // With the real clock, slow motion is drawn at a lower frame rate, as in the desktop window:
+  // less drawing while the robot idles on a tablet's battery. A stepped clock draws every frame
+  // as it is, like a headless session.
+  a->video->renderer().setHoldsSlowMotion(!options.manualClock);
   if (options.manualClock) {
     // A stepped clock plays like a headless session: the mixer follows the app clock (nothing is
     // heard) and the microphone hears silence, so the page draws what the session draws.

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -269,6 +273,7 @@ bool AssetLibrary::adopt(ArtIndex&& index, const std::string& source, std::strin
 }
 
 bool AssetLibrary::loadIndex(const json& index, int density, std::string* error) {
+  _ahead.reset();
   _loaded = false;
   _pieces.clear();
   _symbols.clear();
@@ -293,7 +298,106 @@ bool decodePage(const std::filesystem::path& path, Image& img) {
 
 }   // namespace
 
+// The worker of decodeAhead: one thread, a queue of pages, and the pixels it decoded until they
+// are taken. A page still in the queue when it is wanted is handed back to the caller to decode
+// (waiting behind other pages would take longer); one being decoded is waited for.
+class AssetLibrary::AheadDecoder {
+ public:
+  ~AheadDecoder() {
+    {
+      std::lock_guard<std::mutex> lock(_m);
+      _stop = true;
+      _queue.clear();
+    }
+    _cv.notify_all();
+    if (_thread.joinable()) _thread.join();
+  }
+  void request(size_t page, const std::filesystem::path& path) {
+    std::lock_guard<std::mutex> lock(_m);
+    if (_busy == page || _done.count(page) || std::any_of(_queue.begin(), _queue.end(), [&](const auto& q) { return q.first == page; }))
+      return;
+    _queue.emplace_back(page, path);
+    if (!_thread.joinable()) _thread = std::thread([this] { run(); });
+    _cv.notify_all();
+  }
+  bool ready(size_t page) {
+    std::lock_guard<std::mutex> lock(_m);
+    return _done.count(page) != 0;
+  }
+  // The page's pixels when they were decoded here (waiting for a decode under way); false when
+  // it was never asked for, was still waiting its turn (taken off the queue) or could not be read.
+  bool take(size_t page, Image& out) {
+    std::unique_lock<std::mutex> lock(_m);
+    auto q = std::find_if(_queue.begin(), _queue.end(), [&](const auto& e) { return e.first == page; });
+    if (q != _queue.end()) {
+      _queue.erase(q);
+      return false;
+    }
+    _cv.wait(lock, [&] { return _busy != page; });
+    auto d = _done.find(page);
+    if (d == _done.end()) return false;
+    const bool ok = !d->second.rgba.empty();
+    if (ok) {
+      out.width = d->second.width;
+      out.height = d->second.height;
+      out.rgba = std::move(d->second.rgba);
+    }
+    _done.erase(d);
+    return ok;
+  }
+  void drop(size_t page) {
+    Image unused;
+    take(page, unused);
+  }
+
+ private:
+  void run() {
+    std::unique_lock<std::mutex> lock(_m);
+    for (;;) {
+      _cv.wait(lock, [&] { return _stop || !_queue.empty(); });
+      if (_stop) return;
+      auto [page, path] = std::move(_queue.front());
+      _queue.pop_front();
+      _busy = page;
+      lock.unlock();
+      Image img;
+      if (!decodePage(path, img)) img.rgba.clear();
+      lock.lock();
+      _done[page] = std::move(img);   // empty pixels: the file could not be read
+      _busy = SIZE_MAX;
+      _cv.notify_all();
+    }
+  }
+  std::mutex _m;
+  std::condition_variable _cv;
+  std::deque<std::pair<size_t, std::filesystem::path>> _queue;
+  std::map<size_t, Image> _done;
+  size_t _busy = SIZE_MAX;
+  bool _stop = false;
+  std::thread _thread;
+};
+
+AssetLibrary::AssetLibrary() = default;
+AssetLibrary::~AssetLibrary() = default;
+
+void AssetLibrary::decodeAhead(size_t page) {
+  if (page >= _pages.size() || page >= _pagePaths.size() || !_pages[page].rgba.empty() || !workerThreads()) return;
+  if (!_ahead) _ahead = std::make_unique<AheadDecoder>();
+  _ahead->request(page, _pagePaths[page]);
+}
+
+bool AssetLibrary::decodedAhead(size_t page) { return _ahead && _ahead->ready(page); }
+
+bool AssetLibrary::takeAhead(size_t page) {
+  if (!_ahead || page >= _pages.size()) return false;
+  Image& img = _pages[page];
+  if (!_ahead->take(page, img)) return false;
+  ++_pageDecodes;
+  return true;
+}
+
 bool AssetLibrary::load(const std::filesystem::path& dir, int density, std::string* error) {
+  _ahead.reset();   // pixels decoded ahead belong to the pages of before
   _loaded = false;
   _pieces.clear();
   _symbols.clear();
@@ -342,7 +446,7 @@ bool AssetLibrary::load(const std::filesystem::path& dir, int density, std::stri
 
 const Image& AssetLibrary::pagePixels(size_t i) {
   Image& img = _pages.at(i);
-  if (img.rgba.empty() && i < _pagePaths.size()) {
+  if (img.rgba.empty() && i < _pagePaths.size() && !takeAhead(i)) {
     ++_pageDecodes;
     if (!decodePage(_pagePaths[i], img)) log("Art: cannot read atlas page %s again", _pagePaths[i].string().c_str());
   }
@@ -352,7 +456,7 @@ const Image& AssetLibrary::pagePixels(size_t i) {
 void AssetLibrary::decodePages(const std::vector<size_t>& pages) {
   std::vector<size_t> todo;
   for (size_t i : pages)
-    if (i < _pages.size() && i < _pagePaths.size() && _pages[i].rgba.empty() &&
+    if (i < _pages.size() && i < _pagePaths.size() && _pages[i].rgba.empty() && !takeAhead(i) &&
         std::find(todo.begin(), todo.end(), i) == todo.end())
       todo.push_back(i);
   if (todo.size() < 2 || !workerThreads()) {
@@ -374,6 +478,7 @@ void AssetLibrary::decodePages(const std::vector<size_t>& pages) {
 
 void AssetLibrary::releasePixels(size_t i) {
   if (i < _pages.size()) std::vector<uint8_t>().swap(_pages[i].rgba);
+  if (_ahead) _ahead->drop(i);
 }
 
 ClipPtr AssetLibrary::createSymbol(const std::string& name) {

@@ -66,15 +66,31 @@ class AssetLibrary {
   // Decodes the pixels of several pages that are not there yet, side by side where worker
   // threads may run (rt::workerThreads), one after another otherwise: the same pixels either way.
   void decodePages(const std::vector<size_t>& pages);
+  // Starts decoding a page that is not there yet on a worker thread of its own (where
+  // rt::workerThreads; nothing otherwise), one page after another in the order asked, so that a
+  // later pagePixels or decodePages finds its pixels ready, or waits only for what is left of
+  // them. A page asked for that has not been started when it is needed is decoded by the caller.
+  void decodeAhead(size_t page);
+  // Whether a page asked for ahead is decoded and waiting to be taken.
+  bool decodedAhead(size_t page);
   // Drops a page's pixels once the renderer holds them as a texture (its size stays; the pieces'
-  // coverage masks, which hit testing reads, are kept apart and stay too).
+  // coverage masks, which hit testing reads, are kept apart and stay too), or pixels decoded
+  // ahead that are no longer wanted.
   void releasePixels(size_t page);
   // How many times a page's file has been decoded since the library was made.
   uint64_t pageDecodes() const { return _pageDecodes; }
   // How many times a symbol has been read again from the binary index since it was loaded.
   uint64_t symbolReads() const { return _symbolReads; }
 
+  AssetLibrary();
+  ~AssetLibrary();
+  AssetLibrary(const AssetLibrary&) = delete;
+  AssetLibrary& operator=(const AssetLibrary&) = delete;
+
  private:
+  class AheadDecoder;
+  std::unique_ptr<AheadDecoder> _ahead;   // made on the first decodeAhead
+  bool takeAhead(size_t page);            // moves the page's pixels decoded ahead into _pages
   bool fail(std::string* error, const std::string& message);
   // Checks the references, then takes the definitions; `source` names the file in a refusal.
   bool adopt(ArtIndex&& index, const std::string& source, std::string* error);

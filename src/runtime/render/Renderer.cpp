@@ -113,6 +113,7 @@ void Renderer::syncPages(AssetLibrary& assets) {
   _pages.assign(assets.pages().size(), nullptr);
   _pageFailed.assign(assets.pages().size(), false);
   _pageUsed.assign(assets.pages().size(), 0);
+  _aheadAsked.assign(assets.pages().size(), 0);
   _cores.clear();
   _inks.clear();
   _assets = &assets;
@@ -135,8 +136,8 @@ void collectPages(const DisplayObject& o, std::vector<size_t>& pages) {
 
 // The first frame of a library usually needs several pages at once (the intro's, the garden's):
 // they are decoded side by side before the frame is recorded, where threads may run. Pixels
-// decoded for a bitmap that then draws nothing (off the screen, clipped away) are dropped after
-// the frame.
+// decoded for a bitmap that then draws nothing (clipped away) are dropped after the frame; those
+// of a bitmap off the screen are uploaded over the next draws (uploadAhead).
 void Renderer::prefetchPages(const Stage& stage) {
   _prefetch = false;
   std::vector<size_t> pages;
@@ -175,6 +176,7 @@ SDL_Texture* Renderer::pageTexture(size_t page) {
   }
   // The texture holds the pixels now: the library's copy would only take memory.
   _assets->releasePixels(page);
+  _aheadAsked[page] = 0;
   _trimDue = true;
   _pages[page] = t;
   return t;
@@ -192,6 +194,13 @@ void Renderer::dropIdlePages() {
   if (_trimDue) giveBackFreeMemory();
   _trimDue = false;
   bool dropped = false;
+  // Pixels decoded ahead for bitmaps that never came on the screen go the same way.
+  for (size_t i = 0; i < _aheadAsked.size(); ++i)
+    if (_aheadAsked[i] && !_pages[i] && _draws - _aheadAsked[i] > PAGE_IDLE_DRAWS) {
+      _assets->releasePixels(i);
+      _aheadAsked[i] = 0;
+      dropped = true;
+    }
   for (size_t i = 0; i < _pages.size(); ++i)
     if (_pages[i] && _draws - _pageUsed[i] > PAGE_IDLE_DRAWS) {
       SDL_DestroyTexture(_pages[i]);
@@ -213,6 +222,16 @@ void Renderer::dropIdlePages() {
     dropped = true;
   }
   _trimDue = dropped;
+}
+
+// One page decoded ahead becomes a texture per draw, so that a screen's pages are uploaded over
+// the frames before they show rather than all on one.
+void Renderer::uploadAhead() {
+  for (size_t i = 0; i < _aheadAsked.size(); ++i)
+    if (_aheadAsked[i] && !_pages[i] && !_pageFailed[i] && (!_assets->pages()[i].rgba.empty() || _assets->decodedAhead(i))) {
+      pageTexture(i);
+      return;
+    }
 }
 
 bool Renderer::ensureCache() {
@@ -271,7 +290,7 @@ bool Renderer::draw(Stage& stage, AssetLibrary& assets) {
     _heldFor = 0;
   }
   for (size_t p : _prefetched)
-    if (!_pages[p]) assets.releasePixels(p);
+    if (!_pages[p] && !_aheadAsked[p]) assets.releasePixels(p);   // those asked ahead are uploaded soon
   _prefetched.clear();
 
   const SDL_Rect whole{0, 0, _width, _height};
@@ -304,6 +323,7 @@ bool Renderer::draw(Stage& stage, AssetLibrary& assets) {
     mergeBoxes(boxes, _width, _height);
     if (boxes.empty()) {
       _cut = cut;
+      uploadAhead();
       std::swap(_frame, _shown);
       std::swap(_moves, _movesShown);
       dropIdlePages();
@@ -311,6 +331,7 @@ bool Renderer::draw(Stage& stage, AssetLibrary& assets) {
     }
   }
   _cut = cut;
+  uploadAhead();
   _lastDrawnPixels = 0;
   for (const SDL_Rect& b : boxes) {
     paint(_intoWindow ? nullptr : _target, b, cut > 0 ? Base::Cache : Base::Black, cut, _frame.pieces.size());
@@ -503,6 +524,31 @@ void Renderer::setClip(const std::optional<Rect>& clip) { _clip = clip; }
 
 // Records one piece. Its box is the pixels its triangles can touch (one pixel of margin for the
 // edges' smoothing), cut to its clip and the screen; a piece with nothing left is not recorded.
+SDL_Rect Renderer::clipOnScreen() const {
+  const SDL_Rect screen{0, 0, _width, _height};
+  return _clip ? intersection(SDL_Rect{static_cast<int>(_clip->x), static_cast<int>(_clip->y), static_cast<int>(_clip->width),
+                                       static_cast<int>(_clip->height)},
+                              screen)
+               : screen;
+}
+
+// Whether push would keep these vertices: the same box, against the same clip.
+bool Renderer::reaches(const SDL_Vertex* v, int nv) const {
+  float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+  for (int i = 1; i < nv; ++i) {
+    x0 = std::min(x0, v[i].position.x);
+    x1 = std::max(x1, v[i].position.x);
+    y0 = std::min(y0, v[i].position.y);
+    y1 = std::max(y1, v[i].position.y);
+  }
+  if (!(x0 <= x1 && y0 <= y1)) return false;
+  const SDL_Rect clip = clipOnScreen();
+  const double bx0 = std::floor(x0) - 1, by0 = std::floor(y0) - 1, bx1 = std::ceil(x1) + 1, by1 = std::ceil(y1) + 1;
+  return !(bx1 <= clip.x || by1 <= clip.y || bx0 >= clip.x + clip.w || by0 >= clip.y + clip.h) &&
+         std::min<double>(bx1, clip.x + clip.w) - std::max<double>(bx0, clip.x) >= 1 &&
+         std::min<double>(by1, clip.y + clip.h) - std::max<double>(by0, clip.y) >= 1;
+}
+
 void Renderer::push(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni, bool opaque) {
   if (nv <= 0 || ni <= 0) return;
   float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
@@ -513,11 +559,7 @@ void Renderer::push(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* id
     y1 = std::max(y1, v[i].position.y);
   }
   if (!(x0 <= x1 && y0 <= y1)) return;   // not a number somewhere: nothing sensible to draw
-  const SDL_Rect screen{0, 0, _width, _height};
-  const SDL_Rect clip = _clip ? intersection(SDL_Rect{static_cast<int>(_clip->x), static_cast<int>(_clip->y),
-                                                      static_cast<int>(_clip->width), static_cast<int>(_clip->height)},
-                                             screen)
-                              : screen;
+  const SDL_Rect clip = clipOnScreen();
   const double bx0 = std::floor(x0) - 1, by0 = std::floor(y0) - 1, bx1 = std::ceil(x1) + 1, by1 = std::ceil(y1) + 1;
   if (bx1 <= clip.x || by1 <= clip.y || bx0 >= clip.x + clip.w || by0 >= clip.y + clip.h) return;   // off screen or clipped away
   const SDL_Rect bounds{static_cast<int>(std::max<double>(bx0, clip.x)), static_cast<int>(std::max<double>(by0, clip.y)), 0, 0};
@@ -558,12 +600,52 @@ void Renderer::push(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* id
 
 void Renderer::drawBitmap(const Bitmap& b, const Matrix& m, double alpha) {
   const PieceDef& p = b.piece();
-  if (p.page < 0) return;
-  SDL_Texture* tex = pageTexture(static_cast<size_t>(p.page));
+  if (p.page < 0 || static_cast<size_t>(p.page) >= _pages.size()) return;
+  const size_t page = static_cast<size_t>(p.page);
+  if (_pageFailed[page]) return;
+  const Image& img = _assets->pages()[page];   // its size, also while its pixels are not decoded
+  const SDL_Color c = color(255, 255, 255, alpha);
+  // The quad of texels [tx0, tx1) x [ty0, ty1) of the raster. A texel is 1 / d local units (the
+  // raster covers ceil(w * d) texels, a little more than the piece's width w).
+  const double d = _assets->density();
+  auto quadOf = [&](int tx0, int ty0, int tx1, int ty1, SDL_Vertex(&v)[4]) {
+    const float u0 = static_cast<float>(p.px + tx0) / img.width, v0 = static_cast<float>(p.py + ty0) / img.height;
+    const float u1 = static_cast<float>(p.px + tx1) / img.width, v1 = static_cast<float>(p.py + ty1) / img.height;
+    const double x0 = p.ox + tx0 / d, y0 = p.oy + ty0 / d, x1 = p.ox + tx1 / d, y1 = p.oy + ty1 / d;
+    v[0] = vert(m.apply(x0, y0), c, u0, v0);
+    v[1] = vert(m.apply(x1, y0), c, u1, v0);
+    v[2] = vert(m.apply(x1, y1), c, u1, v1);
+    v[3] = vert(m.apply(x0, y1), c, u0, v1);
+  };
+  auto noteMove = [&](const SDL_Vertex(&v)[4]) {
+    if (!_holdSlow) return;
+    Move mv;
+    mv.what = &b;
+    mv.art = &p;
+    mv.m = m;
+    mv.alpha = alpha;
+    mv.clip = _clip ? *_clip : Rect{};
+    for (int k = 0; k < 4; ++k) mv.x[k] = v[k].position.x, mv.y[k] = v[k].position.y;
+    _moves.push_back(mv);
+  };
+  SDL_Vertex v[4];
+  // A bitmap off the screen or clipped away whose page is not uploaded yet (a screen about to
+  // slide in) draws nothing now: its page is decoded ahead on a worker and uploaded before it is
+  // needed (uploadAhead), instead of both on the frame the screen is made. Its whole raster is
+  // tested, which holds its ink.
+  if (!_pages[page]) {
+    quadOf(0, 0, p.pw, p.ph, v);
+    if (!reaches(v, 4)) {
+      noteMove(v);
+      if (!_aheadAsked[page]) _assets->decodeAhead(page);
+      _aheadAsked[page] = _draws;
+      return;
+    }
+  }
+  SDL_Texture* tex = pageTexture(page);
   if (!tex) return;
-  const Image& img = _assets->pages()[static_cast<size_t>(p.page)];
-  // The texels drawn, [tx0, tx1) x [ty0, ty1) of the raster: all of it, or its inked texels and
-  // the texel around them (a pixel's bilinear sample reads the texels within one of it).
+  // The texels drawn: all of the raster, or its inked texels and the texel around them (a
+  // pixel's bilinear sample reads the texels within one of it).
   int tx0 = 0, ty0 = 0, tx1 = p.pw, ty1 = p.ph;
   auto ink = _inks.find(&p);
   if (ink != _inks.end()) {
@@ -574,25 +656,8 @@ void Renderer::drawBitmap(const Bitmap& b, const Matrix& m, double alpha) {
     tx1 = r.x + r.w + 1;
     ty1 = r.y + r.h + 1;
   }
-  const float u0 = static_cast<float>(p.px + tx0) / img.width, v0 = static_cast<float>(p.py + ty0) / img.height;
-  const float u1 = static_cast<float>(p.px + tx1) / img.width, v1 = static_cast<float>(p.py + ty1) / img.height;
-  // A texel is 1 / d local units (the raster covers ceil(w * d) texels, a little more than the
-  // piece's width w).
-  const double d = _assets->density();
-  const double x0 = p.ox + tx0 / d, y0 = p.oy + ty0 / d, x1 = p.ox + tx1 / d, y1 = p.oy + ty1 / d;
-  const SDL_Color c = color(255, 255, 255, alpha);
-  const SDL_Vertex v[4] = {vert(m.apply(x0, y0), c, u0, v0), vert(m.apply(x1, y0), c, u1, v0), vert(m.apply(x1, y1), c, u1, v1),
-                           vert(m.apply(x0, y1), c, u0, v1)};
-  if (_holdSlow) {
-    Move mv;
-    mv.what = &b;
-    mv.art = &p;
-    mv.m = m;
-    mv.alpha = alpha;
-    mv.clip = _clip ? *_clip : Rect{};
-    for (int k = 0; k < 4; ++k) mv.x[k] = v[k].position.x, mv.y[k] = v[k].position.y;
-    _moves.push_back(mv);
-  }
+  quadOf(tx0, ty0, tx1, ty1, v);
+  noteMove(v);
   const size_t before = _frame.pieces.size();
   push(tex, v, 4, QUAD, 6);
   // Drawn opaque, the piece replaces the pixels under its opaque core: those whose centres sample

@@ -36,6 +36,11 @@
 // the same pixels; the rest of the piece is drawn blended around it. A piece that later cores
 // hide in good part is drawn clipped to the parts around them.
 //
+// Pages ahead: a bitmap off the screen or clipped away whose atlas page has no texture yet (a
+// screen made off the screen, about to slide in) is left out, as it would be anyway, and its page
+// is decoded ahead on the library's worker; each draw uploads at most one page so decoded, so
+// the pages are ready by the frame the bitmap comes on the screen.
+//
 // Slow motion (setHoldsSlowMotion, the window's and the web page's): for up to SLOW_HOLD_FRAMES
 // frames in a row, the bitmaps that moved by at most a pixel since they were shown are recorded
 // where they were shown, so only what else changed is drawn; each picture is the tree with every
@@ -137,6 +142,9 @@ class Renderer {
   void drawShape(const Shape& s, const Matrix& m, double alpha);
   void drawText(const TextField& t, const Matrix& m, double alpha);
   void push(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni, bool opaque = false);
+  SDL_Rect clipOnScreen() const;                     // the clip that holds, on the screen
+  bool reaches(const SDL_Vertex* v, int nv) const;   // push would keep a piece with these vertices
+  void uploadAhead();
   void splitOpaque(const SDL_Vertex (&quad)[4]);
   void setClip(const std::optional<Rect>& clip);   // screen pixels; none: the whole target
   // Draws pieces [from, to) of the frame that reach into `area` into `into`, clipped to it, over
@@ -167,6 +175,9 @@ class Renderer {
   std::vector<SDL_Texture*> _pages;   // null until first used
   std::vector<bool> _pageFailed;
   std::vector<uint64_t> _pageUsed;   // the draw that last recorded a piece of each page
+  // The draw that last found each page wanted by a bitmap off the screen while the page had no
+  // texture (0: none): the page is being decoded ahead (AssetLibrary::decodeAhead).
+  std::vector<uint64_t> _aheadAsked;
   uint64_t _draws = 0;
   bool _trimDue = false;             // the heap has large blocks freed since the last check
   bool _prefetch = true;             // the next draw is the first with this library's pages

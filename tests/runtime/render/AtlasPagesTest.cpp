@@ -1,6 +1,7 @@
 // The atlas pages' pixels: only their sizes read at load and the pixels decoded when asked for,
 // the same on every load; dropped once the renderer holds them as textures, and read again for a second renderer, which then draws the
 // same picture. Hit testing keeps working on the coverage masks after the pixels are gone.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -212,6 +213,69 @@ TEST(AtlasPages, AGlyphTextureNothingDrawsIsGivenBackAndComesBackTheSame) {
   EXPECT_EQ(renderer.glyphAtlases(), 1u);
   EXPECT_TRUE(before == after);
   runtime.stage().removeChildren();
+}
+
+// A bitmap off the screen whose page has no texture yet (a screen about to slide in) has the page
+// decoded ahead, on a worker where threads run, and uploaded by a later draw: the frame it comes
+// on the screen decodes nothing. Without threads the page is decoded on that frame instead. Both
+// draw the picture of a full redraw, and no pixels stay behind once uploaded.
+TEST(AtlasPages, APageOfABitmapOffTheScreenIsDecodedAheadAndUploadedBeforeItShows) {
+  rt::setLogQuiet(true);
+  for (bool threads : {true, false}) {
+    SCOPED_TRACE(threads ? "worker threads" : "no threads");
+    rt::setWorkerThreads(threads);
+    rt::Runtime runtime;
+    std::string error;
+    ASSERT_TRUE(runtime.assets().load(rt::assetDirectory() / "art", 1, &error)) << error;
+    auto flowerPiece = runtime.assets().piece("intro_flower_coral");
+    auto sunPiece = runtime.assets().piece("garden_sun");
+    ASSERT_TRUE(flowerPiece && sunPiece);
+    ASSERT_NE(flowerPiece->page, sunPiece->page);
+    const auto sunPage = static_cast<size_t>(sunPiece->page);
+    auto flower = std::make_shared<rt::Bitmap>(flowerPiece);
+    flower->x = 40;
+    flower->y = 60;
+    runtime.stage().addChild(flower);
+    rt::VideoContext video(160, 120, true, "test"), full(160, 120, true, "test");
+    ASSERT_TRUE(video.ok() && full.ok());
+    full.renderer().setIncremental(false);
+    rt::Renderer& r = video.renderer();
+    r.draw(runtime.stage(), runtime.assets());   // the first frame and its pages
+    const uint64_t decodes = runtime.assets().pageDecodes();
+
+    auto sun = std::make_shared<rt::Bitmap>(sunPiece);
+    sun->x = 600;   // off the screen, to the right
+    sun->y = 60;
+    runtime.stage().addChild(sun);
+    r.draw(runtime.stage(), runtime.assets());
+    if (threads) {
+      // The worker decodes while frames go on; a draw after it is done uploads the page.
+      for (int k = 0; k < 500 && !runtime.assets().decodedAhead(sunPage); ++k) SDL_Delay(10);
+      EXPECT_TRUE(runtime.assets().decodedAhead(sunPage)) << "the page was not decoded ahead";
+      sun->x += 1;   // a frame that still draws nothing new: the page is uploaded all the same
+      r.draw(runtime.stage(), runtime.assets());
+      EXPECT_EQ(runtime.assets().pageDecodes(), decodes + 1);
+    } else {
+      EXPECT_EQ(runtime.assets().pageDecodes(), decodes) << "a page decoded for a bitmap off the screen";
+    }
+    EXPECT_TRUE(runtime.assets().pages()[sunPage].rgba.empty()) << "pixels kept";
+
+    sun->x = 100;   // on the screen
+    const uint64_t beforeShown = runtime.assets().pageDecodes();
+    r.draw(runtime.stage(), runtime.assets());
+    EXPECT_EQ(runtime.assets().pageDecodes(), beforeShown + (threads ? 0 : 1));
+    EXPECT_TRUE(runtime.assets().pages()[sunPage].rgba.empty()) << "pixels kept";
+    std::vector<uint8_t> shown, reference;
+    ASSERT_TRUE(r.readPixels(shown));
+    full.renderer().draw(runtime.stage(), runtime.assets());
+    ASSERT_TRUE(full.renderer().readPixels(reference));
+    EXPECT_TRUE(shown == reference) << "not the picture of a full redraw";
+    size_t lit = 0;
+    for (size_t i = 100 * 4; i < shown.size(); i += 4 * 160) lit += shown[i] + shown[i + 1] + shown[i + 2] > 0;
+    EXPECT_GT(lit, 5u) << "the sun was not drawn";
+    runtime.stage().removeChildren();
+  }
+  rt::setWorkerThreads(true);
 }
 
 }   // namespace

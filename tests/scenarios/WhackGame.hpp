@@ -85,7 +85,7 @@ class WhackGame : public GardenScene {
   int holeShowing(const std::vector<uint32_t>& frames) const {
     for (int i = 0; i < WhackRatView::HOLES; ++i) {
       const auto& h = game().holes()[static_cast<size_t>(i)];
-      if (h.status != WhackRatView::ACTIVE || !h.clip || game().holeLabel(i) != "") continue;
+      if (!game().rules().hole(i).up || !h.clip || game().holeLabel(i) != "") continue;
       for (uint32_t f : frames)
         if (h.clip->currentFrame() == f) return i;
     }

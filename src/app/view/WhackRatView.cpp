@@ -28,8 +28,6 @@ constexpr uint32_t SLIDE_MS = 500;
 constexpr uint32_t HAMMER_MOVE_MS = 100;
 constexpr uint32_t HAMMER_HOME_MS = 200;
 constexpr uint32_t HAMMER_HOME_DELAY_MS = 200;
-constexpr uint32_t HAT_OFF_MS = 1500;      // a hard-hat rat hit once stays this long from the hit
-constexpr uint32_t KNOCKED_OUT_MS = 500;   // a knocked-out rat goes down this long after the hit
 constexpr uint32_t FANFARE_DELAY_MS = 500;
 constexpr uint32_t ROBOT_BACK_MS = 1000;
 constexpr double BOARD_Y_OFFSET = -2;   // the board hangs 2 units above the visible top
@@ -62,7 +60,8 @@ std::shared_ptr<T> part(const rt::ClipPtr& parent, const char* name) {
 
 }   // namespace
 
-WhackRatView::WhackRatView() = default;
+// The rules draw from the app's random source, as every other draw of the app does.
+WhackRatView::WhackRatView() : _rules([](int32_t lo, int32_t hi) { return Rndm::num(lo, hi); }) {}
 
 WhackRatView::~WhackRatView() {
   if (!rt::Runtime::exists()) return;
@@ -109,6 +108,7 @@ void WhackRatView::build() {
   _board->y = d.top() + BOARD_Y_OFFSET;
   addChild(_board);
 
+  _rules.newEntry();
   for (int i = 0; i < HOLES; ++i) {
     Hole& h = _holes[static_cast<size_t>(i)];
     h = Hole{};
@@ -191,8 +191,6 @@ void WhackRatView::build() {
   setText("bestScore_mc", "BEST SCORE: " + std::to_string(LocalStorage::getInstance().saveFile.whackRatBestScore));
   showTimeLeft(GAME_MS);
   setText("score", "0");
-  _score = 0;
-  _lastTimeLeft = GAME_MS;
   _target = -1;
   _phase = Phase::Intro;
 }
@@ -216,6 +214,7 @@ void WhackRatView::tearDown() {
   _tapListener = 0;
   SoundManager::stop(SoundTypes::WR_MUSIC);
   for (Hole& h : _holes) h = Hole{};
+  _rules.clearHoles();
   _board.reset();
   _intro.reset();
   _over.reset();
@@ -226,8 +225,6 @@ void WhackRatView::tearDown() {
   _scoreTitle.reset();
   _newBestBadge.reset();
   _overlay.reset();
-  _robotUp = false;
-  _ratsUp = 0;
   _strikePending = false;
   _phase = Phase::NotEntered;
 }
@@ -239,7 +236,7 @@ void WhackRatView::tearDown() {
 void WhackRatView::onControl(const std::string& control, rt::DisplayObject* target) {
   if (!_board) return;
   if (const int hole = holeIndex(control); hole >= 0) {
-    if (!_gameOver && _phase != Phase::Leaving) swingAt(hole);
+    if (!_rules.over() && _phase != Phase::Leaving) swingAt(hole);
     return;
   }
   if (control == "whackPlay_btn" || control == "whackPlayAgain_btn") {
@@ -304,34 +301,24 @@ void WhackRatView::beginGame() {
   _roundTimers.clear();
   GoogleAnalytics::getInstance().trackEvent(CATEGORY, "Vorad e Vur Started");
   if (_count) _count->visible = false;
-  _gameOver = false;
   for (Hole& h : _holes) {
     cancelGoDown(h);
-    h.status = READY;
-    h.robot = false;
-    h.hits = 1;
     h.shownDown = false;
     if (h.clip) {
       h.clip->gotoAndStop(FRAME_EMPTY);
       h.clip->mouseChildren = false;
     }
   }
-  _robotUp = false;
-  _ratsUp = 0;
+  _rules.begin(runtime().now64());
   _strikePending = false;
-  _frameCounter = 0;
   showTimeLeft(GAME_MS);
-  _score = 0;
   setText("score", "0");
-  _startTime = runtime().now64();
-  _lastTimeLeft = GAME_MS;
   _phase = Phase::Playing;
   if (!_updateListener) _updateListener = runtime().addFrameListener([this] { update(); });
 }
 
 int64_t WhackRatView::timeLeftMs() const {
-  if (_phase == Phase::Playing) return static_cast<int64_t>(GAME_MS) - static_cast<int64_t>(runtime().now64() - _startTime);
-  return _lastTimeLeft;
+  return _phase == Phase::Playing ? _rules.timeLeftAt(runtime().now64()) : _rules.lastTimeLeft();
 }
 
 std::string WhackRatView::clockText(int64_t ms) {
@@ -345,75 +332,27 @@ std::string WhackRatView::clockText(int64_t ms) {
 void WhackRatView::showTimeLeft(int64_t ms) { setText("timeLeft", clockText(ms)); }
 
 void WhackRatView::update() {
-  if (_gameOver || _phase != Phase::Playing) return;
-  // Signed: on the last frame more than the whole round has passed, and the time left is
-  // below zero rather than a huge unsigned number.
-  const int64_t elapsed = static_cast<int64_t>(runtime().now64() - _startTime);
-  const int64_t left = static_cast<int64_t>(GAME_MS) - elapsed;
-  _lastTimeLeft = left;
-  showTimeLeft(left);
-  if (left < TICKING_MS && !SoundManager::isSoundPlaying(SoundTypes::WR_TICK)) SoundManager::play(SoundTypes::WR_TICK);
-  ++_frameCounter;
-  if (_frameCounter > _gap && _ratsUp < MAX_RATS_UP) {
-    _frameCounter = 0;
-    popUpRat();
-    _gap = static_cast<uint32_t>(Rndm::num(15, 60));
-    if (!_pops.empty()) _pops.back().gapAfter = _gap;
-  }
-  if (elapsed > GAME_MS) gameOver(false);
+  if (_rules.over() || _phase != Phase::Playing) return;
+  const WhackRules::Frame f = _rules.frame(runtime().now64());
+  showTimeLeft(f.timeLeft);
+  if (f.timeLeft < TICKING_MS && !SoundManager::isSoundPlaying(SoundTypes::WR_TICK)) SoundManager::play(SoundTypes::WR_TICK);
+  if (f.popped >= 0) showPopUp(f.popped);
+  if (f.timeUp) gameOver(false);
 }
 
-void WhackRatView::popUpRat() {
-  // With at most 7 of the 9 holes up a free hole always exists; the loop is bounded anyway.
-  int index = -1;
-  for (int tries = 0; tries < 10000 && index < 0; ++tries) {
-    const int i = Rndm::num(1, HOLES) - 1;
-    if (_holes[static_cast<size_t>(i)].status != ACTIVE) index = i;
-  }
-  if (index < 0) return;
-  Pop pop{};
-  pop.hole = index;
-  pop.robotWasUp = _robotUp;
-  for (int i = 0; i < HOLES; ++i)
-    if (_holes[static_cast<size_t>(i)].status == ACTIVE) pop.activeMask |= static_cast<uint16_t>(1u << i);
-
+void WhackRatView::showPopUp(int index) {
   Hole& h = _holes[static_cast<size_t>(index)];
-  ++_ratsUp;
-  h.status = ACTIVE;
   h.shownDown = false;
-  const int32_t k = Rndm::num(1, 50);
-  uint32_t frame;
-  if (k > 45 && !_robotUp) {
-    _robotUp = true;
-    h.robot = true;
-    // One hit ends the game; a robot that goes down unhit shows "DOWN", never a hat left over
-    // from the hole's last rat.
-    h.hits = 1;
-    frame = FRAME_ROBOT;
-  } else if (k > 35) {
-    h.hits = 2;
-    h.robot = false;
-    frame = FRAME_HAT;
-  } else {
-    h.hits = 1;
-    h.robot = false;
-    frame = static_cast<uint32_t>(Rndm::num(2, 3));
-  }
-  h.upTime = static_cast<uint32_t>(Rndm::num(1500, 2000));
   if (h.clip) {
-    h.clip->gotoAndStop(frame);
+    h.clip->gotoAndStop(_rules.pops().back().frame);
     if (auto* rat = ratClip(index)) rat->gotoAndStop(1);
   }
-  pop.frame = frame;
-  pop.upTime = h.upTime;
-  _pops.push_back(pop);
-  scheduleGoDown(index, h.upTime);
+  scheduleGoDown(index, _rules.hole(index).upTime);
 }
 
 void WhackRatView::scheduleGoDown(int index, uint32_t delayMs) {
   Hole& h = _holes[static_cast<size_t>(index)];
   cancelGoDown(h);   // one pending go-down per hole: the new one replaces it
-  h.downAt = runtime().now64() + delayMs;
   h.downTimer = TimeOut::add(delayMs, [this, index] {
     _holes[static_cast<size_t>(index)].downTimer = 0;
     hideRat(index);
@@ -423,22 +362,19 @@ void WhackRatView::scheduleGoDown(int index, uint32_t delayMs) {
 void WhackRatView::cancelGoDown(Hole& h) {
   if (h.downTimer) TimeOut::remove(h.downTimer);
   h.downTimer = 0;
-  h.downAt = 0;
 }
 
 void WhackRatView::hideRat(int index) {
   if (index < 0 || index >= HOLES) return;
   Hole& h = _holes[static_cast<size_t>(index)];
-  // A hole already down stays as it is: the count of rats up never goes below what is up.
-  if (h.status != ACTIVE) return;
+  const bool hat = _rules.hole(index).hits == 2;
+  // A hole already down stays as it is.
+  if (!_rules.goDown(index)) return;
   cancelGoDown(h);
-  --_ratsUp;
-  h.status = READY;
-  if (h.robot) _robotUp = false;
   // A rat already shown ducking (the round ended meanwhile) is not shown ducking again.
   if (h.shownDown) return;
   if (auto* rat = ratClip(index)) {
-    rat->gotoAndPlay(h.hits == 2 ? "DOWN_HAT" : "DOWN");
+    rat->gotoAndPlay(hat ? "DOWN_HAT" : "DOWN");
     h.shownDown = true;
   }
 }
@@ -494,26 +430,29 @@ void WhackRatView::whack() {
 void WhackRatView::strike() {
   _strikePending = false;
   // Only a running round scores: a swing that lands after the round ended strikes nothing.
-  if (_phase != Phase::Playing || _gameOver || _target < 0) return;
-  Hole& h = _holes[static_cast<size_t>(_target)];
-  if (h.status != ACTIVE) return;
+  if (_phase != Phase::Playing || _target < 0) return;
+  const WhackRules::Strike result = _rules.strike(_target, runtime().now64());
+  if (result == WhackRules::Strike::Missed) return;
   SoundManager::play(SoundTypes::WR_HIT);
   rt::Clip* rat = ratClip(_target);
-  if (h.hits <= 0) return;   // knocked out already and not gone down yet: a thud, nothing more
-  --h.hits;
-  if (h.robot) {
-    SoundManager::play(SoundTypes::OOOOPS);
-    if (rat) rat->gotoAndPlay("WHACK");
-    gameOver(true);
-  } else if (h.hits == 1) {
-    if (rat) rat->gotoAndPlay("WHACK_HAT");
-    scheduleGoDown(_target, HAT_OFF_MS);
-  } else {
-    SoundManager::play(Rndm::num(1, 2) == 1 ? SoundTypes::WR_HIT1 : SoundTypes::WR_HIT2);
-    if (rat) rat->gotoAndPlay("WHACK");
-    ++_score;
-    setText("score", std::to_string(_score));
-    scheduleGoDown(_target, KNOCKED_OUT_MS);
+  switch (result) {
+    case WhackRules::Strike::Missed:
+    case WhackRules::Strike::Thud: break;   // knocked out already and not gone down yet: a thud, nothing more
+    case WhackRules::Strike::Robot:
+      SoundManager::play(SoundTypes::OOOOPS);
+      if (rat) rat->gotoAndPlay("WHACK");
+      gameOver(true);
+      break;
+    case WhackRules::Strike::HatOff:
+      if (rat) rat->gotoAndPlay("WHACK_HAT");
+      scheduleGoDown(_target, WhackRules::HAT_OFF_MS);
+      break;
+    case WhackRules::Strike::KnockedOut:
+      SoundManager::play(Rndm::num(1, 2) == 1 ? SoundTypes::WR_HIT1 : SoundTypes::WR_HIT2);
+      if (rat) rat->gotoAndPlay("WHACK");
+      setText("score", std::to_string(_rules.score()));
+      scheduleGoDown(_target, WhackRules::KNOCKED_OUT_MS);
+      break;
   }
 }
 
@@ -533,31 +472,28 @@ void WhackRatView::gameOver(bool robotHit) {
     runtime().tweens().to(_overlay, fade);
   }
   GoogleAnalytics::getInstance().trackEvent(CATEGORY, "Vorad e Vur Ended");
-  _gameOver = true;
+  _rules.end(robotHit, runtime().now64());
   _phase = Phase::GameOver;
   if (_scoreTitle) _scoreTitle->gotoAndStop(robotHit ? 2 : 1);
-  if (!robotHit) {
-    showTimeLeft(0);
-    _lastTimeLeft = std::min<int64_t>(_lastTimeLeft, 0);
-  } else {
-    _lastTimeLeft = static_cast<int64_t>(GAME_MS) - static_cast<int64_t>(runtime().now64() - _startTime);
-  }
+  if (!robotHit) showTimeLeft(0);
   if (_updateListener) runtime().removeFrameListener(_updateListener);
   _updateListener = 0;
-  setText("whackScore_mc", std::to_string(_score));
+  const uint32_t score = _rules.score();
+  setText("whackScore_mc", std::to_string(score));
   slide(_over, true);
   for (int i = 0; i < HOLES; ++i) {
     Hole& h = _holes[static_cast<size_t>(i)];
-    if (!h.clip || h.clip->currentFrame() == FRAME_EMPTY || h.robot || h.shownDown) continue;
+    const WhackRules::Hole& rule = _rules.hole(i);
+    if (!h.clip || h.clip->currentFrame() == FRAME_EMPTY || rule.robot || h.shownDown) continue;
     if (auto* rat = ratClip(i)) {
-      rat->gotoAndPlay(h.hits == 2 ? "DOWN_HAT" : "DOWN");
+      rat->gotoAndPlay(rule.hits == 2 ? "DOWN_HAT" : "DOWN");
       h.shownDown = true;
     }
   }
   SaveFile& save = LocalStorage::getInstance().saveFile;
-  if (_score > save.whackRatBestScore) {
-    setText("bestScore_mc", "BEST SCORE: " + std::to_string(_score));
-    save.whackRatBestScore = _score;
+  if (score > save.whackRatBestScore) {
+    setText("bestScore_mc", "BEST SCORE: " + std::to_string(score));
+    save.whackRatBestScore = score;
     LocalStorage::getInstance().writeFile();
     if (_newBestBadge) _newBestBadge->visible = true;
     setText("currentBest", "");
@@ -686,11 +622,11 @@ nlohmann::json screenPoint(const rt::DisplayObject& o, double localX, double loc
 void WhackRatView::addToDump(nlohmann::json& dump) const {
   nlohmann::json g;
   g["state"] = phaseName(_phase);
-  g["score"] = _score;
-  g["startTime"] = _startTime;
+  g["score"] = _rules.score();
+  g["startTime"] = _rules.startTime();
   g["timeLeftMs"] = timeLeftMs();
-  g["ratsUp"] = _ratsUp;
-  g["gap"] = _gap;
+  g["ratsUp"] = _rules.ratsUp();
+  g["gap"] = _rules.gap();
   g["texts"] = {{"timeLeft", text("timeLeft")},
                 {"score", text("score")},
                 {"bestScore", text("bestScore_mc")},
@@ -710,16 +646,17 @@ void WhackRatView::addToDump(nlohmann::json& dump) const {
   if (_board) {
     for (int i = 0; i < HOLES; ++i) {
       const Hole& h = _holes[static_cast<size_t>(i)];
+      const WhackRules::Hole& rule = _rules.hole(i);
       if (!h.clip) continue;
       // The middle of the hole's tap area, which reaches from the mound up over a rat's head.
       nlohmann::json j = screenPoint(*h.clip, 0, HOLE_TAP_Y);
       j["name"] = h.clip->name;
-      j["status"] = h.status;
+      j["status"] = rule.up ? ACTIVE : READY;
       j["frame"] = h.clip->currentFrame();
-      j["hitsLeft"] = h.hits;
-      j["robot"] = h.robot;
+      j["hitsLeft"] = rule.hits;
+      j["robot"] = rule.robot;
       j["label"] = holeLabel(i);
-      j["downAt"] = h.downTimer ? nlohmann::json(h.downAt) : nlohmann::json(nullptr);
+      j["downAt"] = h.downTimer ? nlohmann::json(rule.downAt) : nlohmann::json(nullptr);
       holes.push_back(j);
     }
   }

@@ -13,6 +13,9 @@
 // in the save file, is celebrated when beaten. The sound button mutes the whole app. A leave
 // button on either card tears the board down and brings the robot and the HUD back.
 //
+// The rules of the round (holes, pop-ups, hits, score, the clock) are WhackRules; this view
+// drives them from the frame clock and its timers and draws what they decide.
+//
 // The round's phases are explicit: play and play-again are taken only in the intro and after
 // game over, a leave only there and only once, and leaving cancels every pending step of the
 // round (count-in, go-downs, the hammer's tweens, the ticking), so nothing runs on a board that
@@ -28,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model/WhackRules.hpp"
 #include "lib/display/view/View.hpp"
 #include "runtime/display/Clip.hpp"
 #include "runtime/display/TextField.hpp"
@@ -37,9 +41,9 @@ class WhackRatView : public View {
   static constexpr const char* READY = "ready";
   static constexpr const char* ACTIVE = "active";
 
-  static constexpr int HOLES = 9;
-  static constexpr int32_t GAME_MS = 45000;
-  static constexpr int MAX_RATS_UP = 7;
+  static constexpr int HOLES = WhackRules::HOLES;
+  static constexpr int32_t GAME_MS = WhackRules::GAME_MS;
+  static constexpr int MAX_RATS_UP = WhackRules::MAX_RATS_UP;
   static constexpr int32_t TICKING_MS = 5000;   // the clock ticks once less than this is left
   static constexpr uint32_t HAMMER_IMPACT_FRAME = 6;
   static constexpr double HAMMER_REST_X = 107;
@@ -48,7 +52,8 @@ class WhackRatView : public View {
   // A hole's cell of the 3 x 3 grid around its opening, in board units: what it draws and takes taps in.
   static constexpr double HOLE_CELL_W = 174, HOLE_CELL_ABOVE = 160, HOLE_CELL_BELOW = 50;
   // Hole frames: 1 empty, 2 and 3 plain rats, 4 the hard-hat rat, 5 the robot.
-  static constexpr uint32_t FRAME_EMPTY = 1, FRAME_HAT = 4, FRAME_ROBOT = 5;
+  static constexpr uint32_t FRAME_EMPTY = WhackRules::FRAME_EMPTY, FRAME_HAT = WhackRules::FRAME_HAT,
+                            FRAME_ROBOT = WhackRules::FRAME_ROBOT;
 
   enum class Phase { NotEntered,
                      Intro,
@@ -57,13 +62,9 @@ class WhackRatView : public View {
                      GameOver,
                      Leaving };
 
+  // What the view keeps of a hole beside its rules (WhackRules::Hole).
   struct Hole {
-    std::string status = READY;
-    int32_t hits = 1;   // hits still needed to knock the rat out
-    bool robot = false;
-    uint32_t upTime = 0;      // ms the rat stays up
     uint32_t downTimer = 0;   // the pending go-down's TimeOut id (0: none)
-    uint64_t downAt = 0;      // its clock time
     bool shownDown = false;   // the rat has been shown going down since it popped up
     rt::ClipPtr clip;         // rat1_btn ... rat9_btn
   };
@@ -88,14 +89,15 @@ class WhackRatView : public View {
   Phase phase() const { return _phase; }
   static const char* phaseName(Phase p);
   bool built() const { return _board != nullptr; }
-  uint32_t score() const { return _score; }
-  int ratsUp() const { return _ratsUp; }
-  uint32_t gap() const { return _gap; }
-  uint32_t frameCounter() const { return _frameCounter; }
-  uint64_t startTime() const { return _startTime; }
+  const WhackRules& rules() const { return _rules; }
+  uint32_t score() const { return _rules.score(); }
+  int ratsUp() const { return _rules.ratsUp(); }
+  uint32_t gap() const { return _rules.gap(); }
+  uint32_t frameCounter() const { return _rules.frameCounter(); }
+  uint64_t startTime() const { return _rules.startTime(); }
   int64_t timeLeftMs() const;
-  bool gameOverFlag() const { return _gameOver; }
-  bool robotUp() const { return _robotUp; }
+  bool gameOverFlag() const { return _rules.over(); }
+  bool robotUp() const { return _rules.robotUp(); }
   bool newBest() const;
   int target() const { return _target; }   // -1: no hole tapped yet
   const std::array<Hole, HOLES>& holes() const { return _holes; }
@@ -113,17 +115,6 @@ class WhackRatView : public View {
   // ("WHACK", "WHACK_HAT", "DOWN", "DOWN_HAT"); "" for an empty hole.
   std::string holeLabel(int index) const;
 
-  // Every pop-up of the run, in order: what the tests of the draws read.
-  struct Pop {
-    int hole;         // 0 to 8
-    uint32_t frame;   // the hole frame shown (2 to 5)
-    uint32_t upTime;
-    uint32_t gapAfter;     // the gap drawn after it
-    uint16_t activeMask;   // the holes already up when it was drawn
-    bool robotWasUp;
-  };
-  const std::vector<Pop>& pops() const { return _pops; }
-
  private:
   void build();
   void tearDown();
@@ -131,7 +122,7 @@ class WhackRatView : public View {
   void countStep(uint32_t frame, const char* sound);
   void beginGame();
   void update();
-  void popUpRat();
+  void showPopUp(int index);
   void scheduleGoDown(int index, uint32_t delayMs);
   void cancelGoDown(Hole& h);
   void whack();
@@ -150,23 +141,15 @@ class WhackRatView : public View {
   double panelParkedX(const rt::Clip& panel) const;
 
   Phase _phase = Phase::NotEntered;
+  WhackRules _rules;
   rt::ClipPtr _board, _intro, _over, _hammer, _count, _mute, _timer, _scoreTitle, _newBestBadge;
   rt::DisplayObjectPtr _overlay;
   std::array<Hole, HOLES> _holes;
   int _target = -1;
   bool _strikePending = false;   // the hammer is aimed at _target and has not struck it yet
-  uint32_t _score = 0;
-  int _ratsUp = 0;
-  uint32_t _gap = 0;   // carried over from one round to the next
-  uint32_t _frameCounter = 0;
-  uint64_t _startTime = 0;
-  int64_t _lastTimeLeft = GAME_MS;
-  bool _gameOver = false;
-  bool _robotUp = false;
 
   uint64_t _tapListener = 0;
   uint64_t _updateListener = 0;         // the round's per-frame update (0: not running)
   uint64_t _muteListener = 0;           // keeps the sound button on the real mute state
   std::vector<uint32_t> _roundTimers;   // count-in steps and the best-score fanfare
-  std::vector<Pop> _pops;
 };

@@ -11,9 +11,11 @@ size_t Rndm::index(size_t count) {
   return i < count ? i : count - 1;
 }
 
-int32_t Rndm::num(int32_t min, int32_t max) {
+int32_t Rndm::num(int32_t min, int32_t max) { return num(rt::Runtime::get().random(), min, max); }
+
+int32_t Rndm::num(rt::Random& source, int32_t min, int32_t max) {
   const double span = static_cast<double>(max) - static_cast<double>(min);
-  const double offset = std::floor(draw() * span + 0.5);
+  const double offset = std::floor(source.next() * span + 0.5);
   return static_cast<int32_t>(static_cast<int64_t>(offset) + min);
 }
 

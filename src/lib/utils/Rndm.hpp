@@ -16,6 +16,10 @@
 #include <string_view>
 #include <vector>
 
+namespace rt {
+class Random;
+}
+
 class Rndm {
  public:
   Rndm() = delete;
@@ -23,6 +27,8 @@ class Rndm {
   static constexpr std::string_view DEFAULT_ALPHABET = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
   static int32_t num(int32_t min = 0, int32_t max = 1);
+  // The same draw from another uniform source (a seeded one of a test, or of a class handed one).
+  static int32_t num(rt::Random& source, int32_t min, int32_t max);
   // A draw as num, repeated while it is one of `exclude`; min when every value is excluded.
   static int32_t numExclude(int32_t min, int32_t max, const std::vector<int32_t>& exclude);
   // An element of `list` (all equally likely) that is not in `exclude`; none when no element qualifies.

@@ -1,6 +1,6 @@
 // The game's view on the whole app: entry, the count-in, whacks, the two ends of a round, the
-// best score, leaving from every phase, the guards on double taps, the sound button, and the
-// draws of the rats against the distributions they are made with.
+// best score, leaving from every phase, the guards on double taps, the sound button and the
+// board on every screen shape. The draws of the rats are WhackRulesTest's.
 #include "app/view/WhackRatView.hpp"
 
 #include <gtest/gtest.h>
@@ -53,8 +53,8 @@ uint32_t knockOutRats(
       g.runtime.advanceFrames(1);
       continue;
     }
-    const auto& h = g.game().holes()[static_cast<size_t>(hole)];
-    while (inPhase(g, Phase::Playing) && h.status == WhackRatView::ACTIVE && h.hits > 0)
+    const auto& h = g.game().rules().hole(hole);
+    while (inPhase(g, Phase::Playing) && h.up && h.hits > 0)
       if (!strike(g, hole)) break;
     if (g.game().holeLabel(hole) == "WHACK") ++knocked;
   }
@@ -161,7 +161,7 @@ TEST_P(WhackTable, StrikeOnAHole) {
   int hole = -1;
   if (c.frames == std::vector<uint32_t>{1}) {
     for (int i = 0; i < WhackRatView::HOLES && hole < 0; ++i)
-      if (g.game().holes()[static_cast<size_t>(i)].status == WhackRatView::READY) hole = i;
+      if (!g.game().rules().hole(i).up) hole = i;
   } else {
     hole = g.waitForRat(c.frames);
   }
@@ -169,7 +169,7 @@ TEST_P(WhackTable, StrikeOnAHole) {
   g.clearRecords();
   uint32_t struckAt = 0;
   for (int i = 0; i < c.taps; ++i) ASSERT_NE(struckAt = strike(g, hole), 0u);
-  const WhackRatView::Hole& h = g.game().holes()[static_cast<size_t>(hole)];
+  const WhackRules::Hole& h = g.game().rules().hole(hole);
   EXPECT_EQ(g.game().score(), c.score);
   EXPECT_EQ(g.game().text("score"), std::to_string(c.score));
   EXPECT_EQ(g.game().holeLabel(hole), c.label);
@@ -237,9 +237,9 @@ TEST_P(QuickTapTable, EveryTapStrikesTheHoleItLandsOn) {
   ASSERT_TRUE(g.runUntil([&] {
     holes.clear();
     for (int i = 0; i < WhackRatView::HOLES; ++i) {
-      const auto& h = g.game().holes()[static_cast<size_t>(i)];
-      if (h.status != WhackRatView::ACTIVE || g.game().holeLabel(i) != "" || h.downAt < g.runtime.now() + 800) continue;
-      if (std::find(frames.begin(), frames.end(), h.clip->currentFrame()) != frames.end()) holes.push_back(i);
+      const auto& h = g.game().rules().hole(i);
+      if (!h.up || g.game().holeLabel(i) != "" || h.downAt < g.runtime.now() + 800) continue;
+      if (std::find(frames.begin(), frames.end(), g.game().holes()[static_cast<size_t>(i)].clip->currentFrame()) != frames.end()) holes.push_back(i);
     }
     return holes.size() >= wanted;
   },
@@ -291,7 +291,7 @@ TEST(WhackRatView, TimeUpEndsTheRoundWithTheClockAtZeroAndTicksInTheLastFiveSeco
     if (shown.empty() || shown.back() != lastShown) shown.push_back(lastShown);
     lastLeft = game.timeLeftMs();
     int active = 0;
-    for (const auto& h : game.holes()) active += h.status == WhackRatView::ACTIVE;
+    for (const auto& h : game.rules().holes()) active += h.up;
     ratsUpInRange = ratsUpInRange && game.ratsUp() == active && active >= 0 && active <= WhackRatView::MAX_RATS_UP;
     g.runtime.advanceFrames(1);
     if (!firstTickFrameLeft && !g.playsOf(SoundTypes::WR_TICK).empty())
@@ -572,22 +572,21 @@ TEST(WhackRatView, ARobotInAHoleLastHeldByAHatRatGoesDownAsTheRobot) {
     size_t seenPops = 0;
     while (inPhase(g, Phase::Playing) && !seen) {
       g.runtime.advanceFrames(1);
-      const auto& pops = g.game().pops();
+      const auto& pops = g.game().rules().pops();
       for (; seenPops < pops.size(); ++seenPops) {
         const auto& p = pops[seenPops];
-        const auto& h = g.game().holes()[static_cast<size_t>(p.hole)];
+        const auto& h = g.game().rules().hole(p.hole);
         if (p.frame == WhackRatView::FRAME_ROBOT && lastFrame[static_cast<size_t>(p.hole)] == WhackRatView::FRAME_HAT &&
             lastHits[static_cast<size_t>(p.hole)] == 2) {
           seen = true;
           EXPECT_EQ(h.hits, 1);
-          ASSERT_TRUE(g.runUntil([&] { return h.status == WhackRatView::READY; }, 2500));
+          ASSERT_TRUE(g.runUntil([&] { return !h.up; }, 2500));
           EXPECT_EQ(g.game().holeLabel(p.hole), "DOWN");
         }
       }
       for (int i = 0; i < WhackRatView::HOLES; ++i) {
-        const auto& h = g.game().holes()[static_cast<size_t>(i)];
-        lastHits[static_cast<size_t>(i)] = h.hits;
-        lastFrame[static_cast<size_t>(i)] = h.clip->currentFrame();
+        lastHits[static_cast<size_t>(i)] = g.game().rules().hole(i).hits;
+        lastFrame[static_cast<size_t>(i)] = g.game().holes()[static_cast<size_t>(i)].clip->currentFrame();
       }
     }
   }
@@ -611,103 +610,6 @@ TEST(WhackRatView, TheSoundButtonMutesTheAppAndAlwaysShowsTheRealState) {
   ASSERT_TRUE(g.tapControl("mute_btn"));
   EXPECT_FALSE(SoundManager::mute());
   EXPECT_EQ(g.game().muteButton()->currentFrame(), 1u);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The draws
-// ---------------------------------------------------------------------------------------------
-
-namespace {
-
-// num(lo, hi) of the app: the two end values half as likely as each inner value.
-double numProbability(int v, int lo, int hi) {
-  if (v < lo || v > hi) return 0;
-  if (lo == hi) return 1;
-  const double n = hi - lo;
-  return (v == lo || v == hi) ? 0.5 / n : 1.0 / n;
-}
-
-// An observed share against the expected one, with a band of 4 standard deviations (the rounds are seeded, so the
-// outcome is fixed; the band says how close a right formula must come); the
-// band must also leave out the share a plausible wrong formula would give, or the check
-// would prove nothing.
-void expectShare(const char* what, double observed, double expected, double wrong, double n) {
-  const double band = 4 * std::sqrt(expected * (1 - expected) / n);
-  EXPECT_NEAR(observed, expected, band) << what;
-  EXPECT_GT(std::abs(wrong - expected), band) << what << ": the band cannot tell the wrong formula apart";
-}
-
-}   // namespace
-
-TEST(WhackRatView, PopsFollowTheirDrawsOverManySeededRounds) {
-  WhackGame g(540, 960, 2024);
-  g.enter();
-  g.play();
-  constexpr int ROUNDS = 200;
-  for (int r = 0; r < ROUNDS; ++r) {
-    ASSERT_TRUE(g.runUntil([&] { return inPhase(g, Phase::GameOver); }, 50000));
-    if (r + 1 < ROUNDS) {
-      g.runtime.advance(600);
-      g.play("whackPlayAgain_btn");
-    }
-  }
-  const auto& pops = g.game().pops();
-  ASSERT_GT(pops.size(), 12000u);
-  double robots = 0, robotChances = 0, hats = 0, plain2 = 0, plain = 0, edgeGaps = 0, innerGap = 0;
-  double hole1 = 0, hole1Expected = 0, hole1Var = 0, hole1Uniform = 0, hole5 = 0, hole5Expected = 0;
-  double upMin = 1e9, upMax = 0, gapMin = 1e9, gapMax = 0;
-  for (const auto& p : pops) {
-    if (p.robotWasUp) {
-      EXPECT_NE(p.frame, WhackRatView::FRAME_ROBOT) << "two robots up at once";
-    } else {
-      robotChances += 1;
-      robots += p.frame == WhackRatView::FRAME_ROBOT;
-    }
-    hats += p.frame == WhackRatView::FRAME_HAT;
-    plain += p.frame == 2 || p.frame == 3;
-    plain2 += p.frame == 2;
-    upMin = std::min<double>(upMin, p.upTime);
-    upMax = std::max<double>(upMax, p.upTime);
-    gapMin = std::min<double>(gapMin, p.gapAfter);
-    gapMax = std::max<double>(gapMax, p.gapAfter);
-    edgeGaps += p.gapAfter == 15 || p.gapAfter == 60;
-    innerGap += p.gapAfter == 37;
-    // The hole: num(1, 9) drawn again while the hole drawn is up. The chance of hole 1 (an end
-    // value) and hole 5 (inner) given the holes up at the draw.
-    double free = 0, freeUniform = 0;
-    for (int h = 0; h < 9; ++h)
-      if (!(p.activeMask & (1u << h))) {
-        free += numProbability(h + 1, 1, 9);
-        freeUniform += 1.0 / 9;
-      }
-    if (!(p.activeMask & 1u)) {
-      const double q = numProbability(1, 1, 9) / free;
-      hole1Expected += q;
-      hole1Var += q * (1 - q);
-      hole1Uniform += (1.0 / 9) / freeUniform;
-    }
-    if (!(p.activeMask & (1u << 4))) hole5Expected += numProbability(5, 1, 9) / free;
-    hole1 += p.hole == 0;
-    hole5 += p.hole == 4;
-  }
-  const double n = static_cast<double>(pops.size());
-  // k = num(1, 50): above 45 the robot (9/98), 36 to 45 a hat (20/98), else plain (69/98). The
-  // wrong formulas: ">=" at 45 (robot 11/98) and at 35 (plain 67/98).
-  expectShare("robot while none is up", robots / robotChances, 9.0 / 98, 11.0 / 98, robotChances);
-  expectShare("plain rats with >= bounds", plain / n, 69.0 / 98, 67.0 / 98, n);
-  EXPECT_NEAR(hats / n, 1 - plain / n - robots / n, 1e-9);
-  // num(2, 3) picks the two plain looks evenly.
-  EXPECT_NEAR(plain2 / plain, 0.5, 4 * std::sqrt(0.25 / plain));
-  // Holes: hole 1 is an end value of num(1, 9), half as likely as an inner hole.
-  EXPECT_NEAR(hole1, hole1Expected, 4.5 * std::sqrt(hole1Var));
-  EXPECT_GT(std::abs(hole1Uniform - hole1Expected), 4.5 * std::sqrt(hole1Var)) << "the band cannot tell an even draw";
-  EXPECT_NEAR(hole5 / hole5Expected, 1.0, 0.06);
-  // Up-times from 1500 to 2000 ms; gaps from 15 to 60 frames, their ends half as likely.
-  EXPECT_EQ(upMin, 1500);
-  EXPECT_EQ(upMax, 2000);
-  EXPECT_EQ(gapMin, 15);
-  EXPECT_EQ(gapMax, 60);
-  expectShare("gap ends against one inner gap", edgeGaps / (edgeGaps + innerGap), 0.5, 2.0 / 3, edgeGaps + innerGap);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #pragma once
 #include <cmath>
 #include <numbers>
+#include <ostream>
 #include <vector>
 
 #include "GardenScene.hpp"
@@ -21,6 +22,9 @@
 #include "runtime/display/DisplayQuery.hpp"
 #include "runtime/tween/TweenEngine.hpp"
 
+// A failed check on the record state names it as the dumps do.
+inline void PrintTo(SoundPlaybackView::RecordState s, std::ostream* os) { *os << SoundPlaybackView::recordStateName(s); }
+
 class SoundboardScene : public GardenScene {
  public:
   explicit SoundboardScene(int w = 768, int h = 1136, uint64_t seed = 1) : GardenScene(w, h, seed) {
@@ -30,7 +34,7 @@ class SoundboardScene : public GardenScene {
   }
 
   SoundPlaybackView& board() const { return *ViewManager::getViewAs<SoundPlaybackView>(ViewTypes::SOUND); }
-  const std::string& recordState() const { return board().recordState(); }
+  SoundPlaybackView::RecordState recordState() const { return board().recordState(); }
   SaveFile& save() const { return LocalStorage::getInstance().saveFile; }
 
   // A tap on the HUD's soundboard button, where the finger would: the scene goes deaf, the robot

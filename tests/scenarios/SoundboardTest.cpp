@@ -28,19 +28,19 @@ TEST(Soundboard, ARecordingStopsByTapOrAtTheLimitAndIsStored) {
     SCOPED_TRACE(c.name);
     SoundboardScene s;
     ASSERT_TRUE(s.open());
-    EXPECT_EQ(s.recordState(), S::BLANK_RECORDING);
+    EXPECT_EQ(s.recordState(), S::RecordState::Blank);
     s.clearRecords();
     s.speak(SoundboardScene::speech(12000));
     const uint32_t pressed = s.runtime.now();
     ASSERT_TRUE(s.press("record_btn"));
-    EXPECT_EQ(s.recordState(), S::RECORDING);
+    EXPECT_EQ(s.recordState(), S::RecordState::Recording);
     EXPECT_EQ(s.board().artwork()->find<rt::Clip>("record_btn")->currentFrame(), 2u);
     EXPECT_EQ(s.control("delete_btn"), nullptr) << "no delete while recording";
     if (c.stopAfter) {
       s.runtime.advance(c.stopAfter);
       ASSERT_TRUE(s.press("record_btn"));
     } else {
-      ASSERT_TRUE(s.advanceUntil([&] { return s.recordState() != S::RECORDING; }, 11000));
+      ASSERT_TRUE(s.advanceUntil([&] { return s.recordState() != S::RecordState::Recording; }, 11000));
     }
     const uint32_t recorded = s.board().recordedTime();
     if (c.stopAfter) {
@@ -49,7 +49,7 @@ TEST(Soundboard, ARecordingStopsByTapOrAtTheLimitAndIsStored) {
       EXPECT_GE(recorded, S::MAX_RECORD_TIME);
       EXPECT_LE(recorded, S::MAX_RECORD_TIME + 17) << "the first frame past the limit";
     }
-    EXPECT_EQ(s.recordState(), S::SOUND_AVAILABLE);
+    EXPECT_EQ(s.recordState(), S::RecordState::SoundAvailable);
     EXPECT_EQ(s.save().recordedTime, recorded) << "saved at the stop";
     EXPECT_EQ(s.board().recordedTime(), s.runtime.now() - pressed);
     EXPECT_TRUE(s.board().overlayVisible());
@@ -124,13 +124,13 @@ TEST(Soundboard, APlaybackEndsWhenTheRecordedTimeHasPassedOrWhenStoppedOrDeleted
     s.clearRecords();
     const uint32_t pressed = s.runtime.now();
     ASSERT_TRUE(s.press("record_btn"));
-    EXPECT_EQ(s.recordState(), S::PLAYING);
+    EXPECT_EQ(s.recordState(), S::RecordState::Playing);
     EXPECT_TRUE(s.voice().isPlaying());
     s.runtime.advanceFrames(2);
     EXPECT_TRUE(s.voice().isReplaying());
     switch (c.end) {
       case End::ToTheEnd: {
-        ASSERT_TRUE(s.advanceUntil([&] { return s.recordState() != S::PLAYING; }, 5000));
+        ASSERT_TRUE(s.advanceUntil([&] { return s.recordState() != S::RecordState::Playing; }, 5000));
         EXPECT_GE(s.runtime.now() - pressed, recorded);
         EXPECT_LE(s.runtime.now() - pressed, recorded + 17);
         EXPECT_EQ(s.boardEvents(), std::vector<std::string>{"User Generated Sound/Play"});
@@ -150,7 +150,7 @@ TEST(Soundboard, APlaybackEndsWhenTheRecordedTimeHasPassedOrWhenStoppedOrDeleted
     EXPECT_FALSE(s.voice().isPlaying()) << "the engine stops at once";
     EXPECT_FALSE(s.voice().isReplaying());
     if (c.end == End::Deleted) {
-      EXPECT_EQ(s.recordState(), S::BLANK_RECORDING);
+      EXPECT_EQ(s.recordState(), S::RecordState::Blank);
       EXPECT_FALSE(s.voice().isSoundboardAvailable());
       EXPECT_EQ(s.control("delete_btn"), nullptr);
       EXPECT_EQ(s.board().artwork()->find<rt::Clip>("bar_mc")->x, S::BAR_EMPTY_X);
@@ -158,7 +158,7 @@ TEST(Soundboard, APlaybackEndsWhenTheRecordedTimeHasPassedOrWhenStoppedOrDeleted
       EXPECT_EQ(s.save().recordedTime, 0u);
       EXPECT_FALSE(s.save().recordedSoundByteArray.has_value());
     } else {
-      EXPECT_EQ(s.recordState(), S::SOUND_AVAILABLE);
+      EXPECT_EQ(s.recordState(), S::RecordState::SoundAvailable);
       s.runtime.advance(600);
       EXPECT_EQ(s.board().artwork()->find<rt::Clip>("bar_mc")->x, S::BAR_FULL_X);
       EXPECT_TRUE(s.voice().isSoundboardAvailable()) << "playing keeps the recording";
@@ -196,7 +196,7 @@ TEST(Soundboard, ClosingKeepsTheRecordingAndSendsTheRobotBack) {
     const uint32_t closed = s.runtime.now();
     ASSERT_TRUE(s.press("close_btn"));
     EXPECT_FALSE(s.board().enabled());
-    EXPECT_EQ(s.recordState(), S::SOUND_AVAILABLE);
+    EXPECT_EQ(s.recordState(), S::RecordState::SoundAvailable);
     EXPECT_EQ(s.screenViews().back(), "GADGEL Interaction View");
     s.runtime.advanceFrames(1);
     EXPECT_GE(s.robot().activeClip()->currentFrame(), 23u) << "the clip plays on from its way back down";
@@ -224,7 +224,7 @@ TEST(Soundboard, ClosingKeepsTheRecordingAndSendsTheRobotBack) {
     ASSERT_TRUE(s.settle());
     ASSERT_TRUE(s.tapHudSoundboard());
     ASSERT_TRUE(s.advanceUntil([&] { return s.board().hasArtwork(); }, 2000));
-    EXPECT_EQ(s.recordState(), S::SOUND_AVAILABLE);
+    EXPECT_EQ(s.recordState(), S::RecordState::SoundAvailable);
     EXPECT_EQ(s.board().recordedTime(), whileRecording ? 2500u : 1500u);
     EXPECT_EQ(s.board().currentPage(), 1);
   }
@@ -347,11 +347,11 @@ TEST(Soundboard, StrayWordsWhenTheButtonIsTappedAreNeitherKeptNorPlayed) {
     s.runtime.advance(10000);   // longer than the stray recording could have run
     EXPECT_FALSE(s.voice().isPlaying());
     if (ownStored) {
-      EXPECT_EQ(s.recordState(), S::SOUND_AVAILABLE);
+      EXPECT_EQ(s.recordState(), S::RecordState::SoundAvailable);
       EXPECT_EQ(*s.save().recordedSoundByteArray, own);
       EXPECT_EQ(s.save().recordedTime, 1500u);
     } else {
-      EXPECT_EQ(s.recordState(), S::BLANK_RECORDING);
+      EXPECT_EQ(s.recordState(), S::RecordState::Blank);
       EXPECT_FALSE(s.save().recordedSoundByteArray.has_value());
       ASSERT_TRUE(s.recordFor(2000));   // the child's real recording is the one kept
       EXPECT_NEAR(static_cast<double>(s.save().recordingSamples().size()), 2000 * 44.1, 4096 + 441);
@@ -405,7 +405,7 @@ TEST(Soundboard, TheOverlayStaysUpWhileConvertingAndTakesThePresses) {
                 "renderOverlay_mc");
       s.press("record_btn");
       s.press("delete_btn");
-      EXPECT_EQ(s.recordState(), S::SOUND_AVAILABLE);
+      EXPECT_EQ(s.recordState(), S::RecordState::SoundAvailable);
       EXPECT_TRUE(s.boardEvents().empty());
     }
     s.runtime.advanceFrames(1);
@@ -416,7 +416,7 @@ TEST(Soundboard, TheOverlayStaysUpWhileConvertingAndTakesThePresses) {
   EXPECT_FALSE(s.board().overlayVisible());
   EXPECT_TRUE(s.voice().isSoundboardAvailable()) << "the delete under the overlay did nothing";
   ASSERT_TRUE(s.press("record_btn"));
-  EXPECT_EQ(s.recordState(), S::PLAYING);
+  EXPECT_EQ(s.recordState(), S::RecordState::Playing);
 }
 
 TEST(Soundboard, ARecordedTimeOfZeroOrARecordingMissingOnEitherSideIsNoRecording) {
@@ -452,7 +452,7 @@ TEST(Soundboard, ARecordedTimeOfZeroOrARecordingMissingOnEitherSideIsNoRecording
     SoundboardScene s;
     ASSERT_TRUE(s.open());
     c.before(s);
-    EXPECT_EQ(s.recordState(), S::BLANK_RECORDING);
+    EXPECT_EQ(s.recordState(), S::RecordState::Blank);
     EXPECT_FALSE(s.board().overlayVisible());
     EXPECT_EQ(s.control("delete_btn"), nullptr);
     EXPECT_EQ(s.board().artwork()->find<rt::Clip>("record_btn")->currentFrame(), 1u);
@@ -461,7 +461,7 @@ TEST(Soundboard, ARecordedTimeOfZeroOrARecordingMissingOnEitherSideIsNoRecording
     EXPECT_EQ(s.save().recordedTime, 1800u);
     EXPECT_NEAR(static_cast<double>(s.save().recordingSamples().size()), 1800 * 44.1, 4096 + 441);
     ASSERT_TRUE(s.press("record_btn"));
-    EXPECT_EQ(s.recordState(), S::PLAYING);
+    EXPECT_EQ(s.recordState(), S::RecordState::Playing);
   }
 }
 
@@ -485,14 +485,14 @@ TEST(Soundboard, AStoredRecordingWhoseSavedTimeIsDamagedIsOfferedWithItsOwnLengt
     ASSERT_TRUE(s.advanceUntil([&] { return s.board().hasArtwork(); }, 2000));
     ASSERT_TRUE(s.waitIn());
 
-    EXPECT_EQ(s.recordState(), S::SOUND_AVAILABLE);
+    EXPECT_EQ(s.recordState(), S::RecordState::SoundAvailable);
     EXPECT_NE(s.control("delete_btn"), nullptr);
     EXPECT_NEAR(static_cast<double>(s.save().recordedTime), replayMs, 1) << "the length is saved again";
     EXPECT_GT(s.save().recordedTime, 1500u);
     ASSERT_TRUE(s.press("record_btn"));
-    EXPECT_EQ(s.recordState(), S::PLAYING);
+    EXPECT_EQ(s.recordState(), S::RecordState::Playing);
     s.runtime.advance(static_cast<uint32_t>(replayMs) + 100);
-    EXPECT_EQ(s.recordState(), S::SOUND_AVAILABLE) << "the playback ends after the recording's length";
+    EXPECT_EQ(s.recordState(), S::RecordState::SoundAvailable) << "the playback ends after the recording's length";
     EXPECT_EQ(*s.save().recordedSoundByteArray, own);
   }
 }

@@ -102,9 +102,9 @@ void SoundPlaybackView::transitionIn() {
   if (available) recoverLostRecordedTime();
   const uint32_t saved = LocalStorage::getInstance().saveFile.recordedTime;
   if (!available || saved == 0) {
-    _recordState = BLANK_RECORDING;
+    _recordState = RecordState::Blank;
   } else {
-    _recordState = SOUND_AVAILABLE;
+    _recordState = RecordState::SoundAvailable;
     _recordedTime = saved;
     updateSoundPercentage(1);
   }
@@ -132,9 +132,9 @@ void SoundPlaybackView::transitionIn() {
 void SoundPlaybackView::transitionOut() {
   if (_exiting) return;   // one exit per show
   _exiting = true;
-  if (_recordState == RECORDING) {
+  if (_recordState == RecordState::Recording) {
     stopRecording();
-  } else if (_recordState == PLAYING) {
+  } else if (_recordState == RecordState::Playing) {
     stopPlaying();
   }
   EventController::getInstance().playGADGELChild.dispatch(ROBOT_CHILD_FRAME);
@@ -264,18 +264,18 @@ void SoundPlaybackView::dispose() {
 void SoundPlaybackView::applyState() {
   uint32_t frame = 1;
   bool deletable = false;
-  if (_recordState == RECORDING) {
+  if (_recordState == RecordState::Recording) {
     frame = 2;
-  } else if (_recordState == SOUND_AVAILABLE) {
+  } else if (_recordState == RecordState::SoundAvailable) {
     frame = 3;
     deletable = true;
-  } else if (_recordState == PLAYING) {
+  } else if (_recordState == RecordState::Playing) {
     frame = 2;
     deletable = true;
   }
   if (_recordButton) _recordButton->gotoAndStop(frame);
   if (_deleteButton) _deleteButton->visible = deletable;
-  if (_recordState == BLANK_RECORDING) {
+  if (_recordState == RecordState::Blank) {
     if (_bar) tweens().killTweensOf(_bar.get());
     updateSoundPercentage(0);
   }
@@ -351,8 +351,8 @@ void SoundPlaybackView::pressLine(size_t line, rt::DisplayObject* button) {
 
 void SoundPlaybackView::deleteRecording(rt::DisplayObject* button) {
   ButtonClickController::getInstance().click(button, true);
-  if (_recordState == PLAYING) withVoiceEngine([](auto& e) { e.stopPlayback(); });
-  _recordState = BLANK_RECORDING;
+  if (_recordState == RecordState::Playing) withVoiceEngine([](auto& e) { e.stopPlayback(); });
+  _recordState = RecordState::Blank;
   applyState();
   withVoiceEngine([](auto& e) { e.deleteSoundboardFile(); });
   _recordedTime = 0;
@@ -380,13 +380,13 @@ void SoundPlaybackView::turnToPage(int page) {
 // =====================================================================================
 
 void SoundPlaybackView::handleRecordPlayButton() {
-  if (_recordState == BLANK_RECORDING) {
+  if (_recordState == RecordState::Blank) {
     // A recording the engine holds without a saved length cannot be offered; it must not stand
     // in the way of the new one either (the engine keeps only the first recording it stores).
     withVoiceEngine([](auto& e) {
       if (e.isSoundboardAvailable()) e.deleteSoundboardFile();
     });
-    _recordState = RECORDING;
+    _recordState = RecordState::Recording;
     _recordStart = now();
     startFrameStep();
     withVoiceEngine([](auto& e) {
@@ -395,16 +395,16 @@ void SoundPlaybackView::handleRecordPlayButton() {
       e.beginSoundboardRecord();
     });
     trackUserSound("Record");
-  } else if (_recordState == RECORDING) {
+  } else if (_recordState == RecordState::Recording) {
     stopRecording();
     trackUserSound("Stop Recording");
-  } else if (_recordState == SOUND_AVAILABLE) {
+  } else if (_recordState == RecordState::SoundAvailable) {
     _recordStart = now();
-    _recordState = PLAYING;
+    _recordState = RecordState::Playing;
     startFrameStep();
     withVoiceEngine([](auto& e) { e.playSoundboardFile(); });
     trackUserSound("Play");
-  } else if (_recordState == PLAYING) {
+  } else if (_recordState == RecordState::Playing) {
     stopPlaying();
     trackUserSound("Stop Playing");
   }
@@ -414,7 +414,7 @@ void SoundPlaybackView::handleRecordPlayButton() {
 void SoundPlaybackView::stopRecording() {
   if (_overlay) _overlay->visible = true;
   if (AndroidSettings::getInstance().isAndroid) withVoiceEngine([](auto& e) { e.muteMicrophone("soundboard"); });
-  _recordState = SOUND_AVAILABLE;
+  _recordState = RecordState::SoundAvailable;
   withVoiceEngine([](auto& e) { e.endSoundboardRecord(); });
   // The length the engine kept (the capture starts with the press), so the bar and the play
   // time match what is heard; the clock's count where the engine keeps none of its own.
@@ -428,7 +428,7 @@ void SoundPlaybackView::stopRecording() {
 }
 
 void SoundPlaybackView::stopPlaying() {
-  _recordState = SOUND_AVAILABLE;
+  _recordState = RecordState::SoundAvailable;
   withVoiceEngine([](auto& e) { e.stopPlayback(); });
   animateToFullBar();
   applyState();
@@ -478,11 +478,11 @@ void SoundPlaybackView::frameStep() {
     if (busy) return;
     stopFrameStep();
     _overlay->visible = false;
-    if (_recordState == SOUND_AVAILABLE && !withVoiceEngine([](auto& e) { return e.isSoundboardAvailable(); })) {
+    if (_recordState == RecordState::SoundAvailable && !withVoiceEngine([](auto& e) { return e.isSoundboardAvailable(); })) {
       // Nothing was stored (stopped before the engine began to capture): offer to record again
       // rather than a playback of nothing.
       rt::log("SoundPlaybackView: the recording stored nothing; the screen offers to record again");
-      _recordState = BLANK_RECORDING;
+      _recordState = RecordState::Blank;
       _recordedTime = 0;
       saveRecordedTime();
       applyState();
@@ -490,11 +490,11 @@ void SoundPlaybackView::frameStep() {
     return;
   }
   const uint32_t elapsed = now() - _recordStart;
-  if (_recordState == RECORDING) {
+  if (_recordState == RecordState::Recording) {
     const double fraction = std::min(1.0, static_cast<double>(elapsed) / MAX_RECORD_TIME);
     updateSoundPercentage(fraction);
     if (fraction >= 1) stopRecording();
-  } else if (_recordState == PLAYING) {
+  } else if (_recordState == RecordState::Playing) {
     const double fraction =
         _recordedTime == 0 ? 1.0 : std::min(1.0, static_cast<double>(elapsed) / _recordedTime);
     updateSoundPercentage(fraction);
@@ -541,10 +541,21 @@ void SoundPlaybackView::fitRobotPose(MainStageView& stage) {
 // Dump
 // =====================================================================================
 
+const char* SoundPlaybackView::recordStateName(RecordState s) {
+  switch (s) {
+    case RecordState::Blank: return "blank_recording";
+    case RecordState::Recording: return "recording";
+    case RecordState::SoundAvailable: return "sound_available";
+    case RecordState::Playing: return "playing";
+    case RecordState::None: break;
+  }
+  return "";
+}
+
 void SoundPlaybackView::addToDump(nlohmann::json& dump) const {
   dump["soundboard"] = {
       {"built", _artwork != nullptr},
-      {"recordState", _recordState},
+      {"recordState", recordStateName(_recordState)},
       {"enabled", _enabled},
       {"page", _currentPage},
       {"recordButtonFrame", _recordButton ? _recordButton->currentFrame() : 0},

@@ -6,11 +6,11 @@
 // (isPoweredDown), fades the artwork in and slides the panel in from the right; when the fade-in
 // is over the stage view is lifted over the panel (taking no presses of its own, so that what
 // lies under the robot can still be pressed) and the robot plays its soundboard animation. The
-// record button runs the record state machine:
+// record button runs the record state machine (RecordState):
 //
-//   BLANK_RECORDING --record--> RECORDING --stop, 10 s, close--> SOUND_AVAILABLE
-//   SOUND_AVAILABLE --play--> PLAYING --stop, recorded time over, close--> SOUND_AVAILABLE
-//   SOUND_AVAILABLE or PLAYING --delete--> BLANK_RECORDING
+//   Blank --record--> Recording --stop, 10 s, close--> SoundAvailable
+//   SoundAvailable --play--> Playing --stop, recorded time over, close--> SoundAvailable
+//   SoundAvailable or Playing --delete--> Blank
 //
 // The progress bar follows the clock from the record or play press; a playback ends when the
 // recorded time measured here has passed, whatever the engine's sound does. After a stop the
@@ -35,10 +35,14 @@ class MainStageView;
 
 class SoundPlaybackView : public View {
  public:
-  static constexpr const char* BLANK_RECORDING = "blank_recording";
-  static constexpr const char* RECORDING = "recording";
-  static constexpr const char* SOUND_AVAILABLE = "sound_available";
-  static constexpr const char* PLAYING = "playing";
+  // The own recording's state. None until the screen is first shown.
+  enum class RecordState { None,
+                           Blank,
+                           Recording,
+                           SoundAvailable,
+                           Playing };
+  // Its name in the dumps: "" (None), "blank_recording", "recording", "sound_available", "playing".
+  static const char* recordStateName(RecordState s);
 
   static constexpr uint32_t MAX_RECORD_TIME = 10000;   // ms, the longest recording
   static constexpr double PAGE_OFFSET = 545;           // x of the page that is not shown
@@ -67,7 +71,7 @@ class SoundPlaybackView : public View {
   void animateToFullBar();
 
   // ---- what the screen shows (dumps and tests)
-  const std::string& recordState() const { return _recordState; }
+  RecordState recordState() const { return _recordState; }
   bool enabled() const { return _enabled; }
   int currentPage() const { return _currentPage; }
   uint32_t recordedTime() const { return _recordedTime; }
@@ -100,7 +104,7 @@ class SoundPlaybackView : public View {
   rt::DisplayObjectPtr _closeButton;
   std::array<rt::DisplayObject*, 12> _lineButtons{};
 
-  std::string _recordState;
+  RecordState _recordState = RecordState::None;
   bool _enabled = false;
   int _currentPage = 1;
   uint32_t _recordStart = 0;

@@ -121,7 +121,8 @@ TEST(ParentalGateHold, TheRingRoundTheButtonFillsAsItIsHeldAndEmptiesWhenLetGo) 
   // A dot a twelfth of the hold (250 ms): the ring reads how far the hold has come.
   const std::pair<uint32_t, int> checkpoints[] = {{100, 0}, {260, 1}, {1510, 6}, {2760, 11}};
   for (const auto& [at, dots] : checkpoints) {
-    s.advanceUntil([&] { return s.runtime.now() - start >= at; }, 4000);
+    const uint32_t due = at;   // a structured binding cannot be captured by the lambda (C++20 before clang 16)
+    s.advanceUntil([&] { return s.runtime.now() - start >= due; }, 4000);
     EXPECT_EQ(lit(), dots) << at << " ms into the hold";
   }
   s.releaseAtPixel(10, 10);

@@ -619,7 +619,9 @@ TEST(WhackRatView, TheSoundButtonMutesTheAppAndAlwaysShowsTheRealState) {
 TEST(WhackRatView, EveryHoleStaysInItsCellAndEveryControlOnTheScreen) {
   // The cells of the 3 x 3 grid in board units: 174 wide, 210 tall, around each hole's opening.
   constexpr double CELL_W = 174, CELL_ABOVE = 160, CELL_BELOW = 50;
-  for (auto [w, h] : {std::pair{540, 960}, {384, 512}, {1080, 2340}, {768, 1136}, {1536, 2048}}) {
+  for (const auto& shape : {std::pair{540, 960}, {384, 512}, {1080, 2340}, {768, 1136}, {1536, 2048}}) {
+    // Named copies, not structured bindings: the lambdas below capture them.
+    const int w = shape.first, h = shape.second;
     WhackGame g(w, h);
     g.enter();
     WhackRatView& game = g.game();

@@ -126,9 +126,13 @@ TEST_P(RobotNeverStuck, ReturnsToReadyAfterRandomPlay) {
       // Anywhere on the garden below the HUD's row of buttons (those open other screens, which have
       // their own tests).
       const double below = d.top() + 130;
-      tapDesign(d.left() + rnd() * (d.right() - d.left()), below + rnd() * (d.bottom() - below));
+      // The draws one by one, the later coordinate first: a call's arguments are evaluated in no
+      // set order (gcc goes right to left, clang left to right), and the play must be the same.
+      const double down = rnd(), across = rnd();
+      tapDesign(d.left() + across * (d.right() - d.left()), below + down * (d.bottom() - below));
     } else if (r < 0.70) {
-      const rt::Point p = screenOf(cx + (rnd() - 0.5) * 400, 250 + rnd() * 700);
+      const double down = rnd(), across = rnd();
+      const rt::Point p = screenOf(cx + (across - 0.5) * 400, 250 + down * 700);
       const int dir = static_cast<int>(rnd() * 4);
       const double dx = dir == 0 ? -1 : dir == 1 ? 1
                                                  : 0,

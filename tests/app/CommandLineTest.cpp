@@ -56,6 +56,7 @@ struct Outcome {
 Outcome runMain(std::vector<std::string> args) {
   args.insert(args.begin(), "gadgel");
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   rt::setLogQuiet(true);

@@ -11,6 +11,7 @@ namespace {
 
 std::vector<int> pattern(const MusicalScale& s) {
   std::vector<int> out;
+  out.reserve(static_cast<size_t>(s.size()));
   for (int i = 0; i < s.size(); ++i) out.push_back(s.interval(i));
   return out;
 }

@@ -28,6 +28,7 @@ uint32_t frameTime(uint32_t n) { return (n * 1000 + 59) / 60; }
 
 std::vector<std::string> labelsOf(const std::vector<nlohmann::json>& events) {
   std::vector<std::string> out;
+  out.reserve(events.size());
   for (const auto& e : events) out.push_back(e.value("label", ""));
   return out;
 }

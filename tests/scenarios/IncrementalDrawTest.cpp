@@ -313,6 +313,7 @@ TEST(IncrementalDraw, SlowMotionHeldBackShowsEachBitmapNowOrWhereItWasShown) {
   };
   std::vector<rt::Bitmap*> all = {slow.get(), fast.get(), fading.get(), added.get()};
   std::vector<Place> shown;
+  shown.reserve(all.size());
   for (rt::Bitmap* b : all) shown.push_back(placeOf(*b));
   for (const Step& s : steps) {
     s.change();
@@ -324,6 +325,7 @@ TEST(IncrementalDraw, SlowMotionHeldBackShowsEachBitmapNowOrWhereItWasShown) {
     r.full.renderer().draw(runtime.stage(), runtime.assets());
     ASSERT_TRUE(r.full.renderer().readPixels(now));
     std::vector<Place> current;
+    current.reserve(all.size());
     for (rt::Bitmap* b : all) current.push_back(placeOf(*b));
     for (size_t k = 0; k < all.size(); ++k)
       if (std::find(s.held.begin(), s.held.end(), all[k]) != s.held.end()) putAt(*all[k], shown[k]);

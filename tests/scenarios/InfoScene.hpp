@@ -23,8 +23,8 @@ class InfoScene : public GardenScene {
   static constexpr uint32_t SETTLE_MS = 800;   // a slide: 0.2 s delay, 0.5 s, and a frame or two
 
   // storage: the app's private folder (kept afterwards), by default a fresh one.
-  InfoScene(int w, int h, uint64_t seed = 1, std::filesystem::path storage = {})
-      : GardenScene(w, h, seed, nullptr, std::move(storage)) {
+  InfoScene(int w, int h, uint64_t seed = 1, const std::filesystem::path& storage = {})
+      : GardenScene(w, h, seed, nullptr, storage) {
     EXPECT_TRUE(rt::Outbound::setSessionLog(dir / "outbound.jsonl", nullptr));
     rt::setLogObserver([this](const std::string& line) {
       if (line.find("HUD: enableHUD") != std::string::npos) ++hudEnables;

@@ -475,7 +475,8 @@ TEST(Soundboard, AStoredRecordingWhoseSavedTimeIsDamagedIsOfferedWithItsOwnLengt
     ASSERT_TRUE(s.open());
     ASSERT_TRUE(s.recordFor(2400));
     const std::vector<uint8_t> own = *s.save().recordedSoundByteArray;
-    const double replayMs = static_cast<double>(own.size() / 4) * 1000 / 44100;
+    const size_t floats = own.size() / 4;   // the stored recording: whole 4-byte floats
+    const double replayMs = static_cast<double>(floats) * 1000 / 44100;
     s.save().recordedTime = damaged;
     LocalStorage::getInstance().writeFile();
     s.press("close_btn");

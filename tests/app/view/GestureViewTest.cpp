@@ -27,6 +27,7 @@ bool contains(const Ids& ids, uint32_t id) { return std::find(ids.begin(), ids.e
 
 std::vector<std::string> labelsOf(const std::vector<nlohmann::json>& events) {
   std::vector<std::string> out;
+  out.reserve(events.size());
   for (const auto& e : events) out.push_back(e.value("label", ""));
   return out;
 }

@@ -378,7 +378,7 @@ TEST(WhackRatView, HittingTheRobotEndsTheRoundAtOnceWithTheScoreReached) {
 
 TEST(WhackRatView, BestScoreIsSavedOnlyWhenBeatenAndSurvivesARestart) {
   const testing_support::TempDir tmp("whack-best");
-  const std::filesystem::path storage = tmp.path();
+  const std::filesystem::path& storage = tmp.path();
   uint32_t best = 0;
   {
     WhackGame g(540, 960, 8, storage);

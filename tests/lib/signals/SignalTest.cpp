@@ -11,9 +11,9 @@ namespace {
 TEST(Signal, CallsListenersInOrderOfAddingWithTheDispatchArguments) {
   Signal<int, std::string> signal;
   std::vector<std::string> calls;
-  signal.add([&](int n, std::string s) { calls.push_back("a" + std::to_string(n) + s); });
-  signal.addOnce([&](int n, std::string s) { calls.push_back("b" + std::to_string(n) + s); });
-  signal.add([&](int n, std::string s) { calls.push_back("c" + std::to_string(n) + s); });
+  signal.add([&](int n, const std::string& s) { calls.push_back("a" + std::to_string(n) + s); });
+  signal.addOnce([&](int n, const std::string& s) { calls.push_back("b" + std::to_string(n) + s); });
+  signal.add([&](int n, const std::string& s) { calls.push_back("c" + std::to_string(n) + s); });
 
   signal.dispatch(7, "x");
   signal.dispatch(8, "y");

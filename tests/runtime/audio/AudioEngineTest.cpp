@@ -19,7 +19,7 @@ rt::ClipRef steadyClip(size_t frames, float left = 0.5f, float right = 0.5f) {
     s[2 * i] = left;
     s[2 * i + 1] = right;
   }
-  return rt::AudioClip::fromFrames(std::move(s));
+  return rt::AudioClip::fromFrames(s);
 }
 
 class AudioEngineTest : public ::testing::Test {

@@ -390,7 +390,7 @@ TEST(TunerWithModuleTest, ToneSweepComesBackWithoutAliasOrImage) {
         otherHz = f;
       }
     }
-    EXPECT_GT(toneDb, spectrumDb(tone, 6000)[size_t(hz / binHz + 0.5)] - 3) << "the tone itself came back weaker";
+    EXPECT_GT(toneDb, spectrumDb(tone, 6000)[static_cast<size_t>(std::lround(hz / binHz))] - 3) << "the tone itself came back weaker";
     EXPECT_LT(other - toneDb, -60) << "strongest other component at " << otherHz << " Hz";
   }
 }

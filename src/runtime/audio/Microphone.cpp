@@ -357,9 +357,14 @@ bool Microphone::isSilent() const { return _open && _quiet; }
 
 void Microphone::pump(uint64_t nowMs) {
   if (!_source || !_open) return;
-  for (;;) {
+  // At most a second of sound a turn: a source that delivers faster than the app measures it
+  // (a device's capture after a stall, SDL's disk driver) leaves the rest for the next turns
+  // instead of keeping the app thread in this loop for good.
+  size_t delivered = 0;
+  while (delivered < CAPTURE_RATE) {
     const size_t n = _source->read(_in.data(), _in.size(), nowMs);
     if (n > 0) deliver(_in.data(), n, nowMs);
+    delivered += n;
     if (n < _in.size() || !_open) break;
   }
 }

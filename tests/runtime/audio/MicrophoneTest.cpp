@@ -178,3 +178,33 @@ TEST(MicrophoneUnavailable, NoSourceMeansDeafButHarmless) {
 }
 
 }   // namespace
+
+namespace {
+
+// A capture that never runs dry, as SDL's disk driver or a device after a stall can be: every read
+// fills the whole block.
+class EndlessSource : public rt::MicSource {
+ public:
+  bool start() override { return true; }
+  void stop() override {}
+  size_t read(float* out, size_t max, uint64_t) override {
+    std::fill(out, out + max, 0.01f);
+    return max;
+  }
+};
+
+// A loop turn takes at most a second of such a capture and leaves the rest for later turns, so
+// the app thread is never held in the microphone's step.
+TEST(Microphone, AnEndlessCaptureIsTakenASecondATurn) {
+  rt::Runtime runtime;
+  rt::Microphone& mic = runtime.microphone();
+  mic.attachSource(std::make_unique<EndlessSource>());
+  size_t heard = 0;
+  mic.addBlockListener([&heard](const float*, size_t n) { heard += n; });
+  ASSERT_TRUE(mic.open());
+  runtime.advanceFrames(1);
+  EXPECT_GT(heard, 0u);
+  EXPECT_LE(heard, 2 * size_t{rt::Microphone::CAPTURE_RATE}) << "one or two turns of a frame, a second each at most";
+}
+
+}   // namespace

@@ -4,6 +4,7 @@
 #include "app/controller/VoiceEngine.hpp"
 #include "lib/sound/SoundManager.hpp"
 #include "runtime/core/PerRun.hpp"
+#include "runtime/core/Runtime.hpp"
 
 SoundAnimationController& SoundAnimationController::getInstance() { return rt::perRun<SoundAnimationController>(); }
 

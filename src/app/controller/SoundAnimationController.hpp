@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/core/Runtime.hpp"
+#include "runtime/core/ListenerId.hpp"
 
 namespace rt {
 struct PerRunAccess;

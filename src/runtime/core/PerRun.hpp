@@ -21,11 +21,18 @@
 //   it is the current one.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 
-#include "runtime/core/Runtime.hpp"
-
 namespace rt {
+
+// What perRun asks of the current runtime, behind functions of PerRun.cpp, so that this header
+// (read by every class with per-run state) does not pull in Runtime.hpp.
+namespace perrun_detail {
+bool runtimeLive();                             // Runtime::exists()
+uint64_t currentRunId();                        // the current runtime's runId()
+void addTurnHook(std::function<void()> hook);   // on the current runtime
+}   // namespace perrun_detail
 
 // Befriended by classes whose constructor is private, so that only perRun makes them.
 struct PerRunAccess {
@@ -44,16 +51,16 @@ T& perRun() {
     uint64_t run = 0;
   };
   static Slot* const slot = new Slot();   // never destroyed: it may be reached while the process exits
-  const bool live = Runtime::exists();
+  const bool live = perrun_detail::runtimeLive();
   std::shared_ptr<T> current = endsWithRuntime ? slot->weak.lock() : slot->strong;
-  if (current && (!live || slot->run == Runtime::get().runId())) return *current;
+  if (current && (!live || slot->run == perrun_detail::currentRunId())) return *current;
 
   slot->strong.reset();   // the previous run's object goes before the new one is made
   current = PerRunAccess::make<T>();
-  slot->run = live ? Runtime::get().runId() : 0;
+  slot->run = live ? perrun_detail::currentRunId() : 0;
   if constexpr (endsWithRuntime) {
     slot->weak = current;
-    Runtime::get().addTurnHook([current] {
+    perrun_detail::addTurnHook([current] {
       if constexpr (requires { current->onTurn(); }) current->onTurn();
     });
   } else {
@@ -61,7 +68,7 @@ T& perRun() {
     if constexpr (requires { current->onTurn(); }) {
       if (live) {
         std::weak_ptr<T> weak = current;
-        Runtime::get().addTurnHook([weak] {
+        perrun_detail::addTurnHook([weak] {
           if (std::shared_ptr<T> p = weak.lock()) p->onTurn();
         });
       }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "runtime/core/ListenerId.hpp"
 #include "runtime/core/Random.hpp"
 #include "runtime/core/RepeatingTimer.hpp"
 
@@ -27,8 +28,6 @@ class InputRouter;
 class AssetLibrary;
 class AudioEngine;
 class Microphone;
-
-using ListenerId = uint64_t;
 
 class Runtime {
  public:

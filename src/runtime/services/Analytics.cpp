@@ -3,6 +3,7 @@
 #include "runtime/core/AppIdentity.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/core/PerRun.hpp"
+#include "runtime/core/Runtime.hpp"
 #include "runtime/services/UrlCoding.hpp"
 
 namespace rt {

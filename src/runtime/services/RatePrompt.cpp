@@ -8,6 +8,7 @@
 #include "runtime/art/AssetLibrary.hpp"
 #include "runtime/core/AppIdentity.hpp"
 #include "runtime/core/Log.hpp"
+#include "runtime/core/Runtime.hpp"
 #include "runtime/display/Shape.hpp"
 #include "runtime/display/Stage.hpp"
 #include "runtime/display/TextField.hpp"

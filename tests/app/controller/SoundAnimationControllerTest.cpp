@@ -9,6 +9,7 @@
 #include "app/controller/androidtuner/AndroidTuner.hpp"
 #include "app/model/SoundTypes.hpp"
 #include "lib/sound/SoundManager.hpp"
+#include "runtime/core/Runtime.hpp"
 #include "runtime/display/Shape.hpp"
 #include "runtime/tween/TweenEngine.hpp"
 

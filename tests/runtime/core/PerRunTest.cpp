@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/core/Runtime.hpp"
+
 namespace {
 
 int liveServices = 0;

@@ -13,6 +13,7 @@
 #include "lib/utils/Rndm.hpp"
 #include "runtime/art/AssetLibrary.hpp"
 #include "runtime/core/Log.hpp"
+#include "runtime/core/Runtime.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "lib/signals/Signal.hpp"
-#include "runtime/core/Runtime.hpp"
+#include "runtime/core/ListenerId.hpp"
 #include "runtime/display/Clip.hpp"
 
 class GADGEL {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "app/controller/GoogleAnalytics.hpp"
 #include "app/model/ViewTypes.hpp"
 #include "runtime/core/Log.hpp"

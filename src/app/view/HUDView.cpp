@@ -1,5 +1,7 @@
 #include "app/view/HUDView.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "app/controller/ButtonClickController.hpp"
 #include "app/controller/EventController.hpp"
 #include "app/controller/SoundAnimationController.hpp"

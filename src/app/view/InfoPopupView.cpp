@@ -1,5 +1,7 @@
 #include "app/view/InfoPopupView.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "app/controller/ButtonClickController.hpp"
 #include "app/controller/GoogleAnalytics.hpp"
 #include "app/controller/StateController.hpp"

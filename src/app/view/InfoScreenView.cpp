@@ -1,5 +1,7 @@
 #include "app/view/InfoScreenView.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "app/controller/ButtonClickController.hpp"
 #include "app/controller/GoogleAnalytics.hpp"
 #include "app/model/AppSettings.hpp"
@@ -36,6 +38,8 @@ void InfoScreenView::requestPage(const std::string& label, const std::string& ac
   g->addClickThroughTrack(label);
   g->showParentalGate(OutboundLinks::redirect(action));
 }
+
+nlohmann::json InfoScreenView::dumpSection() const { return panelDump(); }
 
 void InfoScreenView::addToDump(nlohmann::json& dump) const {
   nlohmann::json j = dumpSection();

@@ -22,7 +22,7 @@ class InfoScreenView : public PanelView {
   const std::string& screenName() const { return _screenName; }
   // The screen's entry in the dump's "screens" section, under its view key.
   void addToDump(nlohmann::json& dump) const override;
-  virtual nlohmann::json dumpSection() const { return panelDump(); }
+  virtual nlohmann::json dumpSection() const;
 
  protected:
   // symbol: the artwork; screenName: the screen view sent on entry; clientLabel: the click-through

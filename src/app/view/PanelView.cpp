@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "lib/display/view/InputBlocker.hpp"
 #include "lib/templates/DeviceSettings.hpp"
 #include "runtime/art/AssetLibrary.hpp"

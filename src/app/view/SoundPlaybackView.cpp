@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
 #include "app/controller/ButtonClickController.hpp"
 #include "app/controller/EventController.hpp"
 #include "app/controller/GoogleAnalytics.hpp"

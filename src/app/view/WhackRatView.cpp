@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "app/controller/ButtonClickController.hpp"
 #include "app/controller/GoogleAnalytics.hpp"
 #include "app/model/AppSettings.hpp"

@@ -94,8 +94,6 @@ bool SdlMicSource::start() {
       return false;
     }
   }
-  _converted.clear();
-  _convertedPos = 0;
   SDL_PauseAudioDevice(_device, 0);
   log("Microphone: capture on SDL's %s driver at %d Hz%s", SDL_GetCurrentAudioDriver(), _openRate,
       _resampler ? ", converted to 44100" : "");
@@ -109,8 +107,7 @@ void SdlMicSource::stop() {
   float sink[256];   // what was captured before the stop is not delivered later
   while (_ring.read(sink, 256) > 0) {
   }
-  _converted.clear();
-  _convertedPos = 0;
+  if (_resampler) _resampler->dropReady();
 }
 
 void SdlMicSource::callback(void* self, Uint8* stream, int len) {
@@ -122,23 +119,7 @@ void SdlMicSource::callback(void* self, Uint8* stream, int len) {
 
 size_t SdlMicSource::read(float* out, size_t max, uint64_t) {
   if (!_resampler) return _ring.read(out, max);
-  size_t given = 0;
-  while (given < max) {
-    if (_convertedPos < _converted.size()) {
-      const size_t n = std::min(max - given, _converted.size() - _convertedPos);
-      std::copy_n(_converted.data() + _convertedPos, n, out + given);
-      given += n;
-      _convertedPos += n;
-      continue;
-    }
-    _raw.resize(BUFFER_SAMPLES);
-    const size_t n = _ring.read(_raw.data(), _raw.size());
-    if (n == 0) break;
-    _converted.clear();
-    _convertedPos = 0;
-    _resampler->process(_raw.data(), n, _converted);
-  }
-  return given;
+  return _resampler->pull(out, max, BUFFER_SAMPLES, [this](float* raw, size_t cap) { return _ring.read(raw, cap); });
 }
 
 bool attachSdlMicrophone(Microphone& mic) {

@@ -53,8 +53,6 @@ class SdlMicSource : public MicSource {
   int _wantRate = 0;
   int _openRate = 0;
   std::unique_ptr<Resampler> _resampler;   // device rate to 44,100; none when they agree
-  std::vector<float> _raw, _converted;     // app-thread scratch: device samples, converted ones
-  size_t _convertedPos = 0;
   SDL_AudioDeviceID _device = 0;
   SampleRing _ring{1 << 16};   // about 1.5 s of capture
   std::atomic<uint64_t> _dropped{0};

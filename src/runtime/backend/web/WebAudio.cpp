@@ -202,8 +202,6 @@ bool WebMicSource::start() {
   _started = true;
   _rate = 0;
   _resampler.reset();
-  _converted.clear();
-  _convertedPos = 0;
   return true;
 }
 
@@ -211,8 +209,7 @@ void WebMicSource::stop() {
   if (!_started) return;
   gadgel_web_mic_stop();
   _started = false;
-  _converted.clear();
-  _convertedPos = 0;
+  if (_resampler) _resampler->dropReady();
 }
 
 size_t WebMicSource::read(float* out, size_t max, uint64_t) {
@@ -233,23 +230,10 @@ size_t WebMicSource::read(float* out, size_t max, uint64_t) {
     log("Microphone: the browser captures at %d Hz%s", rate, _resampler ? ", converted to 44100" : "");
   }
   if (!_resampler) return static_cast<size_t>(gadgel_web_mic_take(out, static_cast<int>(max)));
-  size_t given = 0;
-  while (given < max) {
-    if (_convertedPos < _converted.size()) {
-      const size_t n = std::min(max - given, _converted.size() - _convertedPos);
-      std::copy_n(_converted.data() + _convertedPos, n, out + given);
-      given += n;
-      _convertedPos += n;
-      continue;
-    }
-    _raw.resize(1024);
-    const int n = gadgel_web_mic_take(_raw.data(), static_cast<int>(_raw.size()));
-    if (n <= 0) break;
-    _converted.clear();
-    _convertedPos = 0;
-    _resampler->process(_raw.data(), static_cast<size_t>(n), _converted);
-  }
-  return given;
+  return _resampler->pull(out, max, 1024, [](float* raw, size_t cap) {
+    const int n = gadgel_web_mic_take(raw, static_cast<int>(cap));
+    return n > 0 ? static_cast<size_t>(n) : size_t{0};
+  });
 }
 
 bool attachWebMicrophone(Microphone& mic) {

@@ -54,8 +54,6 @@ class WebMicSource : public MicSource {
   bool _started = false;
   int _rate = 0;   // the capture context's rate, once samples come
   std::unique_ptr<Resampler> _resampler;
-  std::vector<float> _raw, _converted;
-  size_t _convertedPos = 0;
 };
 
 // Gives the microphone the page's capture when the browser has getUserMedia; otherwise it stays unavailable.

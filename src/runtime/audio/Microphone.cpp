@@ -226,11 +226,15 @@ bool Microphone::windowIsVoiced() const {
   d[0] = 0;
   const size_t minLag = static_cast<size_t>(VOICE_MIN_PERIOD_S * static_cast<double>(rate));
   const size_t maxLag = static_cast<size_t>(VOICE_MAX_PERIOD_S * static_cast<double>(rate));
+  // The early stretch's energy for every lag at once: energyTo[m] sums d[1..m] in the order the
+  // lag loop would add them.
+  std::array<double, ACTIVITY_WINDOW / VOICE_DECIMATION> energyTo{};
+  for (size_t k = 1; k < n; ++k) energyTo[k] = energyTo[k - 1] + d[k] * d[k];
   for (size_t lag = minLag; lag <= maxLag && lag < n / 2; ++lag) {
-    double cross = 0, early = 0, late = 0;
+    const double early = energyTo[n - lag - 1];
+    double cross = 0, late = 0;
     for (size_t k = 1; k + lag < n; ++k) {
       cross += d[k] * d[k + lag];
-      early += d[k] * d[k];
       late += d[k + lag] * d[k + lag];
     }
     if (early > 0 && late > 0 && cross >= VOICED_CORRELATION * std::sqrt(early * late)) return true;
@@ -297,9 +301,11 @@ double Microphone::peaksOf(const std::deque<Heard>& heard, double widestSwingDb)
   std::vector<double> levels;
   levels.reserve(heard.size());
   for (const Heard& h : heard) levels.push_back(h.db);
-  std::sort(levels.begin(), levels.end());
-  const double loudest = levels.back();
-  const double quietTenth = levels[levels.size() / 10];
+  // Only the tenth from the bottom and the loudest are needed, not the whole order.
+  const auto tenth = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() / 10);
+  std::nth_element(levels.begin(), tenth, levels.end());
+  const double quietTenth = *tenth;
+  const double loudest = *std::max_element(tenth, levels.end());
   const double swing = loudest - quietTenth;
   if (swing < ROOM_SWING_DB || swing > widestSwingDb) return FLOOR_MIN_DB;
   return std::min(loudest + ROOM_PEAK_MARGIN_DB, quietTenth + ROOM_PEAK_SPAN_DB);

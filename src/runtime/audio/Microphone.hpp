@@ -123,11 +123,11 @@ class Microphone {
     size_t samples;
     bool voiced = false;
   };
-  bool windowIsVoiced() const;
+  bool windowIsVoiced() const;   // the activity window repeats itself with a voice's period
   void learnWhileHeld(double db, size_t samples);
   // The level a fluctuating room's peaks stay under, from its levels; FLOOR_MIN_DB when they swing
   // less than babble (a steady room) or more than `widestSwingDb`.
-  static double peaksOf(const std::deque<Heard>& heard, double widestSwingDb);   // the activity window repeats itself with a voice's period
+  static double peaksOf(const std::deque<Heard>& heard, double widestSwingDb);
 
   AudioEngine& _audio;
   std::unique_ptr<MicSource> _source;

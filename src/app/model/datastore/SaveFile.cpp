@@ -43,6 +43,12 @@ std::vector<float> SaveFile::recordingSamples() const {
   return samples;
 }
 
+void SaveFile::putSettings(std::vector<amf3::Member>& m) const {
+  m.emplace_back(WHACK_RAT_BEST_SCORE, amf3::Value::integer(whackRatBestScore));
+  m.emplace_back(HIDE_ROSETTE, amf3::Value::boolean(hideRosette));
+  for (const amf3::Member& other : _otherMembers) m.push_back(other);
+}
+
 amf3::Value SaveFile::toAmf() const {
   auto o = std::make_shared<amf3::Object>();
   o->dynamic = true;
@@ -52,20 +58,15 @@ amf3::Value SaveFile::toAmf() const {
   m.emplace_back(RECORDED_TIME, amf3::Value::integer(recordedTime));
   m.emplace_back(RECORDED_SOUND_BYTE_ARRAY,
                  recordedSoundByteArray ? amf3::Value::byteArray(*recordedSoundByteArray) : amf3::Value::null());
-  m.emplace_back(WHACK_RAT_BEST_SCORE, amf3::Value::integer(whackRatBestScore));
-  m.emplace_back(HIDE_ROSETTE, amf3::Value::boolean(hideRosette));
-  for (const amf3::Member& other : _otherMembers) m.push_back(other);
+  putSettings(m);
   return amf3::Value(o);
 }
 
 amf3::Value SaveFile::settingsAmf() const {
   auto o = std::make_shared<amf3::Object>();
   o->dynamic = true;
-  auto& m = o->dynamicMembers;
-  m.reserve(2 + _otherMembers.size());
-  m.emplace_back(WHACK_RAT_BEST_SCORE, amf3::Value::integer(whackRatBestScore));
-  m.emplace_back(HIDE_ROSETTE, amf3::Value::boolean(hideRosette));
-  for (const amf3::Member& other : _otherMembers) m.push_back(other);
+  o->dynamicMembers.reserve(2 + _otherMembers.size());
+  putSettings(o->dynamicMembers);
   return amf3::Value(o);
 }
 

@@ -64,5 +64,7 @@ class SaveFile {
   static constexpr const char* HIDE_ROSETTE = "hideRosette";
 
  private:
+  // The best score, the rosette and the unknown members, in the order both file forms keep.
+  void putSettings(std::vector<rt::amf3::Member>& m) const;
   std::vector<rt::amf3::Member> _otherMembers;
 };

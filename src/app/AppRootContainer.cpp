@@ -71,7 +71,6 @@ AppRootContainer::AppRootContainer() : device(DeviceSettings::getInstance()) {
   ViewManager::addView(ViewTypes::INTRO, base, std::make_shared<IntroSequenceView>(), true);
   ViewManager::addView(ViewTypes::WHACK_RAT, base, std::make_shared<WhackRatView>(), true);
   ViewManager::getViewAs<MainStageView>(ViewTypes::STAGE)->workOutIndex();
-  // The garden stays quiet under the gate and the rating dialog.
 
   // d. The version text, prepared but never placed.
   _version = std::make_shared<rt::TextField>();

@@ -11,7 +11,6 @@
 //
 //   if (GardenCover::getInstance().isCovered()) return;
 #pragma once
-#include <cstdint>
 
 namespace rt {
 struct PerRunAccess;

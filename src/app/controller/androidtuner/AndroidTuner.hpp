@@ -84,7 +84,6 @@ class AndroidTuner {
   // lets it open, anything else names the reason (for instance "greeting").
   using MicPolicy = std::function<const char*()>;
 
-  static constexpr uint32_t SOUNDBOARD_START_DELAY = 0;   // ms from beginSoundboardRecord to the recording
   static constexpr uint32_t PLAYBACK_TAIL = 500;          // ms from the replay's end to isPlaying false
   static constexpr uint32_t REPLAY_BATCH_FRAMES = 2048;   // most frames handed over per sample request
   static constexpr uint32_t REPLAY_RATE = 44100;          // frames a second of the replay

@@ -522,8 +522,6 @@ void Renderer::drawObject(DisplayObject& o, const Matrix& parent, double parentA
 
 void Renderer::setClip(const std::optional<Rect>& clip) { _clip = clip; }
 
-// Records one piece. Its box is the pixels its triangles can touch (one pixel of margin for the
-// edges' smoothing), cut to its clip and the screen; a piece with nothing left is not recorded.
 SDL_Rect Renderer::clipOnScreen() const {
   const SDL_Rect screen{0, 0, _width, _height};
   return _clip ? intersection(SDL_Rect{static_cast<int>(_clip->x), static_cast<int>(_clip->y), static_cast<int>(_clip->width),
@@ -532,8 +530,10 @@ SDL_Rect Renderer::clipOnScreen() const {
                : screen;
 }
 
-// Whether push would keep these vertices: the same box, against the same clip.
-bool Renderer::reaches(const SDL_Vertex* v, int nv) const {
+// A piece's box: the pixels its triangles can touch (one pixel of margin for the edges'
+// smoothing), cut to the clip that holds and the screen. False when nothing is left (off the
+// screen, clipped away, or not a number somewhere).
+bool Renderer::pieceBox(const SDL_Vertex* v, int nv, SDL_Rect& clip, SDL_Rect& box) const {
   float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
   for (int i = 1; i < nv; ++i) {
     x0 = std::min(x0, v[i].position.x);
@@ -542,35 +542,29 @@ bool Renderer::reaches(const SDL_Vertex* v, int nv) const {
     y1 = std::max(y1, v[i].position.y);
   }
   if (!(x0 <= x1 && y0 <= y1)) return false;
-  const SDL_Rect clip = clipOnScreen();
+  clip = clipOnScreen();
   const double bx0 = std::floor(x0) - 1, by0 = std::floor(y0) - 1, bx1 = std::ceil(x1) + 1, by1 = std::ceil(y1) + 1;
-  return !(bx1 <= clip.x || by1 <= clip.y || bx0 >= clip.x + clip.w || by0 >= clip.y + clip.h) &&
-         std::min<double>(bx1, clip.x + clip.w) - std::max<double>(bx0, clip.x) >= 1 &&
-         std::min<double>(by1, clip.y + clip.h) - std::max<double>(by0, clip.y) >= 1;
+  if (bx1 <= clip.x || by1 <= clip.y || bx0 >= clip.x + clip.w || by0 >= clip.y + clip.h) return false;
+  box.x = static_cast<int>(std::max<double>(bx0, clip.x));
+  box.y = static_cast<int>(std::max<double>(by0, clip.y));
+  box.w = static_cast<int>(std::min<double>(bx1, clip.x + clip.w)) - box.x;
+  box.h = static_cast<int>(std::min<double>(by1, clip.y + clip.h)) - box.y;
+  return box.w > 0 && box.h > 0;
 }
 
+// Whether push would keep these vertices: the same box, against the same clip.
+bool Renderer::reaches(const SDL_Vertex* v, int nv) const {
+  SDL_Rect clip, box;
+  return nv > 0 && pieceBox(v, nv, clip, box);
+}
+
+// Records one piece, with its box; a piece with nothing left in it is not recorded.
 void Renderer::push(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni, bool opaque) {
   if (nv <= 0 || ni <= 0) return;
-  float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
-  for (int i = 1; i < nv; ++i) {
-    x0 = std::min(x0, v[i].position.x);
-    x1 = std::max(x1, v[i].position.x);
-    y0 = std::min(y0, v[i].position.y);
-    y1 = std::max(y1, v[i].position.y);
-  }
-  if (!(x0 <= x1 && y0 <= y1)) return;   // not a number somewhere: nothing sensible to draw
-  const SDL_Rect clip = clipOnScreen();
-  const double bx0 = std::floor(x0) - 1, by0 = std::floor(y0) - 1, bx1 = std::ceil(x1) + 1, by1 = std::ceil(y1) + 1;
-  if (bx1 <= clip.x || by1 <= clip.y || bx0 >= clip.x + clip.w || by0 >= clip.y + clip.h) return;   // off screen or clipped away
-  const SDL_Rect bounds{static_cast<int>(std::max<double>(bx0, clip.x)), static_cast<int>(std::max<double>(by0, clip.y)), 0, 0};
   DrawPiece p;
+  if (!pieceBox(v, nv, p.clip, p.box)) return;
   p.tex = tex;
   p.opaque = opaque;
-  p.clip = clip;
-  p.box = bounds;
-  p.box.w = static_cast<int>(std::min<double>(bx1, clip.x + clip.w)) - bounds.x;
-  p.box.h = static_cast<int>(std::min<double>(by1, clip.y + clip.h)) - bounds.y;
-  if (p.box.w <= 0 || p.box.h <= 0) return;
   p.v0 = static_cast<uint32_t>(_frame.verts.size());
   p.nv = static_cast<uint32_t>(nv);
   p.i0 = static_cast<uint32_t>(_frame.indices.size());
@@ -591,7 +585,7 @@ void Renderer::push(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* id
   };
   mix(&tex, sizeof tex);
   mix(&opaque, sizeof opaque);
-  mix(&clip, sizeof clip);
+  mix(&p.clip, sizeof p.clip);
   mix(v, static_cast<size_t>(nv) * sizeof(SDL_Vertex));
   mix(idx, static_cast<size_t>(ni) * sizeof(int));
   p.hash = h;

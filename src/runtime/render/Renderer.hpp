@@ -142,8 +142,9 @@ class Renderer {
   void drawShape(const Shape& s, const Matrix& m, double alpha);
   void drawText(const TextField& t, const Matrix& m, double alpha);
   void push(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni, bool opaque = false);
-  SDL_Rect clipOnScreen() const;                     // the clip that holds, on the screen
-  bool reaches(const SDL_Vertex* v, int nv) const;   // push would keep a piece with these vertices
+  SDL_Rect clipOnScreen() const;                                                     // the clip that holds, on the screen
+  bool reaches(const SDL_Vertex* v, int nv) const;                                   // push would keep a piece with these vertices
+  bool pieceBox(const SDL_Vertex* v, int nv, SDL_Rect& clip, SDL_Rect& box) const;   // nv > 0
   void uploadAhead();
   void splitOpaque(const SDL_Vertex (&quad)[4]);
   void setClip(const std::optional<Rect>& clip);   // screen pixels; none: the whole target

@@ -96,9 +96,6 @@ namespace {
 using Dot1 = double (*)(const float*, const float*, int);
 using Dot2 = void (*)(const float*, const float*, const float*, int, double&, double&);
 
-double dotPortable(const float* a, const float* x, int n) { return dotProduct(a, x, n); }
-void dot2Portable(const float* a, const float* b, const float* x, int n, double& sa, double& sb) { dotProduct2(a, b, x, n, sa, sb); }
-
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
 typedef float Float8 __attribute__((vector_size(32)));
 
@@ -146,11 +143,11 @@ bool hasAvx2() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
-const Dot1 DOT = hasAvx2() ? &dotAvx : &dotPortable;
-const Dot2 DOT2 = hasAvx2() ? &dot2Avx : &dot2Portable;
+const Dot1 DOT = hasAvx2() ? &dotAvx : &dotProduct;
+const Dot2 DOT2 = hasAvx2() ? &dot2Avx : &dotProduct2;
 #else
-const Dot1 DOT = &dotPortable;
-const Dot2 DOT2 = &dot2Portable;
+const Dot1 DOT = &dotProduct;
+const Dot2 DOT2 = &dotProduct2;
 #endif
 
 // Drops what a FIFO has handed out once that is the larger part of it (amortised, no shifting per call).
@@ -166,9 +163,9 @@ void compact(std::vector<float>& fifo, size_t& read) {
 void HalfRateBands::split(const float* in, size_t n, float* low) {
   const auto& h = lowPass();
   constexpr size_t HISTORY = TAPS - 1;
-  // The last window reaches PADDED_TAPS - 1 floats on: zeros past the block.
+  // The last window reaches PADDED_TAPS - 1 floats on: zeros past the block (the history is
+  // exactly TAPS - 1 floats here, so the floats resize adds are zeros).
   _x.resize(HISTORY + n + (PADDED_TAPS - TAPS));
-  std::fill(_x.end() - (PADDED_TAPS - TAPS), _x.end(), 0.0f);
   const size_t dryStart = _dry.size();
   _dry.resize(dryStart + n);
   for (size_t i = 0; i < n; ++i) {
@@ -272,7 +269,8 @@ void HalfRateBands::learnHum(const float* capture, size_t n) {
 
 void HalfRateBands::join(const float* low, size_t m, float* out) {
   const size_t history = V_HISTORY;
-  // The window of the last sample reaches PHASE_TAPS - 1 samples on: zeros past the block.
+  // The window of the last sample reaches PHASE_TAPS - 1 samples on: zeros past the block (the
+  // history is exactly V_HISTORY samples here, so the samples resize adds are zeros).
   _v.resize(history + m + PHASE_TAPS);
   for (size_t i = 0; i < m; ++i) {
     // The module's change: its output less what it was fed that long ago (0 where it passed it through).
@@ -280,18 +278,16 @@ void HalfRateBands::join(const float* low, size_t m, float* out) {
     _fedRead = std::min(_fed.size(), _fedRead + 1);
     _v[history + i] = (std::isfinite(low[i]) ? low[i] : 0.0f) - fed;
   }
-  std::fill(_v.begin() + long(history + m), _v.end(), 0.0f);
-  // Where the module passed its input through (silence, unvoiced sounds) its change is exactly 0: those
-  // stretches need no filtering. lastChange[j] is the newest j' <= j with a change, or -1.
-  _lastChange.resize(history + m);
+  // Where the change is exactly 0 over a whole window (digital silence: the zero padding, the
+  // flush at the end) there is nothing to filter. `last` is the newest sample with a change up to
+  // the window's last tap, or -1.
   long last = -1;
-  for (size_t j = 0; j < history + m; ++j) {
+  for (size_t j = 0; j < history; ++j)
     if (_v[j] != 0.0f) last = long(j);
-    _lastChange[j] = last;
-  }
   for (size_t i = 0; i < m; ++i) {
+    if (_v[i + history] != 0.0f) last = long(i + history);
     double even = 0, odd = 0;
-    if (_lastChange[i + history] >= long(i)) DOT2(_even.data(), _odd.data(), _v.data() + i, PHASE_TAPS, even, odd);
+    if (last >= long(i)) DOT2(_even.data(), _odd.data(), _v.data() + i, PHASE_TAPS, even, odd);
     // The capture holds at least the delay's worth; a join that outruns its splits gets silence.
     const float d0 = _dryRead < _dry.size() ? _dry[_dryRead] : 0.0f;
     const float d1 = _dryRead + 1 < _dry.size() ? _dry[_dryRead + 1] : 0.0f;

@@ -67,7 +67,6 @@ class HalfRateBands {
   // FIFOs, oldest first from their read position: the capture on its way to the output (delayFloats()
   // behind), and the low band as split, before hum and rumble were taken out (the module's latency behind).
   std::vector<float> _dry, _fed;
-  std::vector<long> _lastChange;   // join's scratch
   size_t _dryRead = 0, _fedRead = 0;
   // The interpolation's two phases (coefficients doubled) on the same window of PHASE_TAPS samples: the
   // odd phase starts one sample later (a leading 0); both padded with zeros to a multiple of 8.

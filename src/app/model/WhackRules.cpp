@@ -15,19 +15,10 @@ void WhackRules::newEntry() {
 }
 
 void WhackRules::begin(uint64_t now) {
-  for (Hole& h : _holes) {
-    h.up = false;
-    h.robot = false;
-    h.hits = 1;
-    h.downAt = 0;
-  }
+  newEntry();
   _over = false;
-  _robotUp = false;
-  _ratsUp = 0;
   _frameCounter = 0;
-  _score = 0;
   _startTime = now;
-  _lastTimeLeft = GAME_MS;
 }
 
 WhackRules::Frame WhackRules::frame(uint64_t now) {

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* PREFIX = "clip-";
-constexpr size_t DIGITS = 6;
+constexpr size_t MAX_DIGITS = 9;
 
 #ifdef __EMSCRIPTEN__
 // The page has no decoder of its own here: a kept file must at least begin as a WebM (EBML) or an
@@ -48,23 +48,24 @@ ClipStore::ClipStore(const fs::path& storageDir, Checker checker)
   }
 }
 
-bool ClipStore::isKeptName(const std::string& name, uint32_t* id) {
-  if (name.size() < 5 + DIGITS + 1 || name.compare(0, 5, PREFIX) != 0) return false;
-  const std::string ext = name.substr(5 + DIGITS);
+bool ClipStore::isClipName(const std::string& name, uint32_t* number) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || name.compare(0, 5, PREFIX) != 0 || dot <= 5 || dot - 5 > MAX_DIGITS) return false;
+  const std::string ext = name.substr(dot);
   if (ext != ".webm" && ext != ".mp4") return false;
   uint32_t v = 0;
-  for (size_t i = 5; i < 5 + DIGITS; ++i) {
+  for (size_t i = 5; i < dot; ++i) {
     if (name[i] < '0' || name[i] > '9') return false;
     v = v * 10 + static_cast<uint32_t>(name[i] - '0');
   }
   if (v == 0) return false;
-  if (id) *id = v;
+  if (number) *number = v;
   return true;
 }
 
-std::string ClipStore::keptName(uint32_t id, const std::string& extension) {
+std::string ClipStore::clipName(uint32_t number, const std::string& extension) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%s%06u", PREFIX, id);
+  std::snprintf(buf, sizeof buf, "%s%04u", PREFIX, number);
   return buf + extension;
 }
 
@@ -79,8 +80,8 @@ void ClipStore::scan() {
   std::map<std::string, Known> seen;
   for (const auto& entry : fs::directory_iterator(_dir, ec)) {
     const std::string name = entry.path().filename().string();
-    uint32_t id = 0;
-    if (!isKeptName(name, &id)) continue;
+    uint32_t number = 0;
+    if (!isClipName(name, &number)) continue;
     std::error_code e1, e2;
     if (!entry.is_regular_file(e1)) continue;
     const uint64_t size = entry.file_size(e1);
@@ -98,7 +99,8 @@ void ClipStore::scan() {
     }
     if (k.check.ok) {
       KeptClip c;
-      c.id = id;
+      c.id = entry.path().stem().string();
+      c.number = number;
       c.file = entry.path();
       c.bytes = size;
       c.durationMs = k.check.durationMs;
@@ -110,7 +112,7 @@ void ClipStore::scan() {
     seen[name] = std::move(k);
   }
   _known = std::move(seen);
-  std::sort(_clips.begin(), _clips.end(), [](const KeptClip& a, const KeptClip& b) { return a.id < b.id; });
+  std::sort(_clips.begin(), _clips.end(), [](const KeptClip& a, const KeptClip& b) { return a.number < b.number; });
   std::sort(_skipped.begin(), _skipped.end());
 }
 
@@ -119,81 +121,42 @@ const std::vector<KeptClip>& ClipStore::clips() {
   return _clips;
 }
 
-const KeptClip* ClipStore::find(uint32_t id) {
+const KeptClip* ClipStore::find(const std::string& id) {
   for (const KeptClip& c : clips())
     if (c.id == id) return &c;
   return nullptr;
 }
 
-std::optional<KeptClip> ClipStore::oldest() {
+std::optional<KeptClip> ClipStore::oldest(const std::string& besides) {
+  for (const KeptClip& c : clips())
+    if (c.id != besides) return c;
+  return std::nullopt;
+}
+
+ClipStore::Keep ClipStore::keep(const std::string& id) {
   const auto& all = clips();
-  if (all.empty()) return std::nullopt;
-  return all.front();
-}
-
-uint32_t ClipStore::nextId() const {
-  // Past every kept name on the disk, damaged ones too, so an id is never given twice.
-  uint32_t top = 0;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(_dir, ec)) {
-    uint32_t id = 0;
-    if (isKeptName(entry.path().filename().string(), &id)) top = std::max(top, id);
+  bool found = false;
+  for (const KeptClip& c : all) found = found || c.id == id;
+  if (!found) {
+    log("ClipStore: cannot keep %s: there is no such clip", id.c_str());
+    return Keep::MISSING;
   }
-  return top + 1;
-}
-
-ClipStore::Keep ClipStore::keep(const fs::path& finished, uint32_t* idOut) {
-  std::error_code ec;
-  if (!fs::is_regular_file(finished, ec)) {
-    log("ClipStore: cannot keep %s: there is no such file", finished.c_str());
-    return Keep::FAILED;
-  }
-  if (clips().size() >= MAX_KEPT) {
-    log("ClipStore: %zu clips are kept already; the oldest must go first", MAX_KEPT);
+  if (all.size() - 1 >= MAX_KEPT) {
+    log("ClipStore: %zu clips are kept already; the oldest must go before %s is kept", all.size() - 1, id.c_str());
     return Keep::FULL;
   }
-  fs::create_directories(_dir, ec);
-  const uint32_t id = nextId();
-  const std::string ext = finished.extension() == ".mp4" ? ".mp4" : ".webm";
-  const std::string name = keptName(id, ext);
-  FileStore store(_dir);
-  bool moved = false;
-  if (fs::equivalent(finished.parent_path(), _dir, ec)) {
-    moved = store.rename(finished.filename().string(), name);
-  } else {
-    // From another folder: copied whole under a temporary name, then renamed into place.
-    const std::string tmp = name + FileStore::TMP_SUFFIX;
-    moved = fs::copy_file(finished, _dir / tmp, fs::copy_options::overwrite_existing, ec) && store.rename(tmp, name);
-    if (!moved) {
-      log("ClipStore: cannot copy %s into the clips: %s", finished.c_str(), ec ? ec.message().c_str() : "rename failed");
-      fs::remove(_dir / tmp, ec);
-    } else {
-      fs::remove(finished, ec);
-    }
-  }
-  if (!moved) return Keep::FAILED;
-  log("ClipStore: kept %s", name.c_str());
-  if (idOut) *idOut = id;
+  log("ClipStore: kept %s", id.c_str());
   return Keep::KEPT;
 }
 
-bool ClipStore::remove(uint32_t id) {
+bool ClipStore::remove(const std::string& id) {
+  uint32_t number = 0;
+  if (!isClipName(id + ".webm", &number)) return false;
   std::error_code ec;
   bool removed = false;
-  for (const char* ext : {".webm", ".mp4"}) removed = fs::remove(_dir / keptName(id, ext), ec) || removed;
+  for (const char* ext : {".webm", ".mp4"}) removed = fs::remove(_dir / (id + ext), ec) || removed;
   if (removed) {
-    log("ClipStore: removed clip %u", id);
-    notifyRemoved();
-  }
-  return removed;
-}
-
-bool ClipStore::discard(const fs::path& finished) {
-  std::error_code ec;
-  if (isKeptName(finished.filename().string())) return false;   // a kept clip goes only through remove
-  const bool removed = fs::remove(finished, ec);
-  if (removed) {
-    log("ClipStore: threw away %s", finished.filename().c_str());
+    log("ClipStore: removed %s", id.c_str());
     notifyRemoved();
   }
   return removed;

@@ -1,11 +1,13 @@
 // ClipStore: the child's kept clips, in the folder "clips" of the app's private folder (in the
 // page, that folder lives in IndexedDB like the rest of the private folder).
 //
-// A kept clip is a file "clip-NNNNNN.webm" (".mp4" where the browser films only that), NNNNNN its
-// id: ids grow, so the lowest is the oldest. A clip just filmed waits under another name in the same
-// folder until the child keeps it (keep: renamed into the kept set) or throws it away (discard).
-// At most MAX_KEPT are kept: keep refuses when the set is full, and the caller offers the oldest
-// for removal; nothing is ever removed but by remove, discard or removeAll.
+// A clip is a file "clip-NNNN.webm" (".mp4" where the browser films only that) that the recorder
+// renamed into place once it was whole (it writes "clip-NNNN.webm.part" first, which is never
+// listed); its id is the name's stem, "clip-0007", and ids grow, so the lowest is the oldest. A clip
+// just filmed is in the folder at once, so nothing filmed is lost if the app stops before the child
+// chooses; the child then keeps it (keep) or throws it away (remove). At most MAX_KEPT are kept:
+// keep refuses while MAX_KEPT others are there, and the caller offers the oldest for removal;
+// nothing is ever removed but by remove or removeAll.
 //
 // Every kept file is checked before it is listed (the checker; on the desktop ClipReader::check,
 // which also gives the thumbnail, its first picture): a damaged or half-written file is left out
@@ -13,7 +15,7 @@
 // is remembered while its size and time stay the same.
 //
 //   rt::ClipStore store(rt::Runtime::get().storageDir());
-//   if (store.keep(finishedPath) == rt::ClipStore::Keep::FULL) offer(store.oldest());
+//   if (store.keep("clip-0013") == rt::ClipStore::Keep::FULL) offer(store.oldest("clip-0013"));
 //   for (const rt::KeptClip& c : store.clips()) ... c.thumbnail ...
 #pragma once
 #include <cstdint>
@@ -29,7 +31,8 @@
 namespace rt {
 
 struct KeptClip {
-  uint32_t id = 0;
+  std::string id;   // "clip-0007"
+  uint32_t number = 0;
   std::filesystem::path file;
   uint64_t bytes = 0;
   uint32_t durationMs = 0;
@@ -48,29 +51,28 @@ class ClipStore {
   explicit ClipStore(const std::filesystem::path& storageDir, Checker checker = {});
 
   const std::filesystem::path& dir() const { return _dir; }
-  // Where a finished clip waits to be kept (the recorder's file name in the folder).
-  static bool isKeptName(const std::string& fileName, uint32_t* id = nullptr);
-  static std::string keptName(uint32_t id, const std::string& extension = ".webm");
+  // "clip-NNNN.webm" or ".mp4" (any count of digits, not 0): a clip's file; *number its number.
+  static bool isClipName(const std::string& fileName, uint32_t* number = nullptr);
+  static std::string clipName(uint32_t number, const std::string& extension = ".webm");
 
-  // The kept clips that check out, oldest first (the folder is read again).
+  // The clips that check out, oldest first (the folder is read again).
   const std::vector<KeptClip>& clips();
-  const KeptClip* find(uint32_t id);
-  std::optional<KeptClip> oldest();
+  const KeptClip* find(const std::string& id);
+  // The oldest clip other than `besides` (the one waiting for room).
+  std::optional<KeptClip> oldest(const std::string& besides = "");
   bool isFull() { return clips().size() >= MAX_KEPT; }
   // The names left out at the last reading, with why ("clip-000003.webm: it is cut short ...").
   const std::vector<std::string>& skipped() const { return _skipped; }
 
   enum class Keep { KEPT,
                     FULL,
-                    FAILED };
-  // Moves a finished clip (a file of this folder, or elsewhere: copied) into the kept set under a
-  // new id. FULL: the set holds MAX_KEPT already and nothing moved. FAILED: logged, the file stays.
-  Keep keep(const std::filesystem::path& finished, uint32_t* id = nullptr);
-  // Removes one kept clip. False when there is none of that id.
-  bool remove(uint32_t id);
-  // Removes a clip that was filmed and not kept.
-  bool discard(const std::filesystem::path& finished);
-  // Removes every file of the folder (kept, damaged or waiting); returns how many.
+                    MISSING };
+  // The child keeps clip `id`: KEPT while fewer than MAX_KEPT other clips are there; FULL when the
+  // oldest must go first (nothing is removed); MISSING when there is no such clip.
+  Keep keep(const std::string& id);
+  // Removes one clip (kept or just filmed). False when there is none of that id.
+  bool remove(const std::string& id);
+  // Removes every file of the folder (clips, damaged files, what a recorder left); returns how many.
   size_t removeAll();
   // Bytes of every file in the folder.
   uint64_t diskUse() const;
@@ -82,7 +84,6 @@ class ClipStore {
     ClipCheck check;
   };
   void scan();
-  uint32_t nextId() const;
   void notifyRemoved();
 
   std::filesystem::path _dir;

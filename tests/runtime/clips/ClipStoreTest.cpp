@@ -27,11 +27,12 @@ const fs::path& sample() {
   return clip;
 }
 
-fs::path finishedClip(const fs::path& storage, const std::string& name = "film-new.webm") {
+// A clip as the recorder leaves it: whole, renamed into place under the next number.
+std::string filmed(const fs::path& storage, uint32_t number) {
   fs::create_directories(storage / rt::ClipStore::FOLDER);
-  fs::path p = storage / rt::ClipStore::FOLDER / name;
-  fs::copy_file(sample(), p, fs::copy_options::overwrite_existing);
-  return p;
+  const std::string name = rt::ClipStore::clipName(number);
+  fs::copy_file(sample(), storage / rt::ClipStore::FOLDER / name, fs::copy_options::overwrite_existing);
+  return fs::path(name).stem().string();
 }
 
 struct LogCapture {
@@ -58,50 +59,41 @@ TEST(ClipStore, KeepsTwelveThenOffersTheOldestAndSurvivesARestart) {
   {
     rt::ClipStore store(storage.path());
     EXPECT_TRUE(store.clips().empty());
-    for (size_t i = 0; i < rt::ClipStore::MAX_KEPT; ++i) {
-      uint32_t id = 0;
-      ASSERT_EQ(store.keep(finishedClip(storage.path()), &id), rt::ClipStore::Keep::KEPT) << i;
-      EXPECT_EQ(id, i + 1);
-    }
-    // The thirteenth is refused and stays where it is: nothing is removed to make room.
-    const fs::path extra = finishedClip(storage.path());
-    EXPECT_EQ(store.keep(extra), rt::ClipStore::Keep::FULL);
-    EXPECT_TRUE(fs::exists(extra));
+    EXPECT_EQ(store.keep("clip-0001"), rt::ClipStore::Keep::MISSING);
+    for (uint32_t n = 1; n <= rt::ClipStore::MAX_KEPT; ++n) ASSERT_EQ(store.keep(filmed(storage.path(), n)), rt::ClipStore::Keep::KEPT) << n;
+    // A half-written clip (the recorder's .part) is never listed.
+    testing_support::writeBytes(store.dir() / "clip-0013.webm.part", {'x'});
     EXPECT_EQ(store.clips().size(), rt::ClipStore::MAX_KEPT);
-    ASSERT_TRUE(store.oldest());
-    EXPECT_EQ(store.oldest()->id, 1u);
-    // The grown-ups' figure counts every file of the folder, the waiting clip too.
-    uint64_t sum = fs::file_size(extra);
+    // The thirteenth waits for room: nothing is removed to make it, and the oldest is offered.
+    const std::string extra = filmed(storage.path(), 14);
+    EXPECT_EQ(store.keep(extra), rt::ClipStore::Keep::FULL);
+    EXPECT_EQ(store.clips().size(), rt::ClipStore::MAX_KEPT + 1);
+    ASSERT_TRUE(store.oldest(extra));
+    EXPECT_EQ(store.oldest(extra)->id, "clip-0001");
+    // The grown-ups' figure counts every file of the folder.
+    uint64_t sum = 1;   // the .part
     for (const auto& c : store.clips()) sum += c.bytes;
     EXPECT_EQ(store.diskUse(), sum);
-    // Once the oldest goes, the waiting clip is kept under a new id.
-    EXPECT_TRUE(store.remove(1));
-    EXPECT_FALSE(store.remove(1));
-    uint32_t id = 0;
-    EXPECT_EQ(store.keep(extra, &id), rt::ClipStore::Keep::KEPT);
-    EXPECT_EQ(id, 13u);
-    EXPECT_FALSE(fs::exists(extra));
+    // Once the oldest goes, the new one is kept.
+    EXPECT_TRUE(store.remove("clip-0001"));
+    EXPECT_FALSE(store.remove("clip-0001"));
+    EXPECT_FALSE(store.remove("../TalkingGadgel"));
+    EXPECT_EQ(store.keep(extra), rt::ClipStore::Keep::KEPT);
   }
   // A new run finds the same clips, oldest first, each with its length and first picture.
   rt::ClipStore again(storage.path());
   const auto& clips = again.clips();
   ASSERT_EQ(clips.size(), rt::ClipStore::MAX_KEPT);
-  EXPECT_EQ(clips.front().id, 2u);
-  EXPECT_EQ(clips.back().id, 13u);
+  EXPECT_EQ(clips.front().id, "clip-0002");
+  EXPECT_EQ(clips.back().id, "clip-0014");
   for (const auto& c : clips) {
     EXPECT_NEAR(c.durationMs, 1000, 60);
     EXPECT_EQ(c.thumbnail.width, 160);
     EXPECT_EQ(c.thumbnail.height, 120);
     EXPECT_EQ(c.thumbnail.rgba.size(), 160u * 120 * 4);
   }
-  // Throwing away a waiting clip removes only it; a kept one is not thrown away by that road.
-  const fs::path waiting = finishedClip(storage.path());
-  EXPECT_TRUE(again.discard(waiting));
-  EXPECT_FALSE(fs::exists(waiting));
-  EXPECT_FALSE(again.discard(clips.front().file));
-  EXPECT_TRUE(fs::exists(again.clips().front().file));
   // Deleting every memory leaves an empty folder.
-  EXPECT_EQ(again.removeAll(), rt::ClipStore::MAX_KEPT);
+  EXPECT_EQ(again.removeAll(), rt::ClipStore::MAX_KEPT + 1);
   EXPECT_TRUE(again.clips().empty());
   EXPECT_EQ(again.diskUse(), 0u);
 }
@@ -129,14 +121,14 @@ TEST(ClipStore, DamagedAndHalfWrittenClipsAreLeftOutWithALogLine) {
   cases.push_back({"scrambled", scrambled});
   fs::create_directories(store.dir());
   uint32_t id = 1;
-  for (const Case& c : cases) writeBytes(store.dir() / rt::ClipStore::keptName(id++), c.bytes);
-  ASSERT_EQ(store.keep(finishedClip(storage.path())), rt::ClipStore::Keep::KEPT);
+  for (const Case& c : cases) writeBytes(store.dir() / rt::ClipStore::clipName(id++), c.bytes);
+  const std::string good1 = filmed(storage.path(), id);
   const auto& clips = store.clips();
   ASSERT_EQ(clips.size(), 1u);
-  EXPECT_EQ(clips[0].id, cases.size() + 1);   // never an id a damaged file holds
+  EXPECT_EQ(clips[0].id, good1);
   ASSERT_EQ(store.skipped().size(), cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
-    const std::string name = rt::ClipStore::keptName(static_cast<uint32_t>(i + 1));
+    const std::string name = rt::ClipStore::clipName(static_cast<uint32_t>(i + 1));
     EXPECT_TRUE(log.has("ClipStore: " + name + " is left out of the list")) << cases[i].what;
     EXPECT_TRUE(fs::exists(store.dir() / name)) << cases[i].what << ": the damaged file stays on the disk";
   }

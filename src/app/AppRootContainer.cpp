@@ -4,24 +4,15 @@
 #include <string_view>
 
 #include "app/controller/GardenCover.hpp"
+#include "app/Screens.hpp"
 #include "app/controller/androidtuner/AndroidTuner.hpp"
 #include "app/model/ViewTypes.hpp"
 #include "app/model/device/AndroidSettings.hpp"
 #include "app/view/BackgroundView.hpp"
-#include "app/view/CreditsView.hpp"
 #include "app/view/GestureView.hpp"
 #include "app/view/HUDView.hpp"
-#include "app/view/HowToPlayView.hpp"
-#include "app/view/InfoPopupView.hpp"
 #include "app/view/IntroSequenceView.hpp"
 #include "app/view/MainStageView.hpp"
-#include "app/view/MicrophoneDisabledView.hpp"
-#include "app/view/ParentalGateView.hpp"
-#include "app/view/RateAppView.hpp"
-#include "app/view/ShareAppView.hpp"
-#include "app/view/SoundPlaybackView.hpp"
-#include "app/view/VisitGadgelView.hpp"
-#include "app/view/WhackRatView.hpp"
 #include "lib/display/view/ViewManager.hpp"
 #include "lib/vocalise/ANEVocalise.hpp"
 #include "app/model/SoundTypes.hpp"
@@ -53,23 +44,16 @@ AppRootContainer::AppRootContainer() : device(DeviceSettings::getInstance()) {
   }
   setupSound();
 
-  // c. The views, bottom first: each lies above those registered before it.
+  // c. The views of the screens' table, bottom first: each lies above those registered before it.
+  //    The garden learns which of them cover it, and the screens' signals are joined.
   const std::string base = ViewTypes::BASE;
-  ViewManager::addView(ViewTypes::BACKGROUND, base, std::make_shared<BackgroundView>());
-  ViewManager::addView(ViewTypes::STAGE, base, std::make_shared<MainStageView>());
-  ViewManager::addView(ViewTypes::GESTURES, base, std::make_shared<GestureView>());
-  ViewManager::addView(ViewTypes::HUD, base, std::make_shared<HUDView>());
-  ViewManager::addView(ViewTypes::INFO, base, std::make_shared<InfoPopupView>());
-  ViewManager::addView(ViewTypes::SOUND, base, std::make_shared<SoundPlaybackView>());
-  ViewManager::addView(ViewTypes::HOWTOPLAY, base, std::make_shared<HowToPlayView>());
-  ViewManager::addView(ViewTypes::VISITGADGEL, base, std::make_shared<VisitGadgelView>());
-  ViewManager::addView(ViewTypes::RATEAPP, base, std::make_shared<RateAppView>());
-  ViewManager::addView(ViewTypes::SHAREAPP, base, std::make_shared<ShareAppView>());
-  ViewManager::addView(ViewTypes::CREDITS, base, std::make_shared<CreditsView>());
-  ViewManager::addView(ViewTypes::PARENTAL_GATE, base, std::make_shared<ParentalGateView>());
-  ViewManager::addView(ViewTypes::NO_MIC, base, std::make_shared<MicrophoneDisabledView>());
-  ViewManager::addView(ViewTypes::INTRO, base, std::make_shared<IntroSequenceView>(), true);
-  ViewManager::addView(ViewTypes::WHACK_RAT, base, std::make_shared<WhackRatView>(), true);
+  for (const ScreenRow& row : screens()) {
+    ViewPtr view = row.make();
+    ViewManager::addView(row.key, base, view, row.shownAtStart);
+    if (row.coversGarden || row.microphone == ScreenRow::Microphone::ShutWhileUp)
+      GardenCover::getInstance().watch(view, row.microphone == ScreenRow::Microphone::ShutWhileUp);
+  }
+  joinScreens();
   ViewManager::getViewAs<MainStageView>(ViewTypes::STAGE)->workOutIndex();
 
   // d. The version text, prepared but never placed.
@@ -84,6 +68,57 @@ AppRootContainer::AppRootContainer() : device(DeviceSettings::getInstance()) {
   baseView->setScale(device.appScale());
   baseView->x = device.stageX();
   baseView->y = device.stageY();
+}
+
+namespace {
+
+// A listener that calls `f` on the view while it lives.
+template <class T, class F>
+auto onView(const std::shared_ptr<T>& view, F f) {
+  return [w = std::weak_ptr<T>(view), f](auto&&... args) {
+    if (auto v = w.lock()) f(*v, args...);
+  };
+}
+
+}   // namespace
+
+void AppRootContainer::joinScreens() {
+  auto hud = ViewManager::getViewAs<HUDView>(ViewTypes::HUD);
+  auto gestures = ViewManager::getViewAs<GestureView>(ViewTypes::GESTURES);
+  auto background = ViewManager::getViewAs<BackgroundView>(ViewTypes::BACKGROUND);
+  if (!hud || !gestures || !background) return;
+
+  // The HUD: the garden takes input again when it is enabled; a screen it opens does to the
+  // gesture layer what the screen's row says, and comes in when the HUD wants it.
+  hud->enabled.add(onView(gestures, [](GestureView& g) { g.enableInteractions(); }));
+  hud->screenOpening.add(onView(gestures, [](GestureView& g, const char* key) {
+    const ScreenRow* row = screenRow(key);
+    if (!row) return;
+    if (row->gestures == ScreenRow::Gestures::PausedUntilHudBack) g.disableInteractions();
+    if (row->gestures == ScreenRow::Gestures::RestUntilRobotBack) g.screenOpened();
+  }));
+  hud->screenWanted.add([](const char* key) {
+    if (auto v = ViewManager::getView(key)) v->transitionIn();
+  });
+
+  // The gesture layer: the HUD rests while the robot is busy or asleep, the scenery reacts.
+  gestures->robotBusy.add(onView(hud, [](HUDView& h, bool busy) {
+    if (busy)
+      h.disableHUD();
+    else
+      h.enableHUD();
+  }));
+  gestures->robotAsleep.add(onView(hud, [](HUDView& h, bool asleep) {
+    if (asleep) {
+      h.transitionOut();
+      h.disableHUD();
+    } else {
+      h.transitionIn();
+      h.enableHUD();
+    }
+  }));
+  gestures->propTapped.add(onView(background, [](BackgroundView& b, const char* prop) { b.playAnim(prop); }));
+  gestures->robotAtHouse.add(onView(background, [](BackgroundView& b) { b.gadgelVisitHome(); }));
 }
 
 void AppRootContainer::setupComplete() {

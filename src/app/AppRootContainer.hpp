@@ -1,5 +1,7 @@
-// AppRootContainer: builds the app: the base view, the sounds and voice engine, and the fifteen
-// views in drawing order; then, once on the display, clears the global mute and starts the intro.
+// AppRootContainer: builds the app: the base view, the sounds and voice engine, and the views of
+// the screens' table (Screens.hpp) in drawing order, telling GardenCover which cover the garden
+// and joining the screens' signals to the screens they concern; then, once on the display,
+// clears the global mute and starts the intro.
 #pragma once
 #include <memory>
 
@@ -17,6 +19,8 @@ class AppRootContainer : public RootContainer {
   const rt::TextFieldPtr& versionText() const { return _version; }
 
  private:
-  void setupSound();   // registers every sound of SoundTypes with SoundManager, in table order
+  void setupSound();
+  // Joins what the HUD and the gesture layer announce to the screens that act on it.
+  void joinScreens();   // registers every sound of SoundTypes with SoundManager, in table order
   rt::TextFieldPtr _version;
 };

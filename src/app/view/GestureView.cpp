@@ -4,15 +4,12 @@
 #include "app/controller/GoogleAnalytics.hpp"
 #include "app/controller/RatePromptController.hpp"
 #include "app/model/AppSettings.hpp"
-#include "app/model/ViewTypes.hpp"
 #include "app/model/device/AndroidSettings.hpp"
 #include "app/view/BackgroundView.hpp"
-#include "app/view/HUDView.hpp"
 #include "app/view/component/GADGEL.hpp"
 #include "app/controller/GardenCover.hpp"
 #include "lib/controls/keyboard/KeyCode.hpp"
 #include "lib/display/view/InputBlocker.hpp"
-#include "lib/display/view/ViewManager.hpp"
 #include "lib/math/MathUtils.hpp"
 #include "lib/templates/DeviceSettings.hpp"
 #include "lib/timing/TimeOut.hpp"
@@ -22,8 +19,6 @@
 
 namespace {
 
-std::shared_ptr<HUDView> hud() { return ViewManager::getViewAs<HUDView>(ViewTypes::HUD); }
-std::shared_ptr<BackgroundView> background() { return ViewManager::getViewAs<BackgroundView>(ViewTypes::BACKGROUND); }
 void request(uint32_t id) { EventController::getInstance().playGADGELAnimation.dispatch(id); }
 
 bool isDance(uint32_t id) {
@@ -160,17 +155,15 @@ void GestureView::onTap(double px, double py) {
   const uint32_t pick = list[static_cast<size_t>(MathUtils::randInteger(0, static_cast<double>(list.size())))];
   disableInteractions();
   if (isDance(pick) || pick == G::HIGHFIVE_LEFT || pick == G::HIGHFIVE_RIGHT || pick == G::BIRD) {
-    if (auto h = hud()) h->disableHUD();
+    robotBusy.dispatch(true);
     if (isDance(pick)) checkDance(pick);
-    EventController::getInstance().GADGELanimFinished.addOnce([] {
-      if (auto h = hud()) h->enableHUD();
-    });
+    EventController::getInstance().GADGELanimFinished.addOnce([this] { robotBusy.dispatch(false); });
   }
   request(pick);
 }
 
 void GestureView::playBackgroundAnim(const char* prop, const char* label) {
-  if (auto bg = background()) bg->playAnim(prop);
+  propTapped.dispatch(prop);
   touchEvent("Background Touch", label);
   disableInteractions();
   TimeOut::add(500, [this] { enableInteractions(); });
@@ -276,10 +269,7 @@ void GestureView::powerDownApp() {
     enableInteractions();
   });
   events.powerDownGADGEL.dispatch(true);
-  if (auto h = hud()) {
-    h->transitionOut();
-    h->disableHUD();
-  }
+  robotAsleep.dispatch(true);
 }
 
 void GestureView::powerUpApp() {
@@ -295,32 +285,23 @@ void GestureView::powerUpApp() {
   addRobotStep(300, [] { request(GADGEL::STILL); });
   addRobotStep(2000, [this] { enableInteractions(); });
   events.powerDownGADGEL.dispatch(false);
-  if (auto h = hud()) {
-    h->transitionIn();
-    h->enableHUD();
-  }
+  robotAsleep.dispatch(false);
 }
 
 void GestureView::gadgelVisitHouse() {
   cancelRobotSteps();
   request(GADGEL::EXIT);
-  addRobotStep(2000, [] {
-    if (auto bg = background()) bg->gadgelVisitHome();
-  });
+  addRobotStep(2000, [this] { robotAtHouse.dispatch(); });
   addRobotStep(7000, [] { request(GADGEL::ENTER); });
   disableInteractions();
   addRobotStep(8000, [this] { enableInteractions(); });
-  if (auto h = hud()) h->disableHUD();
-  addRobotStep(8000, [] {
-    if (auto h = hud()) h->enableHUD();
-  });
+  robotBusy.dispatch(true);
+  addRobotStep(8000, [this] { robotBusy.dispatch(false); });
 }
 
 void GestureView::disableHudUntilAnimationEnds() {
-  if (auto h = hud()) h->disableHUD();
-  EventController::getInstance().GADGELanimFinished.addOnce([] {
-    if (auto h = hud()) h->enableHUD();
-  });
+  robotBusy.dispatch(true);
+  EventController::getInstance().GADGELanimFinished.addOnce([this] { robotBusy.dispatch(false); });
 }
 
 // =====================================================================================

@@ -12,6 +12,15 @@
 // the pending steps of the last (a wake-up stops the falling asleep), never another part's
 // timers. While the robot is away on a screen (the soundboard or the game) the layer rests:
 // nothing turns it back on until the robot is back in the garden (screenClosed).
+//
+// The layer drives the robot through EventController and tells the rest of the scene what
+// happens through its own signals, which AppRootContainer joins to the HUD and the background:
+//   robotBusy(true)     a dance, a high five, the bird or the house visit has begun: the HUD
+//                       rests (disableHUD) until robotBusy(false)
+//   robotAsleep(down)   the robot falls asleep (true: the HUD slides away and rests) or wakes up
+//                       (false: it comes back and is enabled)
+//   propTapped(prop)    a prop of the scenery was tapped (a BackgroundView prop name) and reacts
+//   robotAtHouse()      the robot has walked off to its house: the house scene plays
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -19,6 +28,7 @@
 #include <vector>
 
 #include "lib/display/view/View.hpp"
+#include "lib/signals/Signal.hpp"
 #include "runtime/display/Geometry.hpp"
 #include "runtime/display/Shape.hpp"
 
@@ -45,6 +55,11 @@ class GestureView : public View {
   void onTap(double px, double py);
   void onSwipe(int dx, int dy, double px, double py);
   void onKeyUp(uint32_t keyCode);
+
+  Signal<bool> robotBusy;
+  Signal<bool> robotAsleep;
+  Signal<const char*> propTapped;
+  Signal<> robotAtHouse;
 
   bool interactionsEnabled = true;
   bool isPoweredDown = false;

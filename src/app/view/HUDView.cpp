@@ -9,9 +9,7 @@
 #include "app/controller/VoiceEngine.hpp"
 #include "app/model/ViewTypes.hpp"
 #include "app/model/datastore/LocalStorage.hpp"
-#include "app/view/GestureView.hpp"
 #include "app/view/component/GADGEL.hpp"
-#include "lib/display/view/ViewManager.hpp"
 #include "lib/templates/DeviceSettings.hpp"
 #include "lib/timing/TimeOut.hpp"
 #include "runtime/art/AssetLibrary.hpp"
@@ -21,11 +19,7 @@
 
 namespace {
 
-std::shared_ptr<GestureView> gestures() { return ViewManager::getViewAs<GestureView>(ViewTypes::GESTURES); }
 void request(uint32_t id) { EventController::getInstance().playGADGELAnimation.dispatch(id); }
-void screenIn(const char* key) {
-  if (auto v = ViewManager::getView(key)) v->transitionIn();
-}
 
 struct Slot {
   const char* name;
@@ -157,7 +151,7 @@ void HUDView::disableHUD() {
 void HUDView::enableHUD() {
   rt::log("HUD: enableHUD");
   // 1. The gesture layer.
-  if (auto g = gestures()) g->enableInteractions();
+  enabled.dispatch();
   // 2. The microphone, unless the robot's own voice is under way: the robot's end-of-replay step
   //    or the sound coordination opens it when that is over.
   if (robotVoiceUnderWay())
@@ -191,10 +185,12 @@ void HUDView::sendRobotOffTo(const char* screenKey, rt::DisplayObject* b) {
   disableHUD();
   request(GADGEL::EXIT);
   withVoiceEngine([](auto& e) { e.endLiveRecord(); });
-  TimeOut::add(NEXT_SCREEN_DELAY_MS, [screenKey] { screenIn(screenKey); });
-  // The garden's gestures rest until the robot is back: no pending step of a wake-up or a visit
-  // may turn them on under the screen.
-  if (auto g = gestures()) g->screenOpened();
+  TimeOut::add(NEXT_SCREEN_DELAY_MS, [self = weak_from_this(), screenKey] {
+    if (auto hud = self.lock()) static_cast<HUDView&>(*hud).screenWanted.dispatch(screenKey);
+  });
+  // The garden's gestures rest until the robot is back (the screen's row says so): no pending
+  // step of a wake-up or a visit may turn them on under the screen.
+  screenOpening.dispatch(screenKey);
   ButtonClickController::getInstance().click(b);
   transitionOut();
 }
@@ -205,8 +201,8 @@ void HUDView::tapInfo(rt::DisplayObject* b) {
   disableHUD();
   // With the menu open the sun, a swipe or the arrow keys must not send the robot to sleep or
   // home beneath it: the gesture layer rests until the menu's close path runs enableHUD.
-  if (auto g = gestures()) g->disableInteractions();
-  screenIn(ViewTypes::INFO);
+  screenOpening.dispatch(ViewTypes::INFO);
+  screenWanted.dispatch(ViewTypes::INFO);
   ButtonClickController::getInstance().click(b);
   request(GADGEL::STILL);
   StateController::getInstance().currentState = StateController::STATE_DISABLED;

@@ -15,10 +15,18 @@
 // a coordinated sound): otherwise the robot's end-of-replay step or the sound coordination's
 // ready-frame rule opens it, so the robot never records itself. Until the artwork exists the
 // switch runs only its microphone and gesture-layer steps.
+//
+// The HUD reaches no other screen; it tells what happens through its signals, which
+// AppRootContainer joins to the gesture layer and to the screens of the screens' table:
+//   enabled()            enableHUD's first step: the garden's gestures may take input again
+//   screenOpening(key)   a button opens the screen of that key (the info menu at once, the
+//                        soundboard and the game once the robot has walked off)
+//   screenWanted(key)    that screen should come in now
 #pragma once
 #include <cstdint>
 
 #include "lib/display/view/View.hpp"
+#include "lib/signals/Signal.hpp"
 #include "runtime/display/Clip.hpp"
 #include "runtime/tween/TweenEngine.hpp"
 
@@ -32,6 +40,10 @@ class HUDView : public View {
   static constexpr double REST_BELOW_TOP = 70, PARKED_ABOVE_TOP = 150;
   static constexpr uint32_t SLIDE_IN_MS = 500, SLIDE_OUT_MS = 300, DIM_MS = 250, NEXT_SCREEN_DELAY_MS = 1500;
   static constexpr double DIMMED_ALPHA = 0.5;
+
+  Signal<> enabled;
+  Signal<const char*> screenOpening;
+  Signal<const char*> screenWanted;
 
   void transitionIn() override;
   void transitionOut() override;

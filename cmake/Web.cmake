@@ -102,7 +102,8 @@ function(gadgel_web_page)
       string(REPLACE "@" "@@" n "${n}")
       list(APPEND _args ${src}@/assets/art/${n})
     endforeach()
-    list(APPEND _args ${GADGEL_WEB_ASSETS}/sounds@/assets/sounds ${GADGEL_WEB_FONT}@${_font_in_page})
+    list(APPEND _args ${GADGEL_WEB_ASSETS}/sounds@/assets/sounds ${GADGEL_WEB_ASSETS}/lang@/assets/lang
+                      ${GADGEL_WEB_FONT}@${_font_in_page})
     # Run in the site folder with names relative to it: the loader keeps the package's name as it was given,
     # and the page must not carry the building machine's folders.
     add_custom_command(

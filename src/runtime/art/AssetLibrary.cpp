@@ -18,6 +18,7 @@
 #include "runtime/core/Threads.hpp"
 #include "runtime/display/Bitmap.hpp"
 #include "runtime/display/TextField.hpp"
+#include "runtime/text/Language.hpp"
 #include "runtime/storage/FileStore.hpp"
 
 namespace rt {
@@ -534,7 +535,8 @@ DisplayObjectPtr AssetLibrary::createChild(const ChildDef& def) {
       return createSymbol(def.ref);
     case ChildDef::Kind::Text: {
       auto t = std::make_shared<TextField>();
-      t->text = def.text;
+      t->source = def.text;
+      t->text = tr(def.text);
       t->size = def.size;
       t->color = def.color;
       t->boxWidth = def.width;

@@ -19,6 +19,9 @@ class TextField : public DisplayObject {
   TextField() { mouseEnabled = false; }
 
   std::string text;
+  // The English text this field shows translated (rt::tr), given again on a change of language;
+  // empty for a text the code composes and sets itself.
+  std::string source;
   double size = 32;            // font size in design units (the em height)
   uint32_t color = 0x2D3047;   // 0xRRGGBB
   Align align = Align::Left;

@@ -91,6 +91,11 @@ void Renderer::dropIdle() {
 
 bool Renderer::readPixels(std::vector<uint8_t>& rgba) { return _ok && _target.readPixels(rgba); }
 
+bool Renderer::readShown(std::vector<uint8_t>& rgba) {
+  if (!_intoWindow) return readPixels(rgba);
+  return _ok && _target.readWindow(rgba);
+}
+
 void Renderer::finish() {
   if (_ok) _target.finish();
 }

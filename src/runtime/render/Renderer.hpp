@@ -95,6 +95,9 @@ class Renderer {
   // Reads the target back as RGBA rows (for snapshots). Returns false on failure.
   bool readPixels(std::vector<uint8_t>& rgba);
   bool savePng(const std::string& path);
+  // Reads back the picture the last draw left where frames go: the target, or the window's back
+  // buffer while drawing into it (filming). RGBA rows, width() x height(); false on failure.
+  bool readShown(std::vector<uint8_t>& rgba);
   // Waits until the drawing sent so far has reached the target (reads one pixel back).
   void finish();
   // On: frames are drawn straight into the window's back buffer instead of the target (its

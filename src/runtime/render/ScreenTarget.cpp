@@ -40,6 +40,15 @@ bool ScreenTarget::readPixels(std::vector<uint8_t>& rgba) {
   return rc == 0;
 }
 
+bool ScreenTarget::readWindow(std::vector<uint8_t>& rgba) {
+  rgba.resize(static_cast<size_t>(_width) * _height * 4);
+  _device.switchTarget(nullptr);
+  const SDL_Rect all{0, 0, _width, _height};
+  const int rc = SDL_RenderReadPixels(_device.sdl(), &all, SDL_PIXELFORMAT_ABGR8888, rgba.data(), _width * 4);
+  if (rc != 0) log("Renderer: cannot read the window back: %s", SDL_GetError());
+  return rc == 0;
+}
+
 void ScreenTarget::finish() {
   if (!ensure()) return;
   SDL_Renderer* sdl = _device.sdl();

@@ -25,6 +25,9 @@ class ScreenTarget {
   // Gives the texture back (while frames go into the window instead); true when there was one.
   bool release();
   bool readPixels(std::vector<uint8_t>& rgba);
+  // Reads the window's back buffer (the screen's size at its top left) as RGBA rows, for frames
+  // drawn straight into the window.
+  bool readWindow(std::vector<uint8_t>& rgba);
   bool savePng(const std::string& path);
   void finish();
   // Copies the target into the window's renderer output (outputW x outputH pixels), scaled to fit

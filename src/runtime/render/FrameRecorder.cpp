@@ -6,6 +6,7 @@
 
 #include "runtime/art/AssetLibrary.hpp"
 #include "runtime/display/Bitmap.hpp"
+#include "runtime/display/Picture.hpp"
 #include "runtime/display/Shape.hpp"
 #include "runtime/display/Stage.hpp"
 #include "runtime/display/TextField.hpp"
@@ -66,6 +67,10 @@ void FrameRecorder::recordObject(DisplayObject& o, const Matrix& parent, double 
   } else if (auto* t = dynamic_cast<TextField*>(&o)) {
     const size_t before = _frame.pieces.size();
     recordText(*t, m, alpha);
+    noteRecorded(o, before);
+  } else if (auto* pic = dynamic_cast<Picture*>(&o)) {
+    const size_t before = _frame.pieces.size();
+    recordPicture(*pic, m, alpha);
     noteRecorded(o, before);
   } else if (auto* c = dynamic_cast<Container*>(&o)) {
     if (!c->clipRect) {
@@ -368,6 +373,25 @@ void FrameRecorder::recordShape(const Shape& s, const Matrix& m, double alpha) {
     for (const Point& p : outline) v.push_back(vert(m.apply(p.x, p.y), c));
     for (int i = 1; i + 1 < static_cast<int>(v.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});
     push(nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+  }
+}
+
+void FrameRecorder::recordPicture(const Picture& pic, const Matrix& m, double alpha) {
+  if (pic.empty() || pic.boxWidth() <= 0 || pic.boxHeight() <= 0) return;
+  const SDL_Color c = color(255, 255, 255, alpha);
+  const double w = pic.boxWidth(), h = pic.boxHeight();
+  SDL_Vertex v[4] = {vert(m.apply(0, 0), c, 0, 0), vert(m.apply(w, 0), c, 1, 0), vert(m.apply(w, h), c, 1, 1),
+                     vert(m.apply(0, h), c, 0, 1)};
+  if (!reaches(v, 4)) return;
+  SDL_Texture* tex = _store.picture(pic);
+  if (!tex) return;
+  const size_t before = _frame.pieces.size();
+  push(tex, v, 4, QUAD, 6);
+  // The same quad with new pixels draws other pixels: the version and the picture tell them apart.
+  if (_frame.pieces.size() > before) {
+    uint64_t& hash = _frame.pieces.back().hash;
+    hash = (hash ^ pic.version()) * 1099511628211ull;
+    hash = (hash ^ pic.serial()) * 1099511628211ull;
   }
 }
 

@@ -1,7 +1,7 @@
 // FrameRecorder: turns the display tree into a frame's list of pieces (DrawFrame), the one the
 // painter draws and FrameDiff compares with the frame shown.
 //
-// Bitmaps, shapes and text become textured or coloured triangles, so rotation and scale compose
+// Bitmaps, shapes, text and pictures made at run time (Picture) become textured or coloured triangles, so rotation and scale compose
 // exactly through each object's affine matrix. A container's clip rectangle becomes the clip of
 // the pieces under it (in whole screen pixels, nested clips intersected). Pieces wholly off the
 // screen or outside their clip are left out.
@@ -35,6 +35,7 @@ namespace rt {
 
 class Bitmap;
 class DisplayObject;
+class Picture;
 class Shape;
 class Stage;
 class TextField;
@@ -68,6 +69,7 @@ class FrameRecorder {
   void recordBitmap(const Bitmap& b, const Matrix& m, double alpha);
   void recordShape(const Shape& s, const Matrix& m, double alpha);
   void recordText(const TextField& t, const Matrix& m, double alpha);
+  void recordPicture(const Picture& p, const Matrix& m, double alpha);
   void push(SDL_Texture* tex, const SDL_Vertex* v, int nv, const int* idx, int ni, bool opaque = false);
   SDL_Rect clipOnScreen() const;                                                     // the clip that holds, on the screen
   bool reaches(const SDL_Vertex* v, int nv) const;                                   // push would keep a piece with these vertices

@@ -1,5 +1,7 @@
 #include "runtime/render/TextureStore.hpp"
 
+#include "runtime/display/Picture.hpp"
+
 #include <algorithm>
 
 #include "runtime/art/AssetLibrary.hpp"
@@ -18,6 +20,7 @@ TextureStore::TextureStore(RenderDevice& device) : _device(device) {}
 
 TextureStore::~TextureStore() {
   _glyphs.clear();
+  for (auto& [serial, pt] : _pictures) SDL_DestroyTexture(pt.tex);
   for (SDL_Texture* t : _pages) SDL_DestroyTexture(t);
 }
 
@@ -182,8 +185,43 @@ void TextureStore::giveBackFreed() {
 // gives its texture back: the driver's copy of a page is up to 16 MB. It is read from its file
 // again if it is needed later. Pages in the frame just recorded are never dropped, so no piece
 // kept for the next frame's matching refers to a texture that is gone.
+SDL_Texture* TextureStore::picture(const Picture& pic) {
+  PictureTexture& pt = _pictures[pic.serial()];
+  if (pt.tex && (pt.w != pic.pixelWidth() || pt.h != pic.pixelHeight())) {
+    SDL_DestroyTexture(pt.tex);
+    pt.tex = nullptr;
+  }
+  if (!pt.tex) {
+    pt.tex = _device.newTexture(SDL_TEXTUREACCESS_STATIC, pic.pixelWidth(), pic.pixelHeight());
+    if (!pt.tex) {
+      log("Renderer: cannot create a %dx%d picture texture: %s", pic.pixelWidth(), pic.pixelHeight(), SDL_GetError());
+      _pictures.erase(pic.serial());
+      return nullptr;
+    }
+    SDL_SetTextureBlendMode(pt.tex, SDL_BLENDMODE_BLEND);
+    pt.w = pic.pixelWidth();
+    pt.h = pic.pixelHeight();
+    pt.version = 0;
+  }
+  if (pt.version != pic.version()) {
+    SDL_UpdateTexture(pt.tex, nullptr, pic.pixels().data(), pt.w * 4);
+    pt.version = pic.version();
+  }
+  pt.used = _draws;
+  return pt.tex;
+}
+
 bool TextureStore::dropIdle() {
   bool dropped = false;
+  // The texture of a picture no draw has shown (a closed clip screen's).
+  for (auto it = _pictures.begin(); it != _pictures.end();)
+    if (_draws - it->second.used > PAGE_IDLE_DRAWS) {
+      SDL_DestroyTexture(it->second.tex);
+      it = _pictures.erase(it);
+      dropped = true;
+    } else {
+      ++it;
+    }
   // Pixels decoded ahead for bitmaps that never came on the screen go the same way.
   for (size_t i = 0; i < _aheadAsked.size(); ++i)
     if (_aheadAsked[i] && !_pages[i] && _draws - _aheadAsked[i] > PAGE_IDLE_DRAWS) {

@@ -13,7 +13,7 @@
 // Residency: a page's texture goes when no draw has used it for PAGE_IDLE_DRAWS draws (about five
 // seconds of frames in the window; headless sessions draw only for snapshots), checked every
 // PAGE_CHECK_DRAWS draws; so do pixels decoded ahead that no draw uploaded, and the glyph atlas of
-// a text size (glyphs) no draw has used. Large blocks freed go back to the system at the next check.
+// a text size (glyphs) and the texture of a picture no draw has used. Large blocks freed go back to the system at the next check.
 #pragma once
 #include <SDL.h>
 
@@ -27,6 +27,7 @@
 namespace rt {
 
 class AssetLibrary;
+class Picture;
 class RenderDevice;
 class Stage;
 struct GlyphAtlas;
@@ -70,6 +71,10 @@ class TextureStore {
   const SDL_Rect* core(const PieceDef* piece) const;
   const SDL_Rect* ink(const PieceDef* piece) const;
 
+  // The texture of a picture made at run time, its pixels uploaded again when they changed; counts
+  // as used by this draw. Null when it cannot be made.
+  SDL_Texture* picture(const Picture& picture);
+
   // The glyph atlas of a text size, baked when first asked; null when the font is missing.
   GlyphAtlas* glyphs(int pixelSize);
   size_t glyphAtlases() const { return _glyphs.size(); }
@@ -100,6 +105,14 @@ class TextureStore {
   std::map<int, std::unique_ptr<GlyphAtlas>> _glyphs;
   // Each uploaded piece's opaque core (OpaqueCore), in raster texels; pieces without one are absent.
   std::unordered_map<const PieceDef*, SDL_Rect> _cores;
+  // The textures of pictures made at run time, by the picture's serial.
+  struct PictureTexture {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    uint64_t version = 0;   // the pixels it holds
+    uint64_t used = 0;      // the draw that last drew it
+  };
+  std::unordered_map<uint64_t, PictureTexture> _pictures;
   // Each uploaded piece's inked texels (inkBounds), where they leave transparent margins.
   std::unordered_map<const PieceDef*, SDL_Rect> _inks;
 };

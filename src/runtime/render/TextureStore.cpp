@@ -1,13 +1,12 @@
 #include "runtime/render/TextureStore.hpp"
 
-#include "runtime/display/Picture.hpp"
-
 #include <algorithm>
 
 #include "runtime/art/AssetLibrary.hpp"
 #include "runtime/core/Allocator.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/display/Bitmap.hpp"
+#include "runtime/display/Picture.hpp"
 #include "runtime/display/Stage.hpp"
 #include "runtime/render/Font.hpp"
 #include "runtime/render/GlyphAtlas.hpp"

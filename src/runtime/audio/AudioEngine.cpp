@@ -439,6 +439,12 @@ void AudioEngine::feedLoopBack(const float* mono, size_t count, float volume) {
   }
 }
 
+void AudioEngine::setTap(bool on) { _mixer->setTapOn(on); }
+
+size_t AudioEngine::readTap(float* interleaved, size_t maxFrames) {
+  return _mixer->tap().read(interleaved, maxFrames * 2) / 2;
+}
+
 // ================================================================== mode and log
 
 void AudioEngine::setPlaybackMode(PlaybackMode mode) {

@@ -129,6 +129,10 @@ class AudioEngine {
   uint64_t framesRendered() const;   // stereo frames mixed since the runtime began
   float outputLevel() const;         // RMS of the last mixed block (echo suppression)
 
+  // ---- the film's tap (FilmRecorder): a copy of every frame played, without the microphone
+  void setTap(bool on);                            // off: the mixer stops copying
+  size_t readTap(float* interleaved, size_t maxFrames);   // stereo frames read (app thread)
+
   // ---- the backend's side
   // Switches to device mode: from now on the device thread calls renderFromDevice.
   void attachDevice();

@@ -184,8 +184,13 @@ void Mixer::render(float* out, size_t frames) {
       mixClip(v, i, out, frames);
     _positions[i].store(v.stream ? v.played : v.pos, std::memory_order_release);
   }
-  // The microphone's loop-back, already scaled by its volume, on both sides.
+  // The film's tap takes what is played without the microphone: the mix before the loop-back is
+  // added, limited below by the same gain as the output.
+  const bool tapOn = _tapOn.load(std::memory_order_acquire);
   const size_t lb = std::min(_loopBack.available(), frames);
+  const bool tapApart = tapOn && lb > 0;
+  if (tapApart) _tapScratch.assign(out, out + 2 * frames);
+  // The microphone's loop-back, already scaled by its volume, on both sides.
   if (lb > 0) {
     if (_loopScratch.size() < lb) _loopScratch.resize(lb);
     _loopBack.read(_loopScratch.data(), lb);
@@ -210,10 +215,21 @@ void Mixer::render(float* out, size_t frames) {
       const float g = LIMIT / env;
       l *= g;
       r *= g;
+      if (tapApart) {
+        _tapScratch[2 * k] *= g;
+        _tapScratch[2 * k + 1] *= g;
+      }
     }
     out[2 * k] = l;
     out[2 * k + 1] = r;
     energy += static_cast<double>(l) * l + static_cast<double>(r) * r;
+  }
+  if (tapOn) {
+    const float* tapped = tapApart ? _tapScratch.data() : out;
+    if (_tap.space() >= 2 * frames)
+      _tap.write(tapped, 2 * frames);
+    else
+      _tapDropped.fetch_add(frames, std::memory_order_relaxed);
   }
   if (env < 1e-9f) env = 0;   // keep denormals out of the envelope
   _envelope = env;

@@ -64,6 +64,12 @@ class Mixer {
   SpscRing<MixCommand>& commands() { return _commands; }
   SpscRing<MixEvent>& events() { return _events; }
   SampleRing& loopBack() { return _loopBack; }
+  // The film's tap: while on, every mixed block (what is played, after the limiter, without the
+  // microphone's loop-back) is copied into tap() as interleaved stereo. Turned on and off by the
+  // app thread, which also reads the ring; a block with no room left is dropped (tapDropped).
+  void setTapOn(bool on) { _tapOn.store(on, std::memory_order_release); }
+  SampleRing& tap() { return _tap; }
+  uint64_t tapDropped() const { return _tapDropped.load(std::memory_order_relaxed); }
 
   uint64_t framesRendered() const { return _rendered.load(std::memory_order_acquire); }
   uint64_t position(int voice) const { return _positions[voice].load(std::memory_order_acquire); }
@@ -109,7 +115,11 @@ class Mixer {
   std::atomic<uint64_t> _clipStalls{0};
   float _envelope = 0;
   float _releaseCoef;
-  std::vector<float> _genScratch, _loopScratch;
+  std::vector<float> _genScratch, _loopScratch, _tapScratch;
+  // About 1.5 s of stereo: the app thread empties it every loop turn.
+  SampleRing _tap{1 << 17};
+  std::atomic<bool> _tapOn{false};
+  std::atomic<uint64_t> _tapDropped{0};
 };
 
 }   // namespace rt

@@ -55,40 +55,39 @@ class HalfRateBands {
   // Brings m module samples back to 2 m full-rate floats in `out`, the high band added back.
   void join(const float* low, size_t m, float* out);
 
-  // The low-pass itself (TAPS coefficients summing to 1, then zeros to a multiple of 8), for tests and
-  // measurements.
-  static constexpr int PADDED_TAPS = (TAPS + 7) / 8 * 8;
-  static const std::array<float, PADDED_TAPS>& lowPass();
+  // The low-pass itself (TAPS coefficients summing to 1), for tests and measurements.
+  static const std::array<float, TAPS>& lowPass();
 
  private:
   uint32_t _delay;
-  std::vector<float> _x;   // capture history (TAPS - 1 floats) followed by the block being split
-  std::vector<float> _v;   // history ((TAPS - 1) / 2 samples) of the module's change, then the block joined
+  // The decimator works on the capture's even and odd floats apart (its two phases): their histories
+  // (PHASE_HISTORY floats each) followed by the block being split.
+  static constexpr int EVEN_TAPS = (TAPS + 1) / 2, ODD_TAPS = TAPS / 2, PHASE_HISTORY = EVEN_TAPS - 1;
+  std::vector<float> _xe, _xo;
+  // The interpolator's window: the history (V_HISTORY samples) of the module's change, then the block
+  // joined; its two phases' outputs.
+  static constexpr int PHASE_TAPS = EVEN_TAPS, V_HISTORY = PHASE_TAPS - 1;
+  std::vector<float> _v, _ye, _yo;
+  std::vector<char> _runs;   // per run of outputs in join: whether any window in it sees a change
   // FIFOs, oldest first from their read position: the capture on its way to the output (delayFloats()
   // behind), and the low band as split, before hum and rumble were taken out (the module's latency behind).
   std::vector<float> _dry, _fed;
   size_t _dryRead = 0, _fedRead = 0;
-  // The interpolation's two phases (coefficients doubled) on the same window of PHASE_TAPS samples: the
-  // odd phase starts one sample later (a leading 0); both padded with zeros to a multiple of 8.
-  static constexpr int V_HISTORY = (TAPS - 1) / 2;
-  static constexpr int PHASE_TAPS = ((TAPS + 1) / 2 + 7) / 8 * 8;
-  std::array<float, PHASE_TAPS> _even{}, _odd{};
+  std::array<float, EVEN_TAPS> _evenTaps{};
+  std::array<float, ODD_TAPS> _oddTaps{};
+  std::array<float, PHASE_TAPS> _evenPhase{}, _oddPhase{};
 
-  // A second-order section (direct form II transposed) on the module's samples.
-  struct Biquad {
+  // The rumble filter on the module's samples, in double. Its recursion is worked LOOK_AHEAD samples
+  // at a time from the state before them, so one sample does not wait for the one before it.
+  struct HighPass {
+    static constexpr int LOOK_AHEAD = 4;
     double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-    double z1 = 0, z2 = 0;
-    double run(double x) {
-      const double y = b0 * x + z1;
-      z1 = b1 * x - a1 * y + z2;
-      z2 = b2 * x - a2 * y;
-      // A state decaying in silence would become subnormal, which costs a hundred times the arithmetic.
-      if (std::fabs(z1) < 1e-30) z1 = 0;
-      if (std::fabs(z2) < 1e-30) z2 = 0;
-      return y;
-    }
+    double g[LOOK_AHEAD] = {}, p[LOOK_AHEAD] = {}, q[LOOK_AHEAD] = {};
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    void setHighPass(double f0, double rate);   // second-order Butterworth at f0 Hz
+    void run(float* v, size_t n);               // in place
   };
-  Biquad _rumble;   // second-order Butterworth high-pass at RUMBLE_HZ
+  HighPass _rumble;   // at RUMBLE_HZ
 
   // Mains hum: an adaptive canceller of sinusoids at exactly the mains frequencies and their first
   // harmonics (LMS on a cosine and a sine per line, about 1 Hz wide). Hum holds its frequency and

@@ -115,4 +115,52 @@ TEST(HalfRateBands, AVoiceWithoutHumIsLeftAlone) {
   EXPECT_EQ(lines, 0);
 }
 
+// A stand-in for the module that changes everything it hears (halves it) with no latency, so the
+// interpolator runs wherever the capture is not silent.
+std::vector<float> halvedThroughBlocks(const std::vector<float>& capture, const std::vector<size_t>& lengths) {
+  autotuner::HalfRateBands bands(0);
+  std::vector<float> out(capture.size());
+  std::vector<float> low;
+  size_t at = 0;
+  for (size_t k = 0; at < capture.size(); ++k) {
+    const size_t n = std::min(lengths[k % lengths.size()], capture.size() - at);
+    low.resize(n / 2);
+    bands.split(capture.data() + at, n, low.data());
+    for (float& f : low) f *= 0.5f;
+    bands.join(low.data(), n / 2, out.data() + at);
+    at += n;
+  }
+  return out;
+}
+
+TEST(HalfRateBands, BlockLengthsLeaveNoTrace) {
+  // A voice with rumble, a stretch of digital silence (the filters are skipped there) and the voice again.
+  std::vector<float> capture = melody(0.8);
+  for (size_t i = 0; i < capture.size(); ++i) capture[i] += float(0.05 * std::sin(2 * std::numbers::pi * 20 * double(i) / RATE));
+  std::fill(capture.begin() + 30000, capture.begin() + 42000, 0.0f);
+  capture.resize(capture.size() / 2 * 2);
+  const std::vector<float> reference = halvedThroughBlocks(capture, {4096});
+  // Lengths that leave every kind of remainder: single module samples, tails short of a vector and of
+  // four vectors, windows of change that begin and end inside a block.
+  const std::vector<std::vector<size_t>> cases = {{2}, {6, 14, 62}, {64, 66, 130, 4098}, {18, 1000, 4096, 2}};
+  for (const auto& lengths : cases) {
+    SCOPED_TRACE(lengths.front());
+    const std::vector<float> out = halvedThroughBlocks(capture, lengths);
+    double worst = 0;
+    size_t where = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+      if (std::fabs(out[i] - reference[i]) > worst) {
+        worst = std::fabs(out[i] - reference[i]);
+        where = i;
+      }
+    }
+    EXPECT_LT(worst, 1e-6) << "at float " << where;
+  }
+  // The halving shows: the low band comes back at half strength, less the rumble the high-pass takes.
+  const size_t delay = autotuner::HalfRateBands(0).delayFloats();
+  std::vector<float> in(capture.begin() + 50000, capture.end() - long(delay)), back(reference.begin() + 50000 + long(delay), reference.end());
+  EXPECT_NEAR(rms(back) / rms(in), 0.5, 0.03);
+}
+
 }   // namespace
+

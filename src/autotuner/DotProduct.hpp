@@ -35,32 +35,4 @@ inline double dotProduct(const float* a, const float* b, int n) {
   return sum;
 }
 
-// The sums of a[i] * x[i] and b[i] * x[i] over one pass of x: two filters on the same window (the two
-// phases of an interpolator). n a multiple of 8.
-inline void dotProduct2(const float* a, const float* b, const float* x, int n, double& sumA, double& sumB) {
-#if defined(__GNUC__)
-  typedef float Float4 __attribute__((vector_size(16)));
-  Float4 sa0 = {0, 0, 0, 0}, sa1 = {0, 0, 0, 0}, sb0 = {0, 0, 0, 0}, sb1 = {0, 0, 0, 0};
-  for (int i = 0; i + 8 <= n; i += 8) {
-    Float4 x0, x1, a0, a1, b0, b1;
-    std::memcpy(&x0, x + i, 16);
-    std::memcpy(&x1, x + i + 4, 16);
-    std::memcpy(&a0, a + i, 16);
-    std::memcpy(&a1, a + i + 4, 16);
-    std::memcpy(&b0, b + i, 16);
-    std::memcpy(&b1, b + i + 4, 16);
-    sa0 += a0 * x0;
-    sa1 += a1 * x1;
-    sb0 += b0 * x0;
-    sb1 += b1 * x1;
-  }
-  const Float4 sa = sa0 + sa1, sb = sb0 + sb1;
-  sumA = (double(sa[0]) + double(sa[1])) + (double(sa[2]) + double(sa[3]));
-  sumB = (double(sb[0]) + double(sb[1])) + (double(sb[2]) + double(sb[3]));
-#else
-  sumA = dotProduct(a, x, n);
-  sumB = dotProduct(b, x, n);
-#endif
-}
-
 }   // namespace autotuner

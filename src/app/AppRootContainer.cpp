@@ -11,8 +11,12 @@
 #include "app/view/BackgroundView.hpp"
 #include "app/view/GestureView.hpp"
 #include "app/view/HUDView.hpp"
+#include "app/view/InfoPopupView.hpp"
+#include "app/view/InfoScreenView.hpp"
 #include "app/view/IntroSequenceView.hpp"
 #include "app/view/MainStageView.hpp"
+#include "app/view/SoundPlaybackView.hpp"
+#include "app/view/WhackRatView.hpp"
 #include "lib/display/view/ViewManager.hpp"
 #include "lib/vocalise/ANEVocalise.hpp"
 #include "app/model/SoundTypes.hpp"
@@ -119,6 +123,60 @@ void AppRootContainer::joinScreens() {
   }));
   gestures->propTapped.add(onView(background, [](BackgroundView& b, const char* prop) { b.playAnim(prop); }));
   gestures->robotAtHouse.add(onView(background, [](BackgroundView& b) { b.gadgelVisitHome(); }));
+
+  // The start: the intro builds the scenery and the stage, waits for both, then the background
+  // comes in, and with it the stage; the greeting's end brings the gesture layer and the HUD.
+  auto stage = ViewManager::getViewAs<MainStageView>(ViewTypes::STAGE);
+  auto intro = ViewManager::getViewAs<IntroSequenceView>(ViewTypes::INTRO);
+  if (!stage || !intro) return;
+  intro->waited.add([bg = std::weak_ptr(background), st = std::weak_ptr(stage)] {
+    if (auto b = bg.lock()) b->init();
+    if (auto s = st.lock()) s->init();
+  });
+  intro->gardenReady = [bg = std::weak_ptr(background), st = std::weak_ptr(stage)] {
+    auto b = bg.lock();
+    auto s = st.lock();
+    return b && s && b->isInitiated && s->isInitiated && s->initialGadgelAnimFinished;
+  };
+  intro->over.add(onView(background, [](BackgroundView& b) { b.transitionIn(); }));
+  background->shown.add(onView(stage, [](MainStageView& s) { s.transitionIn(); }));
+  stage->greetingOver.add([g = std::weak_ptr(gestures), h = std::weak_ptr(hud)] {
+    if (auto v = g.lock()) v->transitionIn();
+    if (auto v = h.lock()) v->transitionIn();
+  });
+
+  // The robot's way back from the soundboard and the game, and the scene after it.
+  auto bringBack = onView(stage, [](MainStageView& s) { s.bringRobotBack(); });
+  if (auto sound = ViewManager::getViewAs<SoundPlaybackView>(ViewTypes::SOUND)) sound->robotWanted.add(bringBack);
+  if (auto game = ViewManager::getViewAs<WhackRatView>(ViewTypes::WHACK_RAT)) game->robotWanted.add(bringBack);
+  stage->sceneBack.add([g = std::weak_ptr(gestures), h = std::weak_ptr(hud)] {
+    if (auto v = g.lock()) {
+      v->screenClosed();
+      v->enableInteractions();
+    }
+    if (auto v = h.lock()) v->transitionIn();
+  });
+  stage->microphoneUnavailable.add([] {
+    if (auto v = ViewManager::getView(ViewTypes::NO_MIC)) v->transitionIn();
+  });
+
+  // The info menu brings its entries' screens in and gives the scene back through the HUD; each
+  // information screen closes the menu with it or goes back to it.
+  auto menu = ViewManager::getViewAs<InfoPopupView>(ViewTypes::INFO);
+  if (!menu) return;
+  menu->screenWanted.add([](const char* key) {
+    if (auto v = ViewManager::getView(key)) v->transitionIn();
+  });
+  menu->handedBack.add(onView(hud, [](HUDView& h) { h.enableHUD(); }));
+  for (const ScreenRow& row : screens()) {
+    auto screen = ViewManager::getViewAs<InfoScreenView>(row.key);
+    if (!screen) continue;
+    screen->closing.add(onView(menu, [](InfoPopupView& m) {
+      m.transitionOut();
+      m.handBackToRobot();
+    }));
+    screen->backToMenu.add(onView(menu, [](InfoPopupView& m) { m.showMainMenu(); }));
+  }
 }
 
 void AppRootContainer::setupComplete() {

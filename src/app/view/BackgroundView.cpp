@@ -4,8 +4,6 @@
 
 #include "app/controller/EventController.hpp"
 #include "app/controller/SoundAnimationController.hpp"
-#include "app/model/ViewTypes.hpp"
-#include "lib/display/view/ViewManager.hpp"
 #include "lib/math/MathUtils.hpp"
 #include "lib/templates/DeviceSettings.hpp"
 #include "lib/timing/TimeOut.hpp"
@@ -98,7 +96,7 @@ void BackgroundView::init() {
 
 void BackgroundView::transitionIn() {
   View::transitionIn();
-  if (auto stage = ViewManager::getView(ViewTypes::STAGE)) stage->transitionIn();
+  shown.dispatch();
 }
 
 rt::ClipPtr BackgroundView::findClip(const std::string& clipName) const {

@@ -2,7 +2,8 @@
 // that react to taps (house, two mushrooms, two flowers, the bird in the trees) and the little
 // scene of the robot at its house. While a tapped dance plays, the flowers and mushrooms bob to
 // the beat on wrappers of their own (never on the props' timelines, whose frames the tap rules
-// read), until the robot's next animation end or sleep.
+// read), until the robot's next animation end or sleep. Its transitionIn announces `shown`, on
+// which the stage comes in (AppRootContainer joins them).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -10,10 +11,12 @@
 #include <vector>
 
 #include "lib/display/view/View.hpp"
+#include "lib/signals/Signal.hpp"
 #include "runtime/display/Clip.hpp"
 
 class BackgroundView : public View {
  public:
+  Signal<> shown;
   static constexpr const char* MUSHROOM1 = "mushroom1";
   static constexpr const char* MUSHROOM2 = "mushroom2";
   static constexpr const char* FLOWER1 = "flower1";

@@ -8,7 +8,6 @@
 #include "app/model/AppSettings.hpp"
 #include "app/model/ViewTypes.hpp"
 #include "app/model/device/AndroidSettings.hpp"
-#include "app/view/HUDView.hpp"
 #include "app/view/ParentalGateView.hpp"
 #include "lib/display/view/ViewManager.hpp"
 #include "runtime/core/Log.hpp"
@@ -57,7 +56,7 @@ void InfoPopupView::showMainMenu() {
 void InfoPopupView::handBackToRobot() {
   StateController::getInstance().currentState = StateController::STATE_READY;
   GoogleAnalytics::getInstance().trackScreenView("GADGEL Interaction View");
-  if (auto hud = ViewManager::getViewAs<HUDView>(ViewTypes::HUD)) hud->enableHUD();
+  handedBack.dispatch();
 }
 
 void InfoPopupView::hideForScreen(const char* key, rt::DisplayObject* control) {
@@ -67,7 +66,7 @@ void InfoPopupView::hideForScreen(const char* key, rt::DisplayObject* control) {
     rt::Runtime::get().tweens().killTweensOf(_panel.get());
     slidePanel(PANEL_GONE_X, rt::Easing::BackOut);
   }
-  if (auto screen = ViewManager::getView(key)) screen->transitionIn();
+  screenWanted.dispatch(key);
 }
 
 void InfoPopupView::onControlTap(const std::string& id, rt::DisplayObject* control) {

@@ -4,14 +4,19 @@
 // Each entry hides the menu's panel and brings its screen in; the screens come back through
 // showMainMenu or close the menu with them. The menu takes taps only while enabled: not while a
 // screen is over it, not once it is closing. The share button opens the share sheet (through the
-// parental gate) while isAndroid holds, and the Share screen otherwise.
+// parental gate) while isAndroid holds, and the Share screen otherwise. The menu reaches no
+// other screen: it announces `screenWanted(key)` for an entry's screen and `handedBack` when the
+// scene goes back to the robot (the HUD is enabled), joined by AppRootContainer.
 //
 //   ViewManager::getViewAs<InfoPopupView>(ViewTypes::INFO)->transitionIn();
 #pragma once
 #include "app/view/PanelView.hpp"
+#include "lib/signals/Signal.hpp"
 
 class InfoPopupView : public PanelView {
  public:
+  Signal<const char*> screenWanted;
+  Signal<> handedBack;
   static constexpr double PANEL_Y = 40;   // below the centre of the visible area
   static constexpr const char* SCREEN_NAME = "Main Menu View";
 
@@ -23,7 +28,7 @@ class InfoPopupView : public PanelView {
   void showMainMenu();
   // The garden is the child's again: the robot ready, its screen view sent, the HUD enabled. The
   // menu's close button and a screen's close button both end the menu with it.
-  static void handBackToRobot();
+  void handBackToRobot();
 
   bool enabled() const { return _enabled; }
   void addToDump(nlohmann::json& dump) const override;   // the dump's "info" section

@@ -6,7 +6,6 @@
 #include "app/controller/GoogleAnalytics.hpp"
 #include "app/model/AppSettings.hpp"
 #include "app/model/ViewTypes.hpp"
-#include "app/view/InfoPopupView.hpp"
 #include "app/view/ParentalGateView.hpp"
 #include "lib/display/view/ViewManager.hpp"
 #include "lib/services/OutboundLinks.hpp"
@@ -71,8 +70,7 @@ void InfoScreenView::transitionOut() {
 void InfoScreenView::close(rt::DisplayObject* control) {
   if (isLeaving()) return;
   click(control);
-  if (auto menu = ViewManager::getView(ViewTypes::INFO)) menu->transitionOut();
-  InfoPopupView::handBackToRobot();
+  closing.dispatch();
   transitionOut();
 }
 
@@ -80,7 +78,7 @@ void InfoScreenView::back(rt::DisplayObject* control) {
   if (isLeaving()) return;
   click(control);
   transitionOut();
-  if (auto menu = ViewManager::getViewAs<InfoPopupView>(ViewTypes::INFO)) menu->showMainMenu();
+  backToMenu.dispatch();
 }
 
 void InfoScreenView::onControlTap(const std::string& id, rt::DisplayObject* control) {

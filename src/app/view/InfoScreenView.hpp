@@ -4,6 +4,8 @@
 // gate, with the screen's own click-through label).
 //
 // A screen adds its own buttons in onScreenButton and, like the menu, takes each of its exits once.
+// It announces its two ways out, which AppRootContainer joins to the menu: `closing` (the menu
+// goes and hands the scene back to the robot) and `backToMenu` (the menu shows again).
 //
 //   class VisitGadgelView : public InfoScreenView { ... bool onScreenButton(...) override; };
 #pragma once
@@ -11,11 +13,14 @@
 #include <vector>
 
 #include "app/view/PanelView.hpp"
+#include "lib/signals/Signal.hpp"
 
 class ParentalGateView;
 
 class InfoScreenView : public PanelView {
  public:
+  Signal<> closing;
+  Signal<> backToMenu;
   void transitionIn() override;
   void transitionOut() override;
 

@@ -1,9 +1,5 @@
 #include "app/view/IntroSequenceView.hpp"
 
-#include "app/model/ViewTypes.hpp"
-#include "app/view/BackgroundView.hpp"
-#include "app/view/MainStageView.hpp"
-#include "lib/display/view/ViewManager.hpp"
 #include "lib/sound/SoundManager.hpp"
 #include "lib/templates/DeviceSettings.hpp"
 #include "runtime/art/AssetLibrary.hpp"
@@ -36,15 +32,12 @@ void IntroSequenceView::playIntro() {
 
 void IntroSequenceView::prepareTransitionOut() {
   _waitOver = true;
-  if (auto bg = ViewManager::getViewAs<BackgroundView>(ViewTypes::BACKGROUND)) bg->init();
-  if (auto stage = ViewManager::getViewAs<MainStageView>(ViewTypes::STAGE)) stage->init();
+  waited.dispatch();
   _frameListener = rt::Runtime::get().addFrameListener([this] { checkReady(); });
 }
 
 void IntroSequenceView::checkReady() {
-  auto bg = ViewManager::getViewAs<BackgroundView>(ViewTypes::BACKGROUND);
-  auto stage = ViewManager::getViewAs<MainStageView>(ViewTypes::STAGE);
-  if (!bg || !stage || !bg->isInitiated || !stage->isInitiated || !stage->initialGadgelAnimFinished) return;
+  if (!gardenReady || !gardenReady()) return;
   rt::Runtime::get().removeFrameListener(_frameListener);
   _frameListener = 0;
   destroy();
@@ -56,5 +49,5 @@ void IntroSequenceView::destroy() {
   hide();
   SoundManager::play("sfx_ambience");
   rt::log("Intro: over; the garden comes in");
-  if (auto bg = ViewManager::getView(ViewTypes::BACKGROUND)) bg->transitionIn();
+  over.dispatch();
 }

@@ -8,8 +8,6 @@
 #include "app/controller/StateController.hpp"
 #include "app/controller/VoiceEngine.hpp"
 #include "app/model/ViewTypes.hpp"
-#include "app/view/GestureView.hpp"
-#include "app/view/HUDView.hpp"
 #include "app/view/component/GADGEL.hpp"
 #include "lib/display/view/ViewManager.hpp"
 #include "lib/templates/DeviceSettings.hpp"
@@ -40,12 +38,8 @@ void MainStageView::bringRobotBack() {
     mouseChildren = true;
   }
   EventController::getInstance().playGADGELAnimation.dispatch(GADGEL::ENTER);
-  TimeOut::add(SCENE_BACK_MS, [] {
-    if (auto g = ViewManager::getViewAs<GestureView>(ViewTypes::GESTURES)) {
-      g->screenClosed();
-      g->enableInteractions();
-    }
-    if (auto hud = ViewManager::getViewAs<HUDView>(ViewTypes::HUD)) hud->transitionIn();
+  TimeOut::add(SCENE_BACK_MS, [self = weak_from_this()] {
+    if (auto stage = self.lock()) static_cast<MainStageView&>(*stage).sceneBack.dispatch();
   });
   withVoiceEngine([](auto& e) {
     e.initialiseAudioSession();
@@ -57,6 +51,7 @@ void MainStageView::bringRobotBack() {
 void MainStageView::init() {
   if (isInitiated) return;
   _gadgel = std::make_unique<GADGEL>();
+  _gadgel->microphoneUnavailable.add([this] { microphoneUnavailable.dispatch(); });
   if (_gadgel->gfx) {
     addChild(_gadgel->gfx);
     _gadgel->gfx->x = DeviceSettings::getInstance().centerPoint().x;
@@ -84,8 +79,7 @@ void MainStageView::startIntroSequnce() {
 }
 
 void MainStageView::startSequenceOverHandler() {
-  if (auto g = ViewManager::getView(ViewTypes::GESTURES)) g->transitionIn();
-  if (auto h = ViewManager::getView(ViewTypes::HUD)) h->transitionIn();
+  greetingOver.dispatch();
   withVoiceEngine([](auto& e) { e.init(); });
   withVoiceEngine([](auto& e) { e.initialiseAudioSession(); });
   AppSettings::getInstance().isListeningBegun = true;

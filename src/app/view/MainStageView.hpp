@@ -6,11 +6,18 @@
 // gesture layer and the HUD and starts listening. workOutIndex stores the stage's position
 // among the base view's children in `index`, so screens that lift the stage can put it back.
 // bringRobotBack is how the soundboard and the game hand the garden back once they have gone.
-#pragma once
+//
+// What the stage announces (AppRootContainer joins it to the gesture layer, the HUD and the
+// microphone popup):
+//   greetingOver()            the greeting is over: the gesture layer and the HUD come in
+//   sceneBack()               SCENE_BACK_MS after bringRobotBack: the gesture layer takes input
+//                             again and the HUD comes back
+//   microphoneUnavailable()   the robot found the microphone unusable: the popup comes in
 #include <cstdint>
 #include <memory>
 
 #include "lib/display/view/View.hpp"
+#include "lib/signals/Signal.hpp"
 
 class GADGEL;
 
@@ -18,6 +25,10 @@ class MainStageView : public View {
  public:
   MainStageView();
   ~MainStageView() override;
+
+  Signal<> greetingOver;
+  Signal<> sceneBack;
+  Signal<> microphoneUnavailable;
 
   void init();
   void transitionIn() override;

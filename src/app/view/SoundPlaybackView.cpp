@@ -140,8 +140,8 @@ void SoundPlaybackView::transitionOut() {
     stopPlaying();
   }
   EventController::getInstance().playGADGELChild.dispatch(ROBOT_CHILD_FRAME);
-  TimeOut::add(ROBOT_BACK_MS, [] {
-    if (auto stage = ViewManager::getViewAs<MainStageView>(ViewTypes::STAGE)) stage->bringRobotBack();
+  TimeOut::add(ROBOT_BACK_MS, [self = weak_from_this()] {
+    if (auto view = self.lock()) static_cast<SoundPlaybackView&>(*view).robotWanted.dispatch();
   });
 
   if (!_artwork) {

@@ -21,7 +21,8 @@
 // press); horizontal swipes anywhere turn the pages, even during the fade-out. transitionOut
 // stops a recording or playback, stops the panel's running tweens and starts one exit: the
 // robot goes back to its place 500 ms after the close, the gesture layer and the HUD 1000 ms
-// after that, and the artwork is disposed of when its fade-out ends.
+// after that, and the artwork is disposed of when its fade-out ends. The robot's way back is
+// announced (robotWanted, joined by AppRootContainer to MainStageView::bringRobotBack).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -29,12 +30,14 @@
 #include <string>
 
 #include "lib/display/view/View.hpp"
+#include "lib/signals/Signal.hpp"
 #include "runtime/display/Clip.hpp"
 
 class MainStageView;
 
 class SoundPlaybackView : public View {
  public:
+  Signal<> robotWanted;   // ROBOT_BACK_MS after the close: the robot should come back
   // The own recording's state. None until the screen is first shown.
   enum class RecordState { None,
                            Blank,

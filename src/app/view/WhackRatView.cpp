@@ -9,10 +9,7 @@
 #include "app/controller/GoogleAnalytics.hpp"
 #include "app/model/AppSettings.hpp"
 #include "app/model/SoundTypes.hpp"
-#include "app/model/ViewTypes.hpp"
 #include "app/model/datastore/LocalStorage.hpp"
-#include "app/view/MainStageView.hpp"
-#include "lib/display/view/ViewManager.hpp"
 #include "lib/sound/SoundManager.hpp"
 #include "lib/templates/DeviceSettings.hpp"
 #include "lib/timing/TimeOut.hpp"
@@ -533,8 +530,8 @@ void WhackRatView::transitionOut() {
     slide(_intro, false, [this] { tearDown(); });
   else
     tearDown();
-  TimeOut::add(ROBOT_BACK_MS, [] {
-    if (auto stage = ViewManager::getViewAs<MainStageView>(ViewTypes::STAGE)) stage->bringRobotBack();
+  TimeOut::add(ROBOT_BACK_MS, [self = weak_from_this()] {
+    if (auto view = self.lock()) static_cast<WhackRatView&>(*view).robotWanted.dispatch();
   });
 }
 

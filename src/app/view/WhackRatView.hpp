@@ -11,7 +11,8 @@
 // round at once when hit. In the last five seconds the clock ticks. Game over covers the board
 // and slides in the game-over card (WhackGoGraphics) with the score, and the best score, kept
 // in the save file, is celebrated when beaten. The sound button mutes the whole app. A leave
-// button on either card tears the board down and brings the robot and the HUD back.
+// button on either card tears the board down and brings the robot and the HUD back (robotWanted,
+// joined by AppRootContainer to MainStageView::bringRobotBack).
 //
 // The rules of the round (holes, pop-ups, hits, score, the clock) are WhackRules; this view
 // drives them from the frame clock and its timers and draws what they decide.
@@ -33,11 +34,13 @@
 
 #include "app/model/WhackRules.hpp"
 #include "lib/display/view/View.hpp"
+#include "lib/signals/Signal.hpp"
 #include "runtime/display/Clip.hpp"
 #include "runtime/display/TextField.hpp"
 
 class WhackRatView : public View {
  public:
+  Signal<> robotWanted;   // ROBOT_BACK_MS after a leave: the robot should come back
   static constexpr const char* READY = "ready";
   static constexpr const char* ACTIVE = "active";
 

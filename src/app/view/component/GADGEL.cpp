@@ -5,9 +5,7 @@
 #include "app/controller/StateController.hpp"
 #include "app/controller/VoiceEngine.hpp"
 #include "app/model/AppSettings.hpp"
-#include "app/model/ViewTypes.hpp"
 #include "app/model/device/AndroidSettings.hpp"
-#include "lib/display/view/ViewManager.hpp"
 #include "lib/sound/SoundManager.hpp"
 #include "lib/timing/TimeOut.hpp"
 #include "lib/utils/Rndm.hpp"
@@ -241,9 +239,7 @@ void GADGEL::startGadgelRecord() {
 }
 
 void GADGEL::checkMicPermission() {
-  if (!ANEVocalise::instance().isMicrophoneAvailable()) {
-    if (auto v = ViewManager::getView(ViewTypes::NO_MIC)) v->transitionIn();
-  }
+  if (!ANEVocalise::instance().isMicrophoneAvailable()) microphoneUnavailable.dispatch();
 }
 
 // =====================================================================================

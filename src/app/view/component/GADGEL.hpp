@@ -6,7 +6,8 @@
 // the listen-record-talk-back cycle by polling the voice engine every frame, starts idle
 // animations after 600 ready frames, and handles the high five, sleep and the greeting.
 // Other parts drive it only through EventController's signals; it answers with
-// GADGELanimFinished when an animation has played out.
+// GADGELanimFinished when an animation has played out, and with its own microphoneUnavailable
+// when the greeting finds that the microphone cannot be used.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -18,6 +19,8 @@
 
 class GADGEL {
  public:
+  Signal<> microphoneUnavailable;
+
   // ---- animation ids (1 to 32) and state commands (100 to 104)
   static constexpr uint32_t NO_ANIMATION = 0;
   static constexpr uint32_t STILL = 1;

@@ -2,6 +2,7 @@
 
 #include "BuildSettings.hpp"
 #include "app/AppRootContainer.hpp"
+#include "app/controller/AppLanguage.hpp"
 #include "app/controller/GoogleAnalytics.hpp"
 #include "app/controller/RatePromptController.hpp"
 #include "app/controller/androidtuner/AndroidTuner.hpp"
@@ -54,6 +55,8 @@ bool Main::start(std::string* error) {
 
   // 4. The save file: on a first start this writes a fresh one, before any view exists.
   LocalStorage::getInstance().loadFile();
+  // The language, before any view builds its texts: the saved choice, else the system's.
+  AppLanguage::applyAtStart();
 
   // 5. Sharing, only where the extension is supported.
   if (rt::ShareExtension::isSupported()) rt::ShareExtension::create();

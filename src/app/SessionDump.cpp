@@ -15,6 +15,7 @@
 #include "app/view/component/GADGEL.hpp"
 #include "lib/display/view/ViewManager.hpp"
 #include "lib/sound/SoundManager.hpp"
+#include "runtime/text/Language.hpp"
 #include "runtime/core/Runtime.hpp"
 #include "runtime/display/Stage.hpp"
 
@@ -42,6 +43,7 @@ nlohmann::json openViews() {
 nlohmann::json sessionDump() {
   nlohmann::json j;
   j["currentState"] = StateController::getInstance().currentState;
+  j["language"] = rt::language();
   const AndroidSettings& android = AndroidSettings::getInstance();
   j["flags"] = {{"isAndroid", android.isAndroid},
                 {"isParentalGateEnabled", android.isParentalGateEnabled},
@@ -87,7 +89,8 @@ nlohmann::json sessionDump() {
   j["save"] = {{"recordedTime", save.recordedTime},
                {"recordedSoundBytes", bytes ? nlohmann::json(*bytes) : nlohmann::json(nullptr)},
                {"whackRatBestScore", save.whackRatBestScore},
-               {"hideRosette", save.hideRosette}};
+               {"hideRosette", save.hideRosette},
+               {"language", save.language}};
   // Each view's own section (the HUD's "hud", the screens' sections).
   for (const auto& [key, view] : ViewManager::views()) view->addToDump(j);
   return j;

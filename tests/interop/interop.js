@@ -48,6 +48,7 @@ function sampleFloat(i) { return -1 + i / 2048; }
   check('recordedTime', obj.recordedTime, 10500);
   check('whackRatBestScore', obj.whackRatBestScore, 4000000000);
   check('hideRosette', obj.hideRosette, true);
+  check('language', obj.language, 'pl');
   const rec = obj.recordedSoundByteArray;
   check('recording is a byte array', rec instanceof Stream, true);
   const data = Buffer.from(rec.data);
@@ -80,6 +81,7 @@ const cases = [
       recordedSoundByteArray: floatsBE([0.5, -0.25, 1, -1, 0]),
       whackRatBestScore: 268435455,
       hideRosette: false,
+      language: 'cs',
       small: 5,
       negative: -7,
       beyond: 300000000,
@@ -92,6 +94,7 @@ const cases = [
       firstSamples: [0.5, -0.25, 1, -1, 0],
       whackRatBestScore: 268435455,
       hideRosette: false,
+      language: 'cs',
       other: { beyond: { double: 300000000 }, flag: true, negative: -7, raw: { bytes: [0, 1, 254, 255] }, small: 5 },
       problems: [],
     },
@@ -101,7 +104,7 @@ const cases = [
     value: { recordedTime: 0, recordedSoundByteArray: null, whackRatBestScore: 0, hideRosette: true },
     expected: {
       recordedTime: 0, recordedSoundBytes: null, firstSamples: [], whackRatBestScore: 0, hideRosette: true,
-      other: {}, problems: [],
+      language: '', other: {}, problems: [],
     },
   },
 ];

@@ -46,6 +46,7 @@
 #include "runtime/input/InputRouter.hpp"
 #include "runtime/services/Analytics.hpp"
 #include "runtime/services/RatePrompt.hpp"
+#include "runtime/text/Language.hpp"
 
 class GardenScene {
  public:
@@ -88,6 +89,8 @@ class GardenScene {
     auto& ev = EventController::getInstance();
     ev.playGADGELAnimation.add([this](uint32_t id) { requests.push_back({runtime.now(), id, ++_seq}); });
     ev.GADGELanimFinished.add([this] { animEnds.push_back(runtime.now()); });
+    // The system's language is startLocale's, never the environment's, so the tests run alike under any LANG.
+    rt::setSystemLanguageOverride(startLocale.empty() ? std::vector<std::string>{} : std::vector<std::string>{startLocale});
     app = std::make_shared<Main>();
     runtime.stage().addChild(app);
     std::string error;
@@ -102,6 +105,9 @@ class GardenScene {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
+  // The system locale the next scene starts under ("" : none, English); a test that sets it puts it back.
+  static inline std::string startLocale;
+
   GardenScene(const GardenScene&) = delete;
   GardenScene& operator=(const GardenScene&) = delete;
 

@@ -98,6 +98,7 @@ int writeSample(const char* path) {
   s.setRecording(sampleRecording());
   s.whackRatBestScore = 4000000000u;   // above the integer range: written as a double
   s.hideRosette = true;
+  s.language = "pl";
   auto shared = std::make_shared<amf3::Object>();
   shared->dynamicMembers = {{"name", amf3::Value::string("note")}};
   auto list = std::make_shared<amf3::Array>();
@@ -141,6 +142,7 @@ int readSave(const char* path) {
   out["firstSamples"] = first;
   out["whackRatBestScore"] = s->whackRatBestScore;
   out["hideRosette"] = s->hideRosette;
+  out["language"] = s->language;
   json other = json::object();
   for (const auto& [k, v] : s->otherMembers()) other[k] = toJson(v);
   out["other"] = other;

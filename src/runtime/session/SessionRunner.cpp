@@ -15,6 +15,7 @@
 #include "runtime/audio/Microphone.hpp"
 #include "runtime/audio/WavFile.hpp"
 #include "runtime/storage/FileStore.hpp"
+#include "runtime/text/Language.hpp"
 #include "runtime/backend/sim/SimMicSource.hpp"
 #include "runtime/backend/VideoContext.hpp"
 #include "runtime/core/Log.hpp"
@@ -115,6 +116,7 @@ int SessionRunner::run(const SessionScript& script) {
 
   int screenW = 768, screenH = 1136;
   fs::path storage;
+  std::string locale;
   bool tempStorage = false;
   // A storage folder the session made for itself goes on every way out, after the app (declared
   // below, so destroyed first) has let go of it.
@@ -188,6 +190,9 @@ int SessionRunner::run(const SessionScript& script) {
       case K::Seed:
         runtime.random().seed(static_cast<uint64_t>(n(0)));
         break;
+      case K::Locale:
+        locale = c.text;
+        break;
       case K::Storage:
         storage = c.text;
         fs::create_directories(storage, ec);
@@ -200,6 +205,9 @@ int SessionRunner::run(const SessionScript& script) {
           tempStorage = true;
         }
         runtime.setStorageDir(storage);
+        // The system's language is the script's locale, never the environment's: a session plays
+        // the same wherever it runs (English without a locale).
+        setSystemLanguageOverride(locale.empty() ? std::vector<std::string>{} : std::vector<std::string>{locale});
         // The app is drawn upright only: a screen wider than tall gives its turned twin, as in
         // the window.
         if (screenW > screenH) std::swap(screenW, screenH);

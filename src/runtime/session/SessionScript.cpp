@@ -22,6 +22,7 @@ const std::map<std::string, Grammar>& grammar() {
       {"screen", {K::Screen, 2, false, "screen W H", true}},
       {"seed", {K::Seed, 1, false, "seed N", true}},
       {"storage", {K::Storage, 0, true, "storage DIR", true}},
+      {"locale", {K::Locale, 0, true, "locale CODE", true}},
       {"start", {K::Start, 0, false, "start", false}},
       {"wait", {K::Wait, 1, false, "wait MS", false}},
       {"frames", {K::Frames, 1, false, "frames N", false}},
@@ -132,6 +133,14 @@ std::optional<SessionScript> parseSessionScript(const std::string& source, std::
         if (cmd.numbers[2] < -1000 || cmd.numbers[2] > 1000 || cmd.numbers[2] == 0)
           return fail("wheel N must be a non-zero count from -1000 to 1000");
         break;
+      case K::Locale: {
+        // what a locale variable may hold: de, de_DE.UTF-8, sr_RS@latin, fr-CA
+        const bool plain = !cmd.text.empty() && cmd.text.size() <= 64 &&
+                           cmd.text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.@-") ==
+                               std::string::npos;
+        if (!plain) return fail("\"" + cmd.text + "\" is not a locale (letters, digits, _ . @ -; such as de or de_DE.UTF-8)");
+        break;
+      }
       case K::Snapshot:
       case K::Dump:
         if (!plainName(cmd.text)) return fail("\"" + cmd.text + "\" is not a plain file name (letters, digits, _ - .)");

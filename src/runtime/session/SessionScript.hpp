@@ -20,6 +20,7 @@ struct SessionCommand {
     Screen,
     Seed,
     Storage,
+    Locale,
     Start,
     Wait,
     Frames,

@@ -46,6 +46,7 @@ struct LanguageState {
   std::optional<MoCatalogue> catalogue;   // none for English
   std::vector<std::pair<ListenerId, std::function<void()>>> listeners;
   ListenerId nextId = 1;
+  std::optional<std::vector<std::string>> systemOverride;
 };
 
 LanguageState& state() { return perRun<LanguageState>(); }
@@ -189,7 +190,10 @@ EM_JS(char*, gadgel_navigator_languages, (), {
 });
 #endif
 
+void setSystemLanguageOverride(std::vector<std::string> preferences) { state().systemOverride = std::move(preferences); }
+
 std::vector<std::string> systemLanguagePreferences() {
+  if (const auto& o = state().systemOverride) return *o;
   std::vector<std::string> out;
   auto split = [&](std::string_view list, char sep) {
     size_t pos = 0;

@@ -71,6 +71,9 @@ std::string matchLanguage(std::span<const std::string> preferences);
 // LC_MESSAGES and LANG); the web, the browser's navigator.languages.
 std::vector<std::string> systemLanguagePreferences();
 std::string systemLanguage();   // matchLanguage(systemLanguagePreferences())
+// For this run, the system's preferences are these instead of the environment's (a headless
+// session's `locale`; an empty list is English). Per run, like the language.
+void setSystemLanguageOverride(std::vector<std::string> preferences);
 
 // Where the compiled catalogues are (default: the assets' lang/ folder). Tests point it at their own.
 void setCatalogueDirectory(std::filesystem::path dir);

@@ -46,6 +46,7 @@ std::vector<float> SaveFile::recordingSamples() const {
 void SaveFile::putSettings(std::vector<amf3::Member>& m) const {
   m.emplace_back(WHACK_RAT_BEST_SCORE, amf3::Value::integer(whackRatBestScore));
   m.emplace_back(HIDE_ROSETTE, amf3::Value::boolean(hideRosette));
+  if (!language.empty()) m.emplace_back(LANGUAGE, amf3::Value::string(language));
   for (const amf3::Member& other : _otherMembers) m.push_back(other);
 }
 
@@ -53,7 +54,7 @@ amf3::Value SaveFile::toAmf() const {
   auto o = std::make_shared<amf3::Object>();
   o->dynamic = true;
   auto& m = o->dynamicMembers;
-  m.reserve(4 + _otherMembers.size());
+  m.reserve(5 + _otherMembers.size());
   // Unsigned values above the 29-bit integer range become doubles (Value::integer does it).
   m.emplace_back(RECORDED_TIME, amf3::Value::integer(recordedTime));
   m.emplace_back(RECORDED_SOUND_BYTE_ARRAY,
@@ -65,7 +66,7 @@ amf3::Value SaveFile::toAmf() const {
 amf3::Value SaveFile::settingsAmf() const {
   auto o = std::make_shared<amf3::Object>();
   o->dynamic = true;
-  o->dynamicMembers.reserve(2 + _otherMembers.size());
+  o->dynamicMembers.reserve(3 + _otherMembers.size());
   putSettings(o->dynamicMembers);
   return amf3::Value(o);
 }
@@ -169,6 +170,13 @@ std::optional<SaveFile> SaveFile::fromAmf(const amf3::Value& value, std::vector<
         s.hideRosette = *b;
       } else {
         problems.push_back(std::string(HIDE_ROSETTE) + ": " + typeName(v) + " instead of a boolean; using false");
+      }
+    } else if (name == LANGUAGE) {
+      // Kept as read (a newer version's language stays in the file); only a known code is applied.
+      if (const std::string* str = v.asString(); str && str->size() <= 64) {
+        s.language = *str;
+      } else {
+        problems.push_back(std::string(LANGUAGE) + ": " + typeName(v) + " instead of a short string; the system's language");
       }
     } else {
       const size_t bytes = name.size() + rt::amf3::write(v).size();

@@ -1,7 +1,7 @@
 // SaveFile: the record the app keeps from one run to the next.
 //
-// Four values: the soundboard recording with its length, the game's best score and whether
-// the HUD's "new" rosette has been dismissed. LocalStorage owns the one record in memory and
+// The soundboard recording with its length, the game's best score, whether the HUD's "new"
+// rosette has been dismissed and the chosen language. LocalStorage owns the one record in memory and
 // writes it to disk whenever a writer changes a member; readers and writers use the
 // public members directly.
 //
@@ -29,6 +29,10 @@ class SaveFile {
   std::optional<std::vector<uint8_t>> recordedSoundByteArray;   // none = no recording stored
   uint32_t whackRatBestScore = 0;
   bool hideRosette = false;
+  // The language the grown-ups chose ("de", ...); empty: the system's. Written only once chosen, so a
+  // file of a family that never chose is as an older app wrote it (which keeps the member as one it
+  // does not know).
+  std::string language;
 
   // The stored recording's length in bytes, or nullopt when there is none.
   std::optional<size_t> recordedSoundBytes() const;
@@ -62,6 +66,7 @@ class SaveFile {
   static constexpr const char* RECORDED_SOUND_BYTE_ARRAY = "recordedSoundByteArray";
   static constexpr const char* WHACK_RAT_BEST_SCORE = "whackRatBestScore";
   static constexpr const char* HIDE_ROSETTE = "hideRosette";
+  static constexpr const char* LANGUAGE = "language";
 
  private:
   // The best score, the rosette and the unknown members, in the order both file forms keep.

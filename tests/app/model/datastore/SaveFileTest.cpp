@@ -96,12 +96,15 @@ TEST(SaveFile, AMemberOfTheWrongKindTakesItsDefaultAndTheRestIsKept) {
       {"recordedTime", amf3::Value::number(-1.0)},
       {"hideRosette", amf3::Value::integer(1)},
       {"recordedSoundByteArray", amf3::Value::string("not sound")},
+      {"language", amf3::Value::integer(3)},
+      {"language", amf3::Value::string(std::string(200, 'x'))},
   };
   for (const Case& c : cases) {
     std::vector<amf3::Member> members = {{"recordedTime", amf3::Value::integer(5000)},
                                          {"recordedSoundByteArray", amf3::Value::byteArray({1, 2, 3, 4})},
                                          {"whackRatBestScore", amf3::Value::integer(7)},
-                                         {"hideRosette", amf3::Value::boolean(true)}};
+                                         {"hideRosette", amf3::Value::boolean(true)},
+                                         {"language", amf3::Value::string("pl")}};
     for (amf3::Member& m : members)
       if (m.first == c.member) m.second = c.value;
     std::vector<std::string> problems;
@@ -111,8 +114,30 @@ TEST(SaveFile, AMemberOfTheWrongKindTakesItsDefaultAndTheRestIsKept) {
     EXPECT_EQ(s.recordedSoundBytes(), what == "recordedSoundByteArray" ? std::nullopt : std::optional<size_t>(4)) << what;
     EXPECT_EQ(s.whackRatBestScore, what == "whackRatBestScore" ? 0u : 7u) << what;
     EXPECT_EQ(s.hideRosette, what != "hideRosette") << what;
+    EXPECT_EQ(s.language, what == "language" ? "" : "pl") << what;
     ASSERT_EQ(problems.size(), 1u) << what;
     EXPECT_EQ(problems[0].rfind(what + ":", 0), 0u) << problems[0];
+  }
+}
+
+TEST(SaveFile, TheLanguageIsWrittenOnlyOnceChosenAndReadBackAsItWas) {
+  auto names = [](const amf3::Value& v) {
+    std::vector<std::string> out;
+    for (const amf3::Member& m : (*v.asObject())->dynamicMembers) out.push_back(m.first);
+    return out;
+  };
+  SaveFile s;
+  // Never chosen: the settings are exactly what an older version wrote.
+  EXPECT_EQ(names(s.settingsAmf()), (std::vector<std::string>{"whackRatBestScore", "hideRosette"}));
+  s.language = "cs";
+  EXPECT_EQ(names(s.settingsAmf()), (std::vector<std::string>{"whackRatBestScore", "hideRosette", "language"}));
+  // Through the file form and back; a code this version does not ship (a newer one's) is kept as it was.
+  for (const char* code : {"cs", "uk"}) {
+    s.language = code;
+    const amf3::Value back = amf3::read(amf3::write(s.settingsAmf())).value;
+    std::vector<std::string> problems;
+    EXPECT_EQ(load(back, &problems).language, code);
+    EXPECT_TRUE(problems.empty());
   }
 }
 

@@ -14,6 +14,7 @@
 #endif
 
 #include "runtime/audio/AudioClip.hpp"
+#include "runtime/core/Allocator.hpp"
 
 namespace rt {
 
@@ -213,6 +214,7 @@ bool readWav(const std::filesystem::path& path, WavData& out, std::string* error
 
   std::vector<float> samples;
   samples.reserve(count + limits.spareSamples);
+  preferHugePages(samples.data(), samples.capacity() * sizeof(float));
   samples.resize(count);
   constexpr size_t PIECE_SAMPLES = 65536;
   std::vector<uint8_t> piece(PIECE_SAMPLES * bytes);

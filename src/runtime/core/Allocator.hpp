@@ -15,6 +15,7 @@
 //   rt::keepLargeBlocksApart();   // first thing in main, before anything large is allocated
 //   rt::giveBackFreeMemory();     // after freeing megabytes
 #pragma once
+#include <cstddef>
 
 namespace rt {
 
@@ -22,6 +23,10 @@ constexpr int LARGE_BLOCK_BYTES = 1 << 20;
 
 // Sets the fixed threshold where the C library allows it (glibc); elsewhere nothing happens.
 void keepLargeBlocksApart();
+// Asks the system to back a large block about to be filled with huge pages where it can (Linux,
+// transparent huge pages in "madvise" mode): a file of tens of megabytes then costs a few page
+// faults instead of thousands. Harmless where the system declines.
+void preferHugePages(void* block, size_t bytes);
 // Returns the free pages inside the heap to the system where the C library can (glibc).
 void giveBackFreeMemory();
 

@@ -102,6 +102,84 @@ double peakDb(const AudioBuffer& buffer) {
     return toDb(peak);
 }
 
+namespace {
+
+// One biquad section in direct form I.
+struct Biquad {
+    double b0, b1, b2, a1, a2;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    double step(double x) {
+        double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
+// The K-weighting's two stages (a high shelf for the head, a high pass), worked out for the sample rate from
+// their analogue prototypes as libebur128 does, so any rate gives the standard's curve.
+std::vector<Biquad> kWeighting(double rate) {
+    double f0 = 1681.974450955533, gain = 3.999843853973347, q = 0.7071752369554196;
+    double k = std::tan(PI * f0 / rate);
+    double vh = std::pow(10.0, gain / 20.0), vb = std::pow(vh, 0.4996667741545416);
+    double a0 = 1.0 + k / q + k * k;
+    Biquad shelf{(vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
+                 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
+    f0 = 38.13547087602444;
+    q = 0.5003270373238773;
+    k = std::tan(PI * f0 / rate);
+    a0 = 1.0 + k / q + k * k;
+    Biquad highPass{1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
+    return {shelf, highPass};
+}
+
+}   // namespace
+
+double integratedLoudness(const AudioBuffer& buffer) {
+    const size_t ch = static_cast<size_t>(buffer.channels);
+    const size_t frames = buffer.frames();
+    if (frames == 0 || ch == 0) return -200.0;
+    // The K-weighted power of every 100 ms step, summed over the channels.
+    const size_t step = SAMPLE_RATE / 10;
+    std::vector<double> stepPower((frames + step - 1) / step, 0.0);
+    for (size_t c = 0; c < ch; ++c) {
+        std::vector<Biquad> filter = kWeighting(SAMPLE_RATE);
+        for (size_t f = 0; f < frames; ++f) {
+            double y = filter[1].step(filter[0].step(buffer.samples[f * ch + c]));
+            stepPower[f / step] += y * y;
+        }
+    }
+    // Blocks of four steps (400 ms) overlapping by three; one block of everything when shorter.
+    std::vector<double> blocks;
+    const size_t whole = frames / step;
+    if (whole < 4) {
+        double sum = 0;
+        for (double p : stepPower) sum += p;
+        blocks.push_back(sum / static_cast<double>(frames));
+    }
+    for (size_t s = 0; s + 4 <= whole; ++s)
+        blocks.push_back((stepPower[s] + stepPower[s + 1] + stepPower[s + 2] + stepPower[s + 3]) /
+                         static_cast<double>(4 * step));
+    auto lufs = [](double meanSquare) { return -0.691 + 10.0 * std::log10(meanSquare); };
+    auto gatedMean = [&](double gate) {
+        double sum = 0;
+        size_t n = 0;
+        for (double b : blocks) {
+            if (b > 0 && lufs(b) > gate) {
+                sum += b;
+                ++n;
+            }
+        }
+        return n ? sum / static_cast<double>(n) : 0.0;
+    };
+    double absolute = gatedMean(-70.0);
+    if (absolute <= 0) return -200.0;
+    double relative = gatedMean(lufs(absolute) - 10.0);
+    return relative > 0 ? lufs(relative) : -200.0;
+}
+
 double normalise(AudioBuffer& buffer, double targetDb, double peakCeilingDb) {
     double rms = gatedRmsDb(buffer);
     double peak = peakDb(buffer);
@@ -110,6 +188,50 @@ double normalise(AudioBuffer& buffer, double targetDb, double peakCeilingDb) {
     float gain = static_cast<float>(std::pow(10.0, gainDb / 20.0));
     for (float& s : buffer.samples) s *= gain;
     return gainDb;
+}
+
+double normaliseLoudness(AudioBuffer& buffer, double targetLufs, double peakCeilingDb) {
+    double lufs = integratedLoudness(buffer);
+    if (lufs <= -199.0) return 0;
+    double gainDb = targetLufs - lufs;
+    float gain = static_cast<float>(std::pow(10.0, gainDb / 20.0));
+    for (float& s : buffer.samples) s *= gain;
+    if (peakDb(buffer) > peakCeilingDb) limitPeaks(buffer, peakCeilingDb);
+    return gainDb;
+}
+
+void limitPeaks(AudioBuffer& buffer, double ceilingDb) {
+    const size_t ch = static_cast<size_t>(buffer.channels);
+    const size_t frames = buffer.frames();
+    if (frames == 0) return;
+    const double ceiling = std::pow(10.0, ceilingDb / 20.0);
+    const size_t ahead = SAMPLE_RATE / 500;   // 2 ms
+    // The gain each frame needs (the channels linked).
+    std::vector<double> need(frames, 1.0);
+    for (size_t f = 0; f < frames; ++f) {
+        for (size_t c = 0; c < ch; ++c) {
+            double a = std::fabs(static_cast<double>(buffer.samples[f * ch + c]));
+            if (a > ceiling) need[f] = std::min(need[f], ceiling / a);
+        }
+    }
+    // The least need within `ahead` frames either side, then its mean over the `ahead` frames up to each
+    // frame: every frame of that mean's window sees the frame itself, so the mean is never above its need.
+    std::vector<double> low(frames);
+    for (size_t f = 0; f < frames; ++f) {
+        size_t a = f > ahead ? f - ahead : 0, b = std::min(frames - 1, f + ahead);
+        low[f] = *std::min_element(need.begin() + static_cast<std::ptrdiff_t>(a), need.begin() + static_cast<std::ptrdiff_t>(b) + 1);
+    }
+    const double release = 1.0 - std::exp(-1.0 / (0.05 * SAMPLE_RATE));
+    double sum = 0, held = 1.0;
+    for (size_t f = 0; f < frames; ++f) {
+        sum += low[f];
+        if (f >= ahead) sum -= low[f - ahead];
+        size_t n = std::min(f + 1, ahead);
+        // Frames before the start count as needing no reduction.
+        double smooth = (sum + static_cast<double>(ahead - n)) / static_cast<double>(ahead);
+        held = std::min(smooth, held + (1.0 - held) * release);
+        for (size_t c = 0; c < ch; ++c) buffer.samples[f * ch + c] = static_cast<float>(buffer.samples[f * ch + c] * held);
+    }
 }
 
 void applyFades(AudioBuffer& buffer, double fadeIn, double fadeOut) {

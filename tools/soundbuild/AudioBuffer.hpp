@@ -34,9 +34,19 @@ void trimSilence(AudioBuffer& buffer, double thresholdDb = -50, double margin = 
 // The loudness measure of the set: RMS over the 50 ms windows whose own RMS is above -50 dBFS.
 double gatedRmsDb(const AudioBuffer& buffer);
 double peakDb(const AudioBuffer& buffer);
+// Integrated loudness in LUFS as broadcasters measure it (ITU-R BS.1770-4: K-weighting, 400 ms blocks every
+// 100 ms, the -70 LUFS and the -10 LU gates; every channel weighted 1). A clip shorter than one block is
+// measured as one block. -200 for silence.
+double integratedLoudness(const AudioBuffer& buffer);
 // Scales to the gated RMS `targetDb` unless that would put the peak above `peakCeilingDb`, in which
 // case the peak sets the gain. Silent input is left alone. Returns the gain applied, in dB.
 double normalise(AudioBuffer& buffer, double targetDb, double peakCeilingDb);
+// Scales to the integrated loudness `targetLufs`; where that puts a peak above `peakCeilingDb` the peaks are
+// brought down by limitPeaks instead of the whole line. Returns the gain applied before the limiter, in dB.
+double normaliseLoudness(AudioBuffer& buffer, double targetLufs, double peakCeilingDb);
+// A look-ahead peak limiter: the gain falls smoothly over 2 ms before a sample above the ceiling, just far
+// enough, and comes back with a 50 ms release, so no sample ends above `ceilingDb` and nothing clicks.
+void limitPeaks(AudioBuffer& buffer, double ceilingDb);
 // Raised-cosine fades at the start and the end, so no clip starts or stops with a click.
 void applyFades(AudioBuffer& buffer, double fadeIn, double fadeOut);
 // Cuts or pads to exactly `seconds`; a cut ends with a fade of `fadeOut` seconds.

@@ -8,13 +8,6 @@ namespace soundbuild {
 
 namespace {
 
-std::string trimmed(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos) return "";
-    size_t b = s.find_last_not_of(" \t\r");
-    return s.substr(a, b - a + 1);
-}
-
 std::vector<std::string> splitOn(const std::string& s, char sep) {
     std::vector<std::string> parts;
     std::string cur;
@@ -44,6 +37,16 @@ bool validName(const std::string& name) {
         if (!ok) return false;
     }
     return true;
+}
+
+// A catalogue name: "de", "pt_BR".
+bool validLanguage(const std::string& code) {
+    if (code.size() < 2) return false;
+    for (char c : code) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        if (!ok) return false;
+    }
+    return code[0] >= 'a' && code[0] <= 'z';
 }
 
 // One processing step, "word args"; returns an empty text or the problem.
@@ -81,6 +84,13 @@ std::string applyStep(ClipRecipe& clip, const std::string& step) {
 }
 
 }   // namespace
+
+std::string trimmed(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return "";
+    size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
 
 std::vector<std::string> splitWords(const std::string& s) {
     std::vector<std::string> words;
@@ -125,7 +135,15 @@ SoundTable parseSoundTable(const std::string& text, std::vector<std::string>& er
                 table.peakDb = v;
             else if (key == "soundfont" && rest.size() == 1)
                 table.soundFont = rest[0];
-            else {
+            else if (key == "voice" && rest.size() == 2 && validLanguage(rest[0])) {
+                bool twice = false;
+                for (const LineVoice& known : table.voices) twice = twice || known.language == rest[0];
+                if (twice)
+                    fail("language " + rest[0] + " has two voices");
+                else
+                    table.voices.push_back({rest[0], rest[1], line});
+                continue;   // a language's voice is part of that language's keys only
+            } else {
                 fail("bad directive \"" + line + "\"");
                 continue;
             }
@@ -193,7 +211,22 @@ SoundTable parseSoundTable(const std::string& text, std::vector<std::string>& er
         if (ok) table.clips.push_back(std::move(clip));
     }
     if (table.speechCommand.empty()) errors.push_back("the table has no @speech directive");
+    for (const LineVoice& v : table.voices) {
+        if (v.language == "en") errors.push_back("@voice en: the English lines are spoken by @speech");
+    }
+    bool hasVoiceOption = false;
+    for (size_t i = 0; i + 1 < table.speechCommand.size(); ++i) hasVoiceOption = hasVoiceOption || table.speechCommand[i] == "-v";
+    if (!table.voices.empty() && !hasVoiceOption)
+        errors.push_back("@voice needs a -v option in @speech to replace");
     return table;
+}
+
+std::vector<std::string> speechCommandFor(const SoundTable& table, const LineVoice& voice) {
+    std::vector<std::string> argv = table.speechCommand;
+    for (size_t i = 0; i + 1 < argv.size(); ++i) {
+        if (argv[i] == "-v") argv[i + 1] = voice.voice;
+    }
+    return argv;
 }
 
 }   // namespace soundbuild

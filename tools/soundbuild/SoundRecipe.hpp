@@ -46,21 +46,35 @@ struct ClipRecipe {
     std::vector<std::string> soxEffects;   // extra sox effects after the render
 };
 
+// @voice LANG VOICE: the robot's lines in another language are spoken by the same command with
+// espeak-ng's voice for that language (the -v value of @speech replaced by VOICE).
+struct LineVoice {
+    std::string language;    // the catalogue's name: po/lines/LANG.po
+    std::string voice;       // e.g. "de+m3"
+    std::string directive;   // the line as written (part of that language's rebuild keys)
+};
+
 struct SoundTable {
-    std::vector<std::string> speechCommand;   // @speech: the synthesiser and its voice
+    std::vector<std::string> speechCommand;   // @speech: the synthesiser and its voice (the English lines)
     std::vector<std::string> speechColour;    // @colour: sox effects every spoken line gets
     double targetRmsDb = -20;                 // @target: gated RMS of every clip, dBFS
     double peakDb = -1;                       // @peak: highest sample peak, dBFS
     std::string soundFont;                    // @soundfont: General MIDI font for the scores
+    std::vector<LineVoice> voices;            // @voice: the other languages of the spoken lines
     std::vector<ClipRecipe> clips;
-    std::string directivesText;   // the directives as written (part of every rebuild key)
+    std::string directivesText;   // the directives as written but @voice (part of every rebuild key)
 };
+
+// The synthesiser's command for the spoken lines of `voice`: @speech with its -v value replaced.
+std::vector<std::string> speechCommandFor(const SoundTable& table, const LineVoice& voice);
 
 // Parses the table; every problem is appended to `errors` as "line N: problem".
 SoundTable parseSoundTable(const std::string& text, std::vector<std::string>& errors);
 
 // Splits on runs of blanks.
 std::vector<std::string> splitWords(const std::string& s);
+// Without the blanks (spaces, tabs, carriage returns) at either end.
+std::string trimmed(const std::string& s);
 
 const char* kindName(ClipKind kind);
 

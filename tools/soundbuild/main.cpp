@@ -1,7 +1,7 @@
 // soundbuild: builds the app's sound clips from assets/sounds/sounds.table (run by the gadgel_sounds target).
 //
 //   soundbuild --table assets/sounds/sounds.table --out build/assets/sounds --tmp build/soundbuild
-//              [--jobs N] [--force] [--only NAME]... [--stamp FILE]
+//              [--lines po/lines] [--jobs N] [--force] [--only NAME]... [--stamp FILE]
 //
 // Prints every failing clip as one line "soundbuild: error: clip NAME ...: problem" and exits with 1 when any
 // failed. --stamp writes FILE after a build without errors (the build system's output).
@@ -17,7 +17,7 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: soundbuild --table FILE --out DIR --tmp DIR [--jobs N] [--force] [--only NAME]... "
+                 "usage: soundbuild --table FILE --out DIR --tmp DIR [--lines DIR] [--jobs N] [--force] [--only NAME]... "
                  "[--stamp FILE]\n");
     return 2;
 }
@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
             options.outputDir = argv[++i];
         else if (arg == "--tmp" && hasValue)
             options.tempDir = argv[++i];
+        else if (arg == "--lines" && hasValue)
+            options.linesDir = argv[++i];
         else if (arg == "--jobs" && hasValue)
             options.jobs = std::atoi(argv[++i]);
         else if (arg == "--only" && hasValue)
@@ -52,7 +54,10 @@ int main(int argc, char** argv) {
     auto start = std::chrono::steady_clock::now();
     soundbuild::SoundBuilder::Report report = soundbuild::SoundBuilder::build(options);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (const std::string& u : report.untranslated)
+        std::fprintf(stderr, "soundbuild: warning: no translation, the English line is played: %s\n", u.c_str());
     for (const std::string& e : report.errors) std::fprintf(stderr, "soundbuild: error: %s\n", e.c_str());
+    for (const std::string& l : report.loudnessSummary) std::printf("soundbuild: loudness of the spoken lines, %s\n", l.c_str());
     std::printf("soundbuild: %zu clips built, %zu up to date, %zu failed in %.1f s\n", report.built.size(),
                 report.upToDate, report.errors.size(), seconds);
     if (!report.errors.empty()) return 1;

@@ -3,6 +3,7 @@
 #include "app/model/AppSettings.hpp"
 #include <string_view>
 
+#include "app/controller/FilmRules.hpp"
 #include "app/controller/GardenCover.hpp"
 #include "app/Screens.hpp"
 #include "app/controller/androidtuner/AndroidTuner.hpp"
@@ -58,6 +59,7 @@ AppRootContainer::AppRootContainer() : device(DeviceSettings::getInstance()) {
       GardenCover::getInstance().watch(view, row.microphone == ScreenRow::Microphone::ShutWhileUp);
   }
   joinScreens();
+  FilmRules::install();
   ViewManager::getViewAs<MainStageView>(ViewTypes::STAGE)->workOutIndex();
 
   // d. The version text, prepared but never placed.

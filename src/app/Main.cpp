@@ -3,6 +3,7 @@
 #include "BuildSettings.hpp"
 #include "app/AppRootContainer.hpp"
 #include "app/controller/AppLanguage.hpp"
+#include "app/controller/FilmRules.hpp"
 #include "app/controller/GoogleAnalytics.hpp"
 #include "app/controller/RatePromptController.hpp"
 #include "app/controller/androidtuner/AndroidTuner.hpp"
@@ -103,6 +104,8 @@ void Main::onDeactivate() {
   rt::log("Main: deactivated");
   // A hold on the parental gate needs a finger down the whole time: the trip away ends it.
   if (auto gate = ViewManager::getViewAs<ParentalGateView>(ViewTypes::PARENTAL_GATE)) gate->endHold();
+  // Filming stops (what was filmed is kept), before the sound is muted.
+  FilmRules::appLeft();
   // Nothing is heard while the app is in the background.
   SoundManager::mute(true);
   // The voice engine: no new recording starts, a live recording under way is discarded, a replay

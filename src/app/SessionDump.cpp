@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "app/controller/FilmRules.hpp"
 #include "app/controller/StateController.hpp"
 #include "app/controller/androidtuner/AndroidTuner.hpp"
 #include "app/model/AppSettings.hpp"
@@ -91,6 +92,7 @@ nlohmann::json sessionDump() {
                {"whackRatBestScore", save.whackRatBestScore},
                {"hideRosette", save.hideRosette},
                {"language", save.language}};
+  j["film"] = FilmRules::dump();
   // Each view's own section (the HUD's "hud", the screens' sections).
   for (const auto& [key, view] : ViewManager::views()) view->addToDump(j);
   return j;

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "app/controller/ButtonClickController.hpp"
 #include "app/controller/EventController.hpp"
 #include "app/controller/SoundAnimationController.hpp"
@@ -16,6 +18,7 @@
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
 #include "runtime/display/DisplayQuery.hpp"
+#include "runtime/film/FilmRecorder.hpp"
 
 namespace {
 
@@ -26,10 +29,12 @@ struct Slot {
   double fromRight;
   uint32_t inDelay, outDelay;
 };
-// Right to left: information, soundboard, game; each comes in 0.3 s after the one to its right.
-constexpr Slot SLOTS[3] = {{HUDView::INFO, HUDView::INFO_FROM_RIGHT, 0, 200},
+// Right to left: information, soundboard, game, film; each comes in 0.3 s after the one to its right.
+constexpr Slot SLOTS[4] = {{HUDView::INFO, HUDView::INFO_FROM_RIGHT, 0, 200},
                            {HUDView::SOUNDBOARD, HUDView::SOUNDBOARD_FROM_RIGHT, 300, 200},
-                           {HUDView::GAME, HUDView::GAME_FROM_RIGHT, 600, 400}};
+                           {HUDView::GAME, HUDView::GAME_FROM_RIGHT, 600, 400},
+                           {HUDView::FILM, HUDView::FILM_FROM_RIGHT, 900, 400}};
+constexpr size_t SLOT_COUNT = sizeof(SLOTS) / sizeof(SLOTS[0]);
 
 }   // namespace
 
@@ -77,9 +82,11 @@ void HUDView::build() {
     }
   }
   // Each button is hit as a whole: the rosette on the game button is part of the game button.
-  rt::makeControls(*_artwork, {INFO, SOUNDBOARD, GAME});
+  rt::makeControls(*_artwork, {INFO, SOUNDBOARD, GAME, FILM});
   addChild(_artwork);
   addListener(rt::InputType::Tap, [this](const rt::InputEvent& e) { onTap(e); });
+  showFilming();
+  _filmFrames = rt::Runtime::get().addFrameListener([this] { showFilming(); });
   _built = true;
 }
 
@@ -92,7 +99,7 @@ void HUDView::transitionIn() {
   _shown = true;
   // 4.-5. From the parked height, one after another, even if they were still sliding out.
   auto& tweens = rt::Runtime::get().tweens();
-  for (size_t i = 0; i < 3; ++i) {
+  for (size_t i = 0; i < SLOT_COUNT; ++i) {
     auto b = button(SLOTS[i].name);
     if (!b) continue;
     tweens.kill(_slides[i]);
@@ -110,7 +117,7 @@ void HUDView::transitionOut() {
   // Up out of sight; the view stays shown and the enabled flag is left as it is.
   _shown = false;
   auto& tweens = rt::Runtime::get().tweens();
-  for (size_t i = 0; i < 3; ++i) {
+  for (size_t i = 0; i < SLOT_COUNT; ++i) {
     auto b = button(SLOTS[i].name);
     if (!b) continue;
     tweens.kill(_slides[i]);
@@ -179,6 +186,8 @@ void HUDView::onTap(const rt::InputEvent& e) {
     tapInfo(e.target);
   else if (tapped == GAME)
     tapGame(e.target);
+  else if (tapped == FILM)
+    tapFilm(e.target);
 }
 
 void HUDView::sendRobotOffTo(const char* screenKey, rt::DisplayObject* b) {
@@ -215,6 +224,46 @@ void HUDView::tapGame(rt::DisplayObject* b) {
   sendRobotOffTo(ViewTypes::WHACK_RAT, b);
 }
 
+void HUDView::tapFilm(rt::DisplayObject* b) {
+  ButtonClickController::getInstance().click(b);
+  rt::FilmRecorder& film = rt::FilmRecorder::get();
+  if (film.recording())
+    film.stop();
+  else
+    film.start();   // a refusal is logged; the button then shows nothing
+  showFilming();
+}
+
+rt::DisplayObjectPtr HUDView::filmPart(const std::string& partName) const {
+  auto film = std::dynamic_pointer_cast<rt::Container>(button(FILM));
+  return film ? film->getChildByName(partName) : nullptr;
+}
+
+void HUDView::showFilming() {
+  if (_filmRing.empty()) {
+    for (int i = 0; i < FILM_RING_SEGMENTS; ++i)
+      if (auto seg = filmPart("filmRing" + std::to_string(i + 1) + "_mc")) _filmRing.push_back(seg);
+    _filmDot = filmPart(FILM_DOT);
+    _filmTrack = filmPart("filmTrack_mc");
+  }
+  const rt::FilmRecorder& film = rt::FilmRecorder::get();
+  const bool filming = film.recording();
+  const uint32_t ms = film.elapsedMs();
+  // The dot blinks on the clip's own time, so it stands still while the clip is paused.
+  if (_filmDot) _filmDot->visible = filming && (ms / FILM_BLINK_MS) % 2 == 0;
+  // A segment for each second begun: the first shows as filming starts, the last at 29 s.
+  constexpr uint32_t SEGMENT_MS = rt::FilmRecorder::MAX_MS / FILM_RING_SEGMENTS;
+  const int lit = filming ? std::min(FILM_RING_SEGMENTS, static_cast<int>(ms / SEGMENT_MS) + 1) : 0;
+  for (size_t i = 0; i < _filmRing.size(); ++i) _filmRing[i]->visible = static_cast<int>(i) < lit;
+  if (_filmTrack) _filmTrack->visible = filming;
+}
+
+bool HUDView::filmDotVisible() const { return _filmDot && _filmDot->visible; }
+
+int HUDView::filmRingShown() const {
+  return static_cast<int>(std::count_if(_filmRing.begin(), _filmRing.end(), [](const auto& s) { return s->visible; }));
+}
+
 void HUDView::addToDump(nlohmann::json& dump) const {
   nlohmann::json buttons = nlohmann::json::object();
   for (const Slot& s : SLOTS)
@@ -224,5 +273,7 @@ void HUDView::addToDump(nlohmann::json& dump) const {
                  {"shown", _shown},
                  {"alpha", _artwork ? _artwork->alpha : 1.0},
                  {"buttons", buttons},
-                 {"rosetteVisible", rosetteVisible()}};
+                 {"rosetteVisible", rosetteVisible()},
+                 {"filmDot", filmDotVisible()},
+                 {"filmRing", filmRingShown()}};
 }

@@ -1,9 +1,10 @@
-// HUDView: the row of three picture buttons at the top right of the robot scene (information,
-// soundboard, game, with the game's "new" rosette), and the switch that puts the scene into and
-// out of its interactive mode.
+// HUDView: the row of four picture buttons at the top right of the robot scene (information,
+// soundboard, game, with the game's "new" rosette, and film), and the switch that puts the scene
+// into and out of its interactive mode.
 //
 // The artwork HUDGraphics is built on the first transitionIn and kept for the life of the app. The
-// buttons stand right to left at right - 90, right - 200 and right - 310 of the visible area, at
+// buttons stand right to left at right - 90, right - 200, right - 310 and right - 420 of the
+// visible area (90 units across, 20 apart: on the tallest phone the row spans x 181 to 601), at
 // top + 70 when in and top - 150 when parked; transitionIn slides them in one after another,
 // transitionOut slides them up out of sight. Each button is hit as a whole (its rosette never
 // steals its tap).
@@ -22,11 +23,17 @@
 //   screenOpening(key)   a button opens the screen of that key (the info menu at once, the
 //                        soundboard and the game once the robot has walked off)
 //   screenWanted(key)    that screen should come in now
+//
+// The film button starts filming the garden (rt::FilmRecorder) and stops it on a second tap;
+// while a clip is filmed its red dot blinks and the ring round it fills, a segment a second.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "lib/display/view/View.hpp"
 #include "lib/signals/Signal.hpp"
+#include "runtime/core/ListenerId.hpp"
 #include "runtime/display/Clip.hpp"
 #include "runtime/tween/TweenEngine.hpp"
 
@@ -36,7 +43,12 @@ class HUDView : public View {
   static constexpr const char* SOUNDBOARD = "interactionPanel_mc";
   static constexpr const char* GAME = "playGame_mc";
   static constexpr const char* ROSETTE = "playGameNew_mc";
-  static constexpr double INFO_FROM_RIGHT = 90, SOUNDBOARD_FROM_RIGHT = 200, GAME_FROM_RIGHT = 310;
+  static constexpr const char* FILM = "film_mc";
+  static constexpr const char* FILM_DOT = "filmDot_mc";
+  static constexpr int FILM_RING_SEGMENTS = 30;   // filmRing1_mc .. filmRing30_mc, clockwise from the top
+  static constexpr uint32_t FILM_BLINK_MS = 500;  // the red dot is on, then off, this long each
+  static constexpr double INFO_FROM_RIGHT = 90, SOUNDBOARD_FROM_RIGHT = 200, GAME_FROM_RIGHT = 310,
+                          FILM_FROM_RIGHT = 420;
   static constexpr double REST_BELOW_TOP = 70, PARKED_ABOVE_TOP = 150;
   static constexpr uint32_t SLIDE_IN_MS = 500, SLIDE_OUT_MS = 300, DIM_MS = 250, NEXT_SCREEN_DELAY_MS = 1500;
   static constexpr double DIMMED_ALPHA = 0.5;
@@ -57,6 +69,9 @@ class HUDView : public View {
   bool isBuilt() const { return _built; }
   rt::ClipPtr artwork() const { return _artwork; }
   bool rosetteVisible() const;
+  // The filming marks as shown: the red dot, and the ring's segments shown.
+  bool filmDotVisible() const;
+  int filmRingShown() const;
   bool hasArtwork() const override { return _built; }
   void addToDump(nlohmann::json& dump) const override;
 
@@ -69,6 +84,8 @@ class HUDView : public View {
   void tapSoundboard(rt::DisplayObject* button);
   void tapInfo(rt::DisplayObject* button);
   void tapGame(rt::DisplayObject* button);
+  void tapFilm(rt::DisplayObject* button);
+  void showFilming();   // every frame: the dot and the ring follow the recorder
   // The robot walks off, the HUD dims and slides away, and the screen comes in after
   // NEXT_SCREEN_DELAY_MS: the way into the soundboard and the game.
   void sendRobotOffTo(const char* screenKey, rt::DisplayObject* button);
@@ -76,6 +93,7 @@ class HUDView : public View {
   void hideRosetteIfStored();
   rt::DisplayObjectPtr button(const char* buttonName) const;
   rt::DisplayObjectPtr rosette() const;   // on the game button
+  rt::DisplayObjectPtr filmPart(const std::string& partName) const;   // on the film button
   double restY() const;
   double parkedY() const;
 
@@ -84,5 +102,8 @@ class HUDView : public View {
   bool _built = false;
   bool _shown = false;
   rt::TweenId _fade = 0;
-  rt::TweenId _slides[3] = {0, 0, 0};
+  rt::TweenId _slides[4] = {0, 0, 0, 0};
+  rt::ListenerId _filmFrames = 0;
+  std::vector<rt::DisplayObjectPtr> _filmRing;   // the film button's ring, its dot and track
+  rt::DisplayObjectPtr _filmDot, _filmTrack;
 };

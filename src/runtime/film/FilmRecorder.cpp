@@ -141,6 +141,7 @@ bool FilmRecorder::start(std::string* why) {
   f.fps = FPS;
   f.sampleRate = AudioEngine::SAMPLE_RATE;
   f.channels = 2;
+  f.waitForRoom = _waitForEncoder;
 
   FilmClip clip;
   clip.id = stem;

@@ -54,6 +54,9 @@ struct FilmFormat {
   int fps = 30;
   uint32_t sampleRate = 44100;    // the mixer's interleaved stereo floats
   int channels = 2;
+  // Wait for room instead of dropping a picture (headless sessions: on the virtual clock waiting
+  // costs nothing anyone sees, and every picture of the clip is exact).
+  bool waitForRoom = false;
 };
 
 // One picture of the clip: RGBA rows of the screen (screenW x screenH), or none for "the same
@@ -130,6 +133,8 @@ class FilmRecorder {
   // After a frame's draw; `changed`: the draw changed the picture.
   void frameDrawn(Renderer& renderer, bool changed);
   void onTurn();             // every loop turn: the mixer's tap, the sink's news
+  // On: the encoder is waited for rather than a picture dropped (headless sessions).
+  void setWaitForEncoder(bool on) { _waitForEncoder = on; }
   // Waits (on the wall clock, at most `ms`) until a clip being finished is written and announced:
   // the headless `film stop` returns with the file complete.
   void waitFinished(uint32_t ms);
@@ -146,6 +151,7 @@ class FilmRecorder {
 
   State _state = State::Idle;
   bool _paused = false;
+  bool _waitForEncoder = false;
   std::unique_ptr<FilmSink> _sink;
   std::unique_ptr<FilmSink> _retired;   // the last clip's, let go of at the next turn
   FilmFormat _format;

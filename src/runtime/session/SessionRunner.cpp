@@ -22,6 +22,7 @@
 #include "runtime/core/Runtime.hpp"
 #include "runtime/display/DisplayQuery.hpp"
 #include "runtime/display/Stage.hpp"
+#include "runtime/film/FilmRecorder.hpp"
 #include "runtime/input/InputRouter.hpp"
 #include "runtime/services/Analytics.hpp"
 #include "runtime/services/Outbound.hpp"
@@ -31,6 +32,9 @@ namespace rt {
 namespace fs = std::filesystem;
 
 namespace {
+
+// How long `film stop` waits on the wall clock for the encoder to finish the clip.
+constexpr uint32_t FILM_FINISH_WAIT_MS = 60000;
 
 // How far a scripted swipe strokes, in design units (well past the recogniser's threshold).
 constexpr double SWIPE_STROKE_UNITS = 120;
@@ -220,6 +224,16 @@ int SessionRunner::run(const SessionScript& script) {
         } else {
           log("Session: drawing with SDL's %s renderer", video->rendererName().c_str());
         }
+        // A session draws only for snapshots, and for every picture of a clip while filming; the
+        // encoder is waited for, so no picture of a clip is dropped.
+        FilmRecorder::get().setWaitForEncoder(true);
+        if (video->ok())
+          runtime.setDrawHook([&] {
+            FilmRecorder& film = FilmRecorder::get();
+            if (!film.wantsFrame()) return;
+            const bool changed = video->renderer().draw(runtime.stage(), runtime.assets());
+            film.frameDrawn(video->renderer(), changed);
+          });
         app = _factory();
         std::string why;
         if (!app->start(&why)) return fail(c, "the app cannot start: " + why);
@@ -318,6 +332,18 @@ int SessionRunner::run(const SessionScript& script) {
       case K::Activate:
         runtime.notifyActive(true);
         break;
+      case K::Film: {
+        FilmRecorder& film = FilmRecorder::get();
+        if (c.text == "start") {
+          std::string why;
+          if (!film.start(&why)) return fail(c, "film start: " + why);
+        } else {
+          // Returns with the clip written and announced (the clock does not move meanwhile).
+          film.stop();
+          film.waitFinished(FILM_FINISH_WAIT_MS);
+        }
+        break;
+      }
       case K::Snapshot: {
         if (!video || !video->ok()) return fail(c, "snapshot: no offscreen drawing on this machine");
         video->renderer().draw(runtime.stage(), runtime.assets());
@@ -336,6 +362,11 @@ int SessionRunner::run(const SessionScript& script) {
         break;
       }
     }
+  }
+  // A clip still being filmed is kept, as when the window closes.
+  if (FilmRecorder::get().recording() || FilmRecorder::get().finishing()) {
+    FilmRecorder::get().stop();
+    FilmRecorder::get().waitFinished(FILM_FINISH_WAIT_MS);
   }
   runtime.audio().renderTo(runtime.now64());   // audio.wav covers the whole session
   Analytics::finishSession();                  // waits a few seconds at most for a collector to take the queue

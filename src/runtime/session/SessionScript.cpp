@@ -45,6 +45,7 @@ const std::map<std::string, Grammar>& grammar() {
       {"drag", {K::Drag, 5, false, "drag X Y DX DY MS", false}},
       {"wheel", {K::Wheel, 3, false, "wheel X Y N", false}},
       {"open", {K::Open, 0, true, "open KEY", false}},
+      {"film", {K::Film, 0, true, "film start|stop", false}},
   };
   return g;
 }
@@ -141,6 +142,9 @@ std::optional<SessionScript> parseSessionScript(const std::string& source, std::
         if (!plain) return fail("\"" + cmd.text + "\" is not a locale (letters, digits, _ . @ -; such as de or de_DE.UTF-8)");
         break;
       }
+      case K::Film:
+        if (cmd.text != "start" && cmd.text != "stop") return fail("expected \"film start\" or \"film stop\"");
+        break;
       case K::Snapshot:
       case K::Dump:
         if (!plainName(cmd.text)) return fail("\"" + cmd.text + "\" is not a plain file name (letters, digits, _ - .)");

@@ -3,7 +3,8 @@
 //   screen W H | seed N | storage DIR | start | wait MS | frames N | tap X Y | press X Y |
 //   release X Y | swipe X Y DX DY | key CODE | anim ID | analytics URL | speak FILE.wav |
 //   level L MS | deactivate | activate | snapshot NAME | dump NAME | tapname NAME [WITHIN] |
-//   pressname NAME [WITHIN] | releasename NAME [WITHIN] | drag X Y DX DY MS | wheel X Y N | open KEY
+//   pressname NAME [WITHIN] | releasename NAME [WITHIN] | drag X Y DX DY MS | wheel X Y N | open KEY |
+//   film start | film stop
 //
 // '#' starts a comment; blank lines are ignored. parse() checks every line before anything runs
 // and reports the first bad one as "line N: ...".
@@ -42,12 +43,13 @@ struct SessionCommand {
     ReleaseName,
     Drag,
     Wheel,
-    Open
+    Open,
+    Film
   };
   Kind kind;
   int line = 0;
   std::vector<int64_t> numbers;   // the numeric arguments in order
-  std::string text;               // the text argument (DIR, URL, FILE, NAME, KEY)
+  std::string text;               // the text argument (DIR, URL, FILE, NAME, KEY, start or stop)
   std::string within;             // tapname, pressname, releasename: the optional WITHIN
 };
 

@@ -1,13 +1,18 @@
-"""The HUD: three big round picture buttons at the top right of the garden, and the game button's rosette.
+"""The HUD: four big round picture buttons at the top right of the garden, and the game button's rosette.
 
     info_mc              a question in a speech bubble: the grown-ups' information menu
     interactionPanel_mc  a speech bubble with music notes: the robot's soundboard
     playGame_mc          a mallet over a rat popping out of the grass: the game; playGameNew_mc is its "new" rosette
+    film_mc              a film camera with its two reels: filming the garden; while it films, filmDot_mc (a red dot
+                         at its top right) blinks and filmRing1_mc .. filmRing30_mc (a ring round the face, clockwise
+                         from the top, a second of the clip each) fill as the clip grows
 
 Each face is 90 units across (the buttons stand 110 apart, which leaves 20 between them). The icons are drawn for a
 face of radius 100 and scaled down with it, so their strokes are 7 here to come out at about 3.
 """
-from palette import NAVY, WHITE, YELLOW, CORAL, LILAC, STONE, PINK, BARK, ORANGE, TEAL, outline
+import math
+
+from palette import NAVY, WHITE, YELLOW, CORAL, LILAC, STONE, PINK, BARK, ORANGE, TEAL, SKY, outline
 
 FACE_RADIUS = 45
 ICON = outline(7)
@@ -55,6 +60,58 @@ MALLET_AND_RAT = f'''
     </g>'''
 
 
+FILM_CAMERA = f'''
+    <g {ICON}>
+      <circle cx="-30" cy="-38" r="24" fill="{STONE}"/>
+      <circle cx="24" cy="-42" r="28" fill="{STONE}"/>
+      <path d="M 38 4 L 74 -16 L 74 44 L 38 24 Z" fill="{NAVY}"/>
+      <rect x="-62" y="-14" width="104" height="66" rx="14" fill="{WHITE}"/>
+      <circle cx="-30" cy="18" r="13" fill="{CORAL}"/>
+    </g>
+    <circle cx="-30" cy="-38" r="7" fill="{NAVY}"/>
+    <circle cx="24" cy="-42" r="8" fill="{NAVY}"/>
+    <path d="M 4 8 L 28 8 M 4 26 L 28 26" stroke="{NAVY}" stroke-width="7" stroke-linecap="round"/>'''
+
+FILM_SEGMENTS = 30
+RING_RADIUS = 51          # the ring runs just outside the face (radius 45) and inside the 20 units to the next button
+RING_WIDTH = 6
+RECORD_RED = "#F03A3A"
+
+
+def arc_path(radius, start_deg, end_deg):
+    """An arc clockwise from start to end, angles from the top."""
+    a0, a1 = math.radians(start_deg - 90), math.radians(end_deg - 90)
+    x0, y0 = radius * math.cos(a0), radius * math.sin(a0)
+    x1, y1 = radius * math.cos(a1), radius * math.sin(a1)
+    return f"M {x0:.2f} {y0:.2f} A {radius} {radius} 0 0 1 {x1:.2f} {y1:.2f}"
+
+
+def film_pieces(art):
+    """The film button's face and its filming marks: the ring's track, one segment of it, the red dot."""
+    art.round_button("hud_film_face", FACE_RADIUS, SKY, icon=FILM_CAMERA,
+                     note="The film button: a film camera with two reels and its lens, on sky blue.")
+    r = RING_RADIUS + RING_WIDTH / 2 + 2
+    art.piece("hud_film_track", (-r, -r, 2 * r, 2 * r),
+              f'  <circle cx="0" cy="0" r="{RING_RADIUS}" fill="none" stroke="{WHITE}" stroke-width="{RING_WIDTH + 3}" opacity="0.75"/>\n'
+              f'  <circle cx="0" cy="0" r="{RING_RADIUS}" fill="none" stroke="{NAVY}" stroke-width="1.5" opacity="0.35"/>',
+              "The track the filming ring fills: a pale circle round the film button.")
+    step = 360 / FILM_SEGMENTS
+    # One segment, at the top: a little more than its share, so neighbours meet without a seam.
+    art.piece("hud_film_segment", (-r, -r, 2 * r, 2 * r),
+              f'  <path d="{arc_path(RING_RADIUS, -0.6, step + 0.6)}" fill="none" stroke="{RECORD_RED}" '
+              f'stroke-width="{RING_WIDTH}"/>',
+              "One second of the filming ring, clockwise from the top; the code shows as many as the clip has seconds.")
+    art.piece("hud_film_dot", (-13, -13, 26, 26),
+              f'  <circle cx="0" cy="0" r="10" fill="{RECORD_RED}" stroke="{WHITE}" stroke-width="3.5"/>',
+              "The red dot that blinks while the garden is filmed.")
+    ring = [art.child("hud_film_track", name="filmTrack_mc")]
+    for i in range(FILM_SEGMENTS):
+        ring.append(art.child("hud_film_segment", name=f"filmRing{i + 1}_mc",
+                              keys=[{"frame": 1, "r": round(i * step, 2)}] if i else []))
+    ring.append(art.child("hud_film_dot", name="filmDot_mc", x=36, y=-36))
+    art.control("HudFilmButton", "hud_film_face", extra=ring)
+
+
 def build(art):
     art.round_button("hud_info_face", FACE_RADIUS, LILAC, icon=QUESTION,
                      note="The information button: a question in a speech bubble, on lilac.")
@@ -66,10 +123,12 @@ def build(art):
     art.pulse("HudNewRosette", "hud_new_rosette", frames=60, amount=0.1)
     art.control("HudInfoButton", "hud_info_face")
     art.control("HudSoundboardButton", "hud_soundboard_face")
-    # The rosette sits on the button's lower left, clear of the mallet and away from its neighbour on the right.
+    # The rosette hangs under the button's middle, clear of the mallet and of both neighbours.
     art.control("HudGameButton", "hud_game_face",
-                extra=[art.child("HudNewRosette", name="playGameNew_mc", x=-36, y=30)])
+                extra=[art.child("HudNewRosette", name="playGameNew_mc", x=0, y=42)])
     # The code places the buttons (x from the right edge of the visible area, y sliding in from above).
+    film_pieces(art)
     art.symbol("HUDGraphics", [art.child("HudInfoButton", name="info_mc"),
                                art.child("HudSoundboardButton", name="interactionPanel_mc"),
-                               art.child("HudGameButton", name="playGame_mc")])
+                               art.child("HudGameButton", name="playGame_mc"),
+                               art.child("HudFilmButton", name="film_mc")])

@@ -13,6 +13,7 @@
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
 #include "runtime/display/Stage.hpp"
+#include "runtime/film/FilmRecorder.hpp"
 #include "runtime/input/InputRouter.hpp"
 #include "runtime/input/KeyMap.hpp"
 
@@ -77,8 +78,12 @@ int runWindow(const WindowOptions& options, const std::function<bool(std::string
   bool presentedOnce = false, showWhole = false;
   std::vector<SDL_Rect> shownBoxes;   // boxes drawn into the back buffer since they were last shown
   // A frame that changes nothing on the screen is neither drawn nor shown.
+  // While filming, every second frame's picture is read back for the clip (a frame that changed
+  // nothing is handed on as a repeat, without reading).
   runtime.setDrawHook([&] {
-    if (!video.renderer().draw(runtime.stage(), runtime.assets())) return;
+    const bool changed = video.renderer().draw(runtime.stage(), runtime.assets());
+    FilmRecorder::get().frameDrawn(video.renderer(), changed);
+    if (!changed) return;
     drawn = true;
     if (video.renderer().drawsIntoWindow()) {
       const std::vector<SDL_Rect>& b = video.renderer().lastBoxes();
@@ -210,6 +215,11 @@ int runWindow(const WindowOptions& options, const std::function<bool(std::string
     const uint64_t now = SDL_GetTicks64() - t0 - skipped;
     const int waitMs = next > now ? static_cast<int>(std::min<uint64_t>(next - now, 16)) : 0;
     if (waitMs > 0) SDL_WaitEventTimeout(nullptr, waitMs);
+  }
+  // A clip being filmed when the window closes is kept.
+  if (FilmRecorder::get().recording() || FilmRecorder::get().finishing()) {
+    FilmRecorder::get().stop();
+    FilmRecorder::get().waitFinished(10000);
   }
   log("Window: closed at %u ms", runtime.now());
   return 0;

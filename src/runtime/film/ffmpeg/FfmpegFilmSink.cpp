@@ -96,7 +96,8 @@ class FfmpegFilmSink final : public FilmSink {
 
   bool videoFrame(FilmFrame&& frame) override {
     {
-      std::lock_guard<std::mutex> lock(_m);
+      std::unique_lock<std::mutex> lock(_m);
+      if (_f.waitForRoom) _room.wait(lock, [&] { return _closing || _pictures < MAX_QUEUED_PICTURES; });
       if (_closing || _pictures >= MAX_QUEUED_PICTURES) return false;
       const size_t want = static_cast<size_t>(_f.screenW) * _f.screenH * 4;
       if (!frame.repeat && frame.rgba.size() != want) return false;
@@ -158,6 +159,7 @@ class FfmpegFilmSink final : public FilmSink {
   // ---- the app thread's side of the queue
   mutable std::mutex _m;
   std::condition_variable _cv;
+  std::condition_variable _room;   // a picture was taken off the queue
   std::deque<Item> _queue;
   size_t _pictures = 0;
   bool _closing = false, _abandon = false;
@@ -360,11 +362,15 @@ class FfmpegFilmSink final : public FilmSink {
         _queue.pop_front();
       }
       if (!failed) failed = it.picture ? !encodePicture(it.frame) : !encodeSound(it.sound.data(), static_cast<int>(it.sound.size() / 2));
-      std::lock_guard<std::mutex> lock(_m);
-      if (it.picture) {
-        --_pictures;
-        if (!it.frame.rgba.empty() && _spare.size() < MAX_QUEUED_PICTURES + 2) _spare.push_back(std::move(it.frame.rgba));
+      {
+        std::lock_guard<std::mutex> lock(_m);
+        if (it.picture) {
+          --_pictures;
+          if (!it.frame.rgba.empty() && _spare.size() < MAX_QUEUED_PICTURES + 2)
+            _spare.push_back(std::move(it.frame.rgba));
+        }
       }
+      _room.notify_all();
     }
     bool abandon;
     {

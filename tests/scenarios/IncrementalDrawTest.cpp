@@ -259,7 +259,7 @@ TEST(IncrementalDraw, SlowMotionHeldBackShowsEachBitmapNowOrWhereItWasShown) {
   TwoRenderers r(200, 160);
   ASSERT_TRUE(r.ok());
   r.incremental.renderer().setHoldsSlowMotion(true);
-  ASSERT_EQ(rt::Renderer::SLOW_HOLD_FRAMES, 3) << "the steps below hold three frames in a row";
+  ASSERT_EQ(r.incremental.renderer().slowShift(), 1.0f) << "the steps below move by pixels of a small screen";
   auto piece = runtime.assets().piece("intro_flower_coral");
   ASSERT_TRUE(piece);
   auto back = std::make_shared<rt::Shape>();
@@ -284,15 +284,18 @@ TEST(IncrementalDraw, SlowMotionHeldBackShowsEachBitmapNowOrWhereItWasShown) {
     std::function<void()> change;
     std::vector<rt::Bitmap*> held;   // shown where the frame before showed them
   };
-  const std::vector<Step> steps = {
+  std::vector<Step> steps = {
       {"first frame", [] {}, {}},
       {"a slow and a fast move", [&] { slow->x += 0.4; fast->x += 6; }, {slow.get()}},
       {"again: 0.8 pixels from where it shows", [&] { slow->x += 0.4; fast->x += 6; }, {slow.get()}},
       {"again: 1.2 pixels away, it is drawn", [&] { slow->x += 0.4; fast->x += 6; }, {}},
-      {"a slow move alone", [&] { slow->x += 0.3; }, {slow.get()}},
-      {"again", [&] { slow->x += 0.3; }, {slow.get()}},
-      {"again, the third frame in a row held", [&] { slow->x += 0.3; }, {slow.get()}},
-      {"again: after three held frames it is drawn", [&] { slow->x += 0.05; }, {}},
+  };
+  // A slow move alone is held for SLOW_HOLD_FRAMES frames in a row (drifting 0.08 a frame, less
+  // than a pixel in all), and drawn on the frame after.
+  for (int k = 0; k < rt::Renderer::SLOW_HOLD_FRAMES; ++k)
+    steps.push_back({"a slow move alone, held", [&] { slow->x += 0.08; }, {slow.get()}});
+  const std::vector<Step> after = {
+      {"again: after the frames held in a row it is drawn", [&] { slow->x += 0.05; }, {}},
       {"a slow fade and a slow turn", [&] { fading->alpha -= 0.012; slow->rotation += 0.3; }, {fading.get(), slow.get()}},
       {"nothing: what is held stays held", [] {}, {fading.get(), slow.get()}},
       {"a slow move and a bitmap added", [&] { slow->y += 0.5; runtime.stage().addChild(added); }, {}},
@@ -300,6 +303,7 @@ TEST(IncrementalDraw, SlowMotionHeldBackShowsEachBitmapNowOrWhereItWasShown) {
       {"a move of 3 pixels", [&] { slow->y += 3; }, {}},
       {"a fade of 10 levels and a slow move", [&] { fading->alpha -= 0.04; fast->y += 0.3; }, {fast.get()}},
   };
+  steps.insert(steps.end(), after.begin(), after.end());
   // Where each bitmap was last shown.
   struct Place {
     double x, y, rotation, alpha;
@@ -340,6 +344,42 @@ TEST(IncrementalDraw, SlowMotionHeldBackShowsEachBitmapNowOrWhereItWasShown) {
       EXPECT_FALSE(held == now) << s.what << ": nothing was held back";
     }
   }
+  runtime.stage().removeChildren();
+}
+
+// On a larger screen slow motion is held while it stays within a point of the 540 x 960 screen:
+// two pixels at 1080 x 1920. What is held is still exactly the stage as it was shown.
+TEST(IncrementalDraw, SlowMotionOnALargerScreenIsHeldWithinAPoint) {
+  rt::setLogQuiet(true);
+  rt::Runtime runtime;
+  std::string error;
+  ASSERT_TRUE(runtime.assets().load(rt::assetDirectory() / "art", 1, &error)) << error;
+  TwoRenderers r(1080, 1920);
+  ASSERT_TRUE(r.ok());
+  rt::Renderer& renderer = r.incremental.renderer();
+  renderer.setHoldsSlowMotion(true);
+  ASSERT_EQ(renderer.slowShift(), 2.0f);
+  auto piece = runtime.assets().piece("intro_flower_coral");
+  ASSERT_TRUE(piece);
+  auto back = std::make_shared<rt::Shape>();
+  back->fillRect(0, 0, 1080, 1920, 0x88CCEE);
+  runtime.stage().addChild(back);
+  auto bitmap = std::make_shared<rt::Bitmap>(piece);
+  bitmap->x = 400;
+  bitmap->y = 900;
+  bitmap->scaleX = bitmap->scaleY = 2;
+  runtime.stage().addChild(bitmap);
+  std::vector<uint8_t> first, shown, reference;
+  renderer.draw(runtime.stage(), runtime.assets());
+  ASSERT_TRUE(renderer.readPixels(first));
+  bitmap->x += 1.6;
+  renderer.draw(runtime.stage(), runtime.assets());
+  EXPECT_EQ(renderer.lastHeldBack(), 1u) << "a move of 1.6 pixels was drawn at once";
+  ASSERT_TRUE(renderer.readPixels(shown));
+  EXPECT_TRUE(shown == first) << "what is held is not the picture as it was shown";
+  bitmap->x += 0.8;
+  EXPECT_EQ(r.drawAndCompare(runtime), 0u) << "2.4 pixels from where it shows, it is not drawn where it is";
+  EXPECT_EQ(renderer.lastHeldBack(), 0u);
   runtime.stage().removeChildren();
 }
 

@@ -261,11 +261,7 @@ void FrameRecorder::noteRecorded(const DisplayObject& o, size_t before) {
   _moves.push_back(mv);
 }
 
-// Marks the bitmaps of the frame just recorded that moved (turned, scaled) by at most SLOW_SHIFT
-// pixels at every corner and faded by at most SLOW_FADE since the shown frame, where the frame
-// has the same objects in the same order as that one, each with the same art and clip; returns
-// how many.
-size_t FrameRecorder::freezeSlowMoves() {
+size_t FrameRecorder::freezeSlowMoves(float shift) {
   _frozen.assign(_moves.size(), false);
   if (_moves.size() != _movesShown.size()) return 0;
   size_t frozen = 0;
@@ -281,7 +277,7 @@ size_t FrameRecorder::freezeSlowMoves() {
     for (int k = 0; k < 4; ++k) {
       const float dx = std::abs(a.x[k] - b.x[k]), dy = std::abs(a.y[k] - b.y[k]);
       if (dx != 0 || dy != 0) moved = true;
-      if (!(dx <= SLOW_SHIFT && dy <= SLOW_SHIFT)) slow = false;
+      if (!(dx <= shift && dy <= shift)) slow = false;
     }
     if (moved && slow) {
       _frozen[n] = true;

@@ -18,8 +18,8 @@
 // A bitmap off the screen or clipped away whose page has no texture yet asks the store for its
 // page ahead (its whole raster is tested, which holds its ink).
 //
-// Moves (setTracksMoves): where each drawn object lies, so that the bitmaps that moved by at most
-// SLOW_SHIFT pixels since the shown frame can be recorded again where they were shown (recordHeld).
+// Moves (setTracksMoves): where each drawn object lies, so that the bitmaps that moved only a
+// little since the shown frame can be recorded again where they were shown (recordHeld).
 #pragma once
 #include <SDL.h>
 
@@ -43,7 +43,6 @@ class TextureStore;
 
 class FrameRecorder {
  public:
-  static constexpr float SLOW_SHIFT = 1;
   static constexpr int SLOW_FADE = 4;   // levels of opacity, of 255
 
   FrameRecorder(TextureStore& store, int width, int height);
@@ -52,11 +51,11 @@ class FrameRecorder {
   void setTracksMoves(bool on) { _tracksMoves = on; }
   // Records the tree as it is into frame().
   void record(Stage& stage);
-  // Marks the bitmaps of the frame just recorded that moved (turned, scaled) by at most
-  // SLOW_SHIFT pixels at every corner and faded by at most SLOW_FADE since the shown frame, where
-  // the frame has the same objects in the same order as that one, each with the same art and
-  // clip; returns how many.
-  size_t freezeSlowMoves();
+  // Marks the bitmaps of the frame just recorded that moved (turned, scaled) by at most `shift`
+  // pixels at every corner and faded by at most SLOW_FADE since the shown frame, where the frame
+  // has the same objects in the same order as that one, each with the same art and clip; returns
+  // how many.
+  size_t freezeSlowMoves(float shift);
   // Records the tree again with the bitmaps freezeSlowMoves marked where they were shown.
   void recordHeld(Stage& stage);
   DrawFrame& frame() { return _frame; }

@@ -1,5 +1,6 @@
 #include "runtime/render/Renderer.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "runtime/display/Stage.hpp"
@@ -10,6 +11,7 @@ Renderer::Renderer(SDL_Renderer* renderer, int width, int height)
     : _device(renderer),
       _width(width),
       _height(height),
+      _slowShift(std::max(1.0f, std::min(static_cast<float>(width) / SLOW_REFERENCE_WIDTH, static_cast<float>(height) / SLOW_REFERENCE_HEIGHT))),
       _target(_device, width, height),
       _store(_device),
       _recorder(_store, width, height),
@@ -36,7 +38,7 @@ bool Renderer::draw(Stage& stage, AssetLibrary& assets) {
   // For up to SLOW_HOLD_FRAMES frames in a row, the bitmaps that moved only a little since the
   // shown frame are recorded where they were shown: only the rest of what changed is drawn now.
   _heldBack = 0;
-  if (_holdSlow && _valid && _incremental && _heldFor < SLOW_HOLD_FRAMES && (_heldBack = _recorder.freezeSlowMoves()) > 0) {
+  if (_holdSlow && _valid && _incremental && _heldFor < SLOW_HOLD_FRAMES && (_heldBack = _recorder.freezeSlowMoves(_slowShift)) > 0) {
     _recorder.recordHeld(stage);
     ++_heldFor;
   } else {

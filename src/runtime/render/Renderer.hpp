@@ -22,9 +22,10 @@
 // false).
 //
 // Slow motion (setHoldsSlowMotion, the window's and the web page's): for up to SLOW_HOLD_FRAMES
-// frames in a row, the bitmaps that moved by at most a pixel since they were shown are recorded
-// where they were shown, so only what else changed is drawn; each picture is the tree with every
-// bitmap where it is or where it was a few frames ago, never more than a pixel away.
+// frames in a row, the bitmaps that moved by at most a point (a pixel of the 540 x 960 screen,
+// slowShift() pixels of this one) since they were shown are recorded where they were shown, so
+// only what else changed is drawn; each picture is the tree with every bitmap where it is or
+// where it was a few frames ago, never more than a point away.
 //
 // The result is the picture a full redraw would give, pixel for pixel: the GPU rasterises a
 // pixel the same whatever the clip (tests/scenarios/IncrementalDrawTest.cpp).
@@ -68,19 +69,23 @@ class Renderer {
 
   // Brings the target up to the tree's picture; false when it already showed it (nothing drawn).
   bool draw(Stage& stage, AssetLibrary& assets);
-  // On: for up to SLOW_HOLD_FRAMES frames in a row, the bitmaps that moved by at most SLOW_SHIFT
-  // pixels at every corner and faded by at most SLOW_FADE since they were shown are drawn where
-  // they were shown, so slow motion (the robot breathing, a cloud drifting) is drawn at a quarter
-  // of the frame rate, each step at most a pixel, and anything faster, or anything else that
-  // changed, at once. The picture is always the tree's as it is now or was at most
-  // SLOW_HOLD_FRAMES frames ago, object by object. For the window: the headless twin draws every
-  // frame as it is.
+  // On: for up to SLOW_HOLD_FRAMES frames in a row, the bitmaps that moved by at most
+  // slowShift() pixels at every corner and faded by at most SLOW_FADE since they were shown are
+  // drawn where they were shown, so slow motion (the robot breathing, a cloud drifting) is drawn
+  // only when it has moved by a point, a point a step at most (five times a second at least), and
+  // anything faster, or anything else that changed, at once. The picture is always the tree's as
+  // it is now or was at most SLOW_HOLD_FRAMES frames ago, object by object. For the window: the
+  // headless twin draws every frame as it is.
   void setHoldsSlowMotion(bool on);
   // The bitmaps the last draw showed where they were shown before (0 on a frame drawn as it is).
   size_t lastHeldBack() const { return _heldBack; }
-  static constexpr float SLOW_SHIFT = FrameRecorder::SLOW_SHIFT;
+  // A point of the screen in pixels: a pixel at SLOW_REFERENCE_WIDTH x SLOW_REFERENCE_HEIGHT and
+  // below, more on a larger screen (2.13 at 1536 x 2048), so that slow motion steps alike, as
+  // the eye sees it, at every size.
+  float slowShift() const { return _slowShift; }
+  static constexpr int SLOW_REFERENCE_WIDTH = 540, SLOW_REFERENCE_HEIGHT = 960;
   static constexpr int SLOW_FADE = FrameRecorder::SLOW_FADE;   // levels of opacity, of 255
-  static constexpr int SLOW_HOLD_FRAMES = 3;
+  static constexpr int SLOW_HOLD_FRAMES = 11;
   // Off: every frame is drawn whole (the reference the incremental drawing is compared with).
   void setIncremental(bool on);
   void invalidate() { _valid = false; }   // the next draw redraws everything
@@ -119,6 +124,7 @@ class Renderer {
   // Declared in the order they are made: each room is made from those above it.
   RenderDevice _device;
   int _width, _height;
+  float _slowShift;
   ScreenTarget _target;
   TextureStore _store;
   FrameRecorder _recorder;

@@ -67,9 +67,9 @@ int runWindow(const WindowOptions& options, const std::function<bool(std::string
   log("Window: %dx%d points, screen %dx%d pixels, SDL's %s renderer, storage %s", options.width, options.height,
       screenW, screenH, video.rendererName().c_str(), runtime.storageDir().string().c_str());
   bool drawn = false;
-  // Slow motion in the window is shown at a quarter of the frame rate, a pixel a step at most: a
-  // fraction of the drawing while the robot idles, and no eye tells a breath or a drifting cloud
-  // drawn 15 times a second from 60.
+  // Slow motion in the window is drawn when it has moved by a point, a point a step at most, and
+  // at least five times a second: a fraction of the drawing while the robot idles, and no eye
+  // tells a breath or a drifting cloud so drawn from one drawn 60 times a second.
   video.renderer().setHoldsSlowMotion(true);
   // Where the picture can stay in the window's back buffer, frames are drawn straight into it and
   // only their changed boxes are shown: no copy of the whole screen each frame. The first frame is

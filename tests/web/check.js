@@ -70,6 +70,7 @@ function readSession(file) {
     else if (cmd === 'wait') steps.push({ cmd, ms: Number(a[0]) });
     else if (cmd === 'tap') steps.push({ cmd, x: Number(a[0]), y: Number(a[1]) });
     else if (cmd === 'swipe') steps.push({ cmd, x: Number(a[0]), y: Number(a[1]), dx: Number(a[2]), dy: Number(a[3]) });
+    else if (cmd === 'wheel') steps.push({ cmd, x: Number(a[0]), y: Number(a[1]), n: Number(a[2]) });
     else if (['tapname', 'pressname', 'releasename'].includes(cmd) && a.length >= 1)
       steps.push({ cmd, name: a[0], within: a[1] || '' });
     else if (cmd === 'snapshot' || cmd === 'dump') steps.push({ cmd, name: a[0] });
@@ -225,6 +226,12 @@ async function steppedRun(opts, fails, session, shape, profile) {
         await page.touchscreen.touchMove((step.x + x1) / 2 / dpr, (step.y + y1) / 2 / dpr);
         await page.touchscreen.touchMove(x1 / dpr, y1 / dpr);
         await page.touchscreen.touchEnd();
+      } else if (step.cmd === 'wheel') {
+        // The mouse over the point, then one wheel notch at a time: a page's notch is 100 CSS pixels
+        // of deltaY (negative turns the wheel away from the user, a session's positive steps), and
+        // the protocol's delta reaches the page divided by the pixel ratio.
+        await page.mouse.move(step.x / dpr, step.y / dpr);
+        for (let i = 0; i < Math.abs(step.n); i++) await page.mouse.wheel({ deltaY: (step.n > 0 ? -100 : 100) * dpr });
       } else if (step.cmd === 'tapname') {
         const at = await aim(step);
         await page.touchscreen.tap(at.x, at.y);

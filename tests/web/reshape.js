@@ -28,6 +28,7 @@ function reshape(text, w, h) {
       return `screen ${w} ${h}`;
     }
     if (['tap', 'press', 'release'].includes(cmd)) return `${cmd} ${point(Number(a[0]), Number(a[1])).join(' ')}`;
+    if (cmd === 'wheel') return `wheel ${point(Number(a[0]), Number(a[1])).join(' ')} ${a[2]}`;
     if (cmd === 'swipe') return `swipe ${point(Number(a[0]), Number(a[1])).join(' ')} ${a[2]} ${a[3]}`;
     if (cmd === 'drag') {
       const s = to.f / from.f;

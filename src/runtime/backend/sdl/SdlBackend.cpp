@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/art/AssetLibrary.hpp"
+#include "runtime/backend/SdlEvents.hpp"
 #include "runtime/backend/VideoContext.hpp"
 #include "runtime/backend/sdl/SdlAudio.hpp"
 #include "runtime/backend/sdl/SubBufferPresent.hpp"
@@ -14,8 +15,6 @@
 #include "runtime/core/Runtime.hpp"
 #include "runtime/display/Stage.hpp"
 #include "runtime/film/FilmRecorder.hpp"
-#include "runtime/input/InputRouter.hpp"
-#include "runtime/input/KeyMap.hpp"
 
 namespace rt {
 
@@ -103,9 +102,9 @@ int runWindow(const WindowOptions& options, const std::function<bool(std::string
     return EXIT_CANNOT_START;
   }
 
-  // Window points -> output pixels -> the app's screen pixels, through the letterbox (the window
-  // may have been resized or turned since start: only the letterbox follows it, never the fit).
-  auto toScreen = [&](int wx, int wy, double& sx, double& sy) { windowToScreen(video.geometry(), wx, wy, sx, sy); };
+  // Input goes to the app in its screen pixels, through the letterbox (the window may have been
+  // resized or turned since start: only the letterbox follows it, never the fit).
+  SdlEventTranslator events(runtime.input(), [&] { return video.geometry(); });
 
   const uint64_t t0 = SDL_GetTicks64();
   uint64_t skipped = 0;   // wall time the app clock left out after stalls
@@ -113,76 +112,22 @@ int runWindow(const WindowOptions& options, const std::function<bool(std::string
   while (running) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      double sx = 0, sy = 0;
-      switch (e.type) {
-        case SDL_QUIT:
+      switch (events.translate(e)) {
+        case WindowChange::Quit:
           running = false;
           break;
-        case SDL_MOUSEBUTTONDOWN:
-          if (e.button.button != SDL_BUTTON_LEFT) break;
-          toScreen(e.button.x, e.button.y, sx, sy);
-          runtime.input().pointerDown(sx, sy);
+        case WindowChange::Inactive:
+          runtime.notifyActive(false);   // ends a stroke under way, as every deactivation does
           break;
-        case SDL_MOUSEMOTION:
-          toScreen(e.motion.x, e.motion.y, sx, sy);
-          // The button came up where the window could not see it (outside, with no capture):
-          // the stroke is over, without a tap.
-          if (runtime.input().strokeActive() && !(e.motion.state & SDL_BUTTON_LMASK)) {
-            runtime.input().cancelStroke();
-            break;
-          }
-          runtime.input().pointerMove(sx, sy);
-          break;
-        case SDL_MOUSEWHEEL: {
-          int mx = 0, my = 0;
-          SDL_GetMouseState(&mx, &my);
-          toScreen(mx, my, sx, sy);
-          const int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-          runtime.input().wheel(sx, sy, steps);
-          break;
-        }
-        case SDL_MOUSEBUTTONUP:
-          if (e.button.button != SDL_BUTTON_LEFT) break;
-          toScreen(e.button.x, e.button.y, sx, sy);
-          runtime.input().pointerUp(sx, sy);
-          break;
-        case SDL_KEYUP:
-          if (uint32_t code = appKeyCode(e.key.keysym.sym)) runtime.input().keyUp(code);
-          break;
-        case SDL_WINDOWEVENT:
-          switch (e.window.event) {
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-            case SDL_WINDOWEVENT_MINIMIZED:
-              runtime.notifyActive(false);   // ends a stroke under way, as every deactivation does
-              break;
-            case SDL_WINDOWEVENT_LEAVE:
-              // Left with the button already up: its release will not come to this window.
-              if (runtime.input().strokeActive() && !(SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK))
-                runtime.input().cancelStroke();
-              break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-            case SDL_WINDOWEVENT_RESTORED:
-              runtime.notifyActive(true);
-              drawn = showWhole = true;
-              break;
-            case SDL_WINDOWEVENT_EXPOSED:
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-              // The window lost its picture or changed size: show the picture again, letterboxed
-              // anew, even when no frame has changed it.
-              drawn = showWhole = true;
-              break;
-            default:
-              break;
-          }
-          break;
-        case SDL_APP_WILLENTERBACKGROUND:
-        case SDL_APP_DIDENTERBACKGROUND:
-          runtime.notifyActive(false);
-          break;
-        case SDL_APP_DIDENTERFOREGROUND:
+        case WindowChange::Active:
           runtime.notifyActive(true);
+          drawn = showWhole = true;
           break;
-        default:
+        case WindowChange::ShowAgain:
+          // Show the picture again, letterboxed anew, even when no frame has changed it.
+          drawn = showWhole = true;
+          break;
+        case WindowChange::None:
           break;
       }
     }

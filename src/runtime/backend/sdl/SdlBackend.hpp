@@ -6,6 +6,13 @@
 // computed once, so when the window is resized or turned the whole picture is scaled and
 // letterboxed, and the pointer is mapped through the same letterbox (WindowFit).
 // Touches arrive as SDL's synthesized mouse events, so a finger and the mouse behave alike.
+//
+// Input and window events go through the shared SdlEventTranslator (SdlEvents.hpp).
+// Supports: left-button strokes (a release outside the window through SDL's capture; a stroke
+//   cancelled when the button came up unseen or the pointer left with it up), the wheel, key
+//   releases, focus, minimise and restore, the app going to the background and back, exposure
+//   and resizes (the picture shown again, letterboxed), keep-awake, the private folder.
+// Lacks: other mouse buttons, multi-touch (one finger at a time, as SDL's mouse), text input.
 #pragma once
 #include <functional>
 #include <string>

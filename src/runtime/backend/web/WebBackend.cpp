@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/backend/SdlEvents.hpp"
 #include "runtime/backend/VideoContext.hpp"
 #include "runtime/backend/WindowFit.hpp"
 #include "runtime/backend/web/WebAudio.hpp"
@@ -16,8 +17,6 @@
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
 #include "runtime/display/Stage.hpp"
-#include "runtime/input/InputRouter.hpp"
-#include "runtime/input/KeyMap.hpp"
 #include "runtime/services/SystemBrowser.hpp"
 #include "runtime/session/SessionApp.hpp"
 #include "runtime/session/SessionRunner.hpp"
@@ -37,6 +36,7 @@ struct WebApp {
   WebOptions options;
   std::unique_ptr<VideoContext> video;
   std::unique_ptr<Runtime> runtime;
+  std::unique_ptr<SdlEventTranslator> events;   // the canvas's input, in the app's screen pixels
   std::unique_ptr<WebAudioOutput> audioOut;
   std::unique_ptr<SessionApp> app;
   double t0 = 0;           // wall time of the start, ms
@@ -57,52 +57,24 @@ struct WebApp {
 
 WebApp* g_web = nullptr;
 
-// Canvas points -> output pixels -> the app's screen pixels, through the letterbox of the
-// present. The canvas may have been resized or turned since start; the fit stays as it was.
-void toScreen(WebApp& a, int wx, int wy, double& sx, double& sy) { windowToScreen(a.video->geometry(), wx, wy, sx, sy); }
-
 void pollEvents(WebApp& a) {
   Runtime& runtime = *a.runtime;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    double sx = 0, sy = 0;
-    switch (e.type) {
-      case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button != SDL_BUTTON_LEFT) break;
-        toScreen(a, e.button.x, e.button.y, sx, sy);
-        runtime.input().pointerDown(sx, sy);
+    switch (a.events->translate(e)) {
+      // Hidden and shown come from the page itself, at once (gadgel_page_visible): SDL's own events wait in
+      // its queue until the page's frames run again, which is only when the page is back.
+      case WindowChange::Inactive:
+        runtime.notifyActive(false);
         break;
-      case SDL_MOUSEMOTION:
-        toScreen(a, e.motion.x, e.motion.y, sx, sy);
-        runtime.input().pointerMove(sx, sy);
+      case WindowChange::Active:
+        if (!a.pageHidden) runtime.notifyActive(true);
         break;
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.button != SDL_BUTTON_LEFT) break;
-        toScreen(a, e.button.x, e.button.y, sx, sy);
-        runtime.input().pointerUp(sx, sy);
+      case WindowChange::ShowAgain:
+        a.resized = true;
         break;
-      case SDL_KEYUP:
-        if (uint32_t code = appKeyCode(e.key.keysym.sym)) runtime.input().keyUp(code);
-        break;
-      case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-          // Hidden and shown come from the page itself, at once (gadgel_page_visible): SDL's own events wait in
-          // its queue until the page's frames run again, which is only when the page is back.
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-            runtime.notifyActive(false);
-            break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED:
-            if (!a.pageHidden) runtime.notifyActive(true);
-            break;
-          case SDL_WINDOWEVENT_RESIZED:
-          case SDL_WINDOWEVENT_SIZE_CHANGED:
-            a.resized = true;
-            break;
-          default:
-            break;
-        }
-        break;
-      default:
+      case WindowChange::Quit:   // the page has no close of its own: leaving it ends everything
+      case WindowChange::None:
         break;
     }
   }
@@ -202,6 +174,9 @@ int runWeb(const WebOptions& options, std::unique_ptr<SessionApp> app) {
   }
   a->runtime = std::make_unique<Runtime>();
   Runtime& runtime = *a->runtime;
+  // The canvas's input in the app's screen pixels, through the letterbox of the present: the
+  // canvas may be resized or turned since start; the fit stays as it was.
+  a->events = std::make_unique<SdlEventTranslator>(runtime.input(), [v = a->video.get()] { return v->geometry(); });
   if (options.seed) runtime.random().seed(*options.seed);
   // With the real clock, slow motion is drawn at a lower frame rate, as in the desktop window:
   // less drawing while the robot idles on a tablet's battery. A stepped clock draws every frame

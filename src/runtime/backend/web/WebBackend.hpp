@@ -9,6 +9,13 @@
 // back to IndexedDB after every file the app writes; addresses open through window.open; the
 // keep-awake request goes to the page (Screen Wake Lock). No threads run in the page.
 //
+// Input and window events go through the shared SdlEventTranslator (SdlEvents.hpp), as in the window.
+// Supports: left-button and touch strokes (a stroke cancelled when the button came up unseen or the
+//   pointer left the canvas with it up), the wheel, key releases, focus, canvas resizes; the page
+//   being hidden and shown comes from the page at once (gadgel_page_visible), not SDL's queue.
+// Lacks: a close of its own (leaving the page ends everything), the app-background events of a
+//   device (the page's visibility stands for them), other mouse buttons, multi-touch, text input.
+//
 // For the browser check the page may pass --manual-clock: the app's clock then moves only when
 // the page calls gadgel_advance(ms), the mixer follows that clock without a sound device and the
 // microphone hears silence, as in a headless session; --seed N seeds the random source. A page

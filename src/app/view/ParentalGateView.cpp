@@ -11,6 +11,7 @@
 #include "lib/services/OutboundLinks.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
+#include "runtime/services/ClipExport.hpp"
 #include "runtime/services/Outbound.hpp"
 #include "runtime/services/RatePrompt.hpp"
 #include "runtime/services/ShareExtension.hpp"
@@ -26,6 +27,7 @@ const char* actionName(ParentalGateView::Action a) {
     case A::RATING: return "rating";
     case A::EMAIL: return "email";
     case A::SHARE_SHEET: return "shareSheet";
+    case A::CLIP: return "clip";
     case A::NONE: break;
   }
   return "none";
@@ -58,7 +60,7 @@ bool ParentalGateView::isInForce() const { return AndroidSettings::getInstance()
 
 void ParentalGateView::showParentalGate(const std::string& url, bool facebook, bool tweet, bool rating) {
   _isURL = false;
-  _isEmail = _isShareSheet = false;
+  _isEmail = _isShareSheet = _isClip = false;
   _isFacebook = facebook;
   _isTweet = tweet;
   _isRating = rating;
@@ -85,12 +87,20 @@ void ParentalGateView::requestAction(Action action) {
     case Action::RATING: showParentalGate("", false, false, true); return;
     case Action::WEB:   // a web page needs its address: showParentalGate(url)
     case Action::NONE: showParentalGate(); return;
+    case Action::CLIP:   // a clip needs its file: requestClipExport(path)
     case Action::EMAIL:
     case Action::SHARE_SHEET: break;
   }
-  _isURL = _isFacebook = _isTweet = _isRating = false;
+  _isURL = _isFacebook = _isTweet = _isRating = _isClip = false;
   _isEmail = action == Action::EMAIL;
   _isShareSheet = action == Action::SHARE_SHEET;
+  holdOrRun();
+}
+
+void ParentalGateView::requestClipExport(const std::filesystem::path& clip) {
+  _isURL = _isFacebook = _isTweet = _isRating = _isEmail = _isShareSheet = false;
+  _isClip = true;
+  _clip = clip;
   holdOrRun();
 }
 
@@ -101,6 +111,7 @@ ParentalGateView::Action ParentalGateView::pendingAction() const {
   if (_isRating) return Action::RATING;
   if (_isEmail) return Action::EMAIL;
   if (_isShareSheet) return Action::SHARE_SHEET;
+  if (_isClip) return Action::CLIP;
   return Action::NONE;
 }
 
@@ -141,6 +152,8 @@ void ParentalGateView::transitionOut() {
   _socialNetwork.clear();
   _socialAction.clear();
   _url.clear();
+  _isClip = false;
+  _clip.clear();
   slidePanel(PANEL_GONE_X, rt::Easing::BackOut, [this] { tearDownArtwork(); });
   fade(_graphics->getChildByName("black_mc"), 0, 0);
 }
@@ -276,6 +289,12 @@ void ParentalGateView::runAction() {
     if (share && share->isMailAvailable()) share->sendMail(ShareTexts::SUBJECT, {}, ShareTexts::shareMessage());
   } else if (_isShareSheet) {
     if (share && share->isShareSheetAvailable()) share->share(ShareTexts::SUBJECT, ShareTexts::shareMessage());
+  } else if (_isClip) {
+    // The clip leaves only now, after the hold; the event names no clip and carries none of it.
+    if (rt::ClipExport::saveOrShare(_clip))
+      GoogleAnalytics::getInstance().trackEvent(CLIP_EVENT_CATEGORY, CLIP_EVENT_ACTION);
+    _isClip = false;
+    _clip.clear();
   }
 }
 
@@ -286,7 +305,7 @@ void ParentalGateView::addToDump(nlohmann::json& dump) const {
   g["inForce"] = isInForce();
   g["holdStart"] = _frameListener ? nlohmann::json(_holdStart) : nlohmann::json(nullptr);
   g["holdDots"] = {{"lit", litHoldDots()}, {"of", HOLD_DOTS}};
-  g["request"] = {{"action", actionName(pendingAction())}, {"url", _url}, {"web", _isURL}, {"facebook", _isFacebook}, {"tweet", _isTweet}, {"rating", _isRating}, {"email", _isEmail}, {"shareSheet", _isShareSheet}};
+  g["request"] = {{"action", actionName(pendingAction())}, {"url", _url}, {"web", _isURL}, {"facebook", _isFacebook}, {"tweet", _isTweet}, {"rating", _isRating}, {"email", _isEmail}, {"shareSheet", _isShareSheet}, {"clip", _isClip}};
   g["clickThroughLabel"] = _clickThroughLabel;
   g["social"] = {{"network", _socialNetwork}, {"action", _socialAction}};
   dump["gate"] = g;

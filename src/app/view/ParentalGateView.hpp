@@ -19,6 +19,7 @@
 //   gate->showParentalGate(OutboundLinks::redirect("goto_client_link_3"));
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "app/view/PanelView.hpp"
@@ -40,7 +41,8 @@ class ParentalGateView : public PanelView {
                       TWEET,
                       RATING,
                       EMAIL,
-                      SHARE_SHEET };
+                      SHARE_SHEET,
+                      CLIP };
   enum class Phase { IDLE,
                      WAITING,
                      HOLDING,
@@ -55,6 +57,10 @@ class ParentalGateView : public PanelView {
   void showParentalGate(const std::string& url = "", bool facebook = false, bool tweet = false, bool rating = false);
   // The e-mail composer or the share sheet with the app's share texts, behind the gate as well.
   void requestAction(Action action);
+  // A copy of a filmed clip saved or shared (rt::ClipExport), and then the "Clip Shared" event.
+  void requestClipExport(const std::filesystem::path& clip);
+  static constexpr const char* CLIP_EVENT_CATEGORY = "Film";
+  static constexpr const char* CLIP_EVENT_ACTION = "Clip Shared";
 
   void transitionIn() override;
   void transitionOut() override;
@@ -94,7 +100,8 @@ class ParentalGateView : public PanelView {
   uint32_t _holdStart = 0;
   std::string _url;
   bool _isURL = false, _isFacebook = false, _isTweet = false, _isRating = false;
-  bool _isEmail = false, _isShareSheet = false;
+  bool _isEmail = false, _isShareSheet = false, _isClip = false;
+  std::filesystem::path _clip;
   std::string _clickThroughLabel;
   std::string _socialNetwork, _socialAction;
   uint64_t _frameListener = 0;

@@ -5,27 +5,65 @@
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
 
+#include "runtime/audio/AudioClip.hpp"
+#include "runtime/clips/ClipReader.hpp"
+
 namespace rt {
 
+struct ClipPlayer::Impl {
+  Impl(const std::filesystem::path& path, int w, int h) : reader(path), maxW(w), maxH(h), picture(std::make_shared<Picture>()) {}
+  void showUpTo(uint32_t ms);
+  void stopSound();
+  uint32_t positionMs() const;
+
+  ClipReader reader;
+  int maxW, maxH;
+  PicturePtr picture;
+  ClipRef sound;
+  std::optional<ChannelId> channel;
+  bool playing = false, ended = false;
+  uint32_t startPos = 0;     // position when play() was called
+  uint32_t startClock = 0;   // the app clock then
+  uint32_t pausedAt = 0;
+  uint32_t shownPts = 0;
+  bool pendingValid = false;
+  bool atEnd = false;   // the reader has no more pictures
+  ClipFrame pending;    // decoded, not yet due
+  std::function<void()> onEnded;
+};
+
 ClipPlayer::ClipPlayer(const std::filesystem::path& path, int maxW, int maxH)
-    : _reader(path), _maxW(maxW), _maxH(maxH), _picture(std::make_shared<Picture>()) {
-  if (!_reader.ok()) {
-    log("ClipPlayer: %s cannot be played: %s", path.filename().c_str(), _reader.error().c_str());
+    : _impl(std::make_unique<Impl>(path, maxW, maxH)) {
+  Impl& m = *_impl;
+  if (!m.reader.ok()) {
+    log("ClipPlayer: %s cannot be played: %s", path.filename().c_str(), m.reader.error().c_str());
     return;
   }
-  if (_reader.hasSound()) {
-    std::vector<float> frames = _reader.decodeSound();
-    if (!frames.empty()) _sound = AudioClip::fromFrames(frames, path.filename().string());
+  if (m.reader.hasSound()) {
+    std::vector<float> frames = m.reader.decodeSound();
+    if (!frames.empty()) m.sound = AudioClip::fromFrames(frames, path.filename().string());
   }
-  showUpTo(0);
+  m.showUpTo(0);
 }
 
-ClipPlayer::~ClipPlayer() { stopSound(); }
+ClipPlayer::~ClipPlayer() { _impl->stopSound(); }
 
-uint32_t ClipPlayer::positionMs() const {
-  if (!_playing) return _pausedAt;
-  const uint32_t at = _startPos + (Runtime::get().now() - _startClock);
-  return std::min(at, durationMs());
+bool ClipPlayer::ok() const { return _impl->reader.ok(); }
+const std::string& ClipPlayer::error() const { return _impl->reader.error(); }
+uint32_t ClipPlayer::durationMs() const { return _impl->reader.durationMs(); }
+const PicturePtr& ClipPlayer::picture() const { return _impl->picture; }
+bool ClipPlayer::hasSound() const { return _impl->sound != nullptr; }
+bool ClipPlayer::playing() const { return _impl->playing; }
+bool ClipPlayer::ended() const { return _impl->ended; }
+void ClipPlayer::setEndListener(std::function<void()> fn) { _impl->onEnded = std::move(fn); }
+std::optional<ChannelId> ClipPlayer::soundChannel() const { return _impl->channel; }
+uint32_t ClipPlayer::shownPtsMs() const { return _impl->shownPts; }
+uint32_t ClipPlayer::positionMs() const { return _impl->positionMs(); }
+
+uint32_t ClipPlayer::Impl::positionMs() const {
+  if (!playing) return pausedAt;
+  const uint32_t at = startPos + (Runtime::get().now() - startClock);
+  return std::min(at, reader.durationMs());
 }
 
 double ClipPlayer::progress() const {
@@ -33,68 +71,71 @@ double ClipPlayer::progress() const {
 }
 
 void ClipPlayer::play() {
-  if (!ok() || _playing) return;
-  if (_ended || _pausedAt >= durationMs()) {
-    _pausedAt = 0;
-    _ended = false;
-    _reader.rewind();
-    _pendingValid = false;
-    _atEnd = false;
-    _picture->clearPixels();
-    showUpTo(0);
+  Impl& m = *_impl;
+  if (!ok() || m.playing) return;
+  if (m.ended || m.pausedAt >= durationMs()) {
+    m.pausedAt = 0;
+    m.ended = false;
+    m.reader.rewind();
+    m.pendingValid = false;
+    m.atEnd = false;
+    m.picture->clearPixels();
+    m.showUpTo(0);
   }
-  _playing = true;
-  _startPos = _pausedAt;
-  _startClock = Runtime::get().now();
-  if (_sound) _channel = Runtime::get().audio().play(_sound, 1.0f, 0.0f, _startPos);
+  m.playing = true;
+  m.startPos = m.pausedAt;
+  m.startClock = Runtime::get().now();
+  if (m.sound) m.channel = Runtime::get().audio().play(m.sound, 1.0f, 0.0f, m.startPos);
 }
 
 void ClipPlayer::pause() {
-  if (!_playing) return;
-  _pausedAt = positionMs();
-  _playing = false;
-  stopSound();
+  Impl& m = *_impl;
+  if (!m.playing) return;
+  m.pausedAt = m.positionMs();
+  m.playing = false;
+  m.stopSound();
 }
 
-void ClipPlayer::stopSound() {
-  if (_channel && Runtime::exists()) Runtime::get().audio().stop(*_channel);
-  _channel.reset();
+void ClipPlayer::Impl::stopSound() {
+  if (channel && Runtime::exists()) Runtime::get().audio().stop(*channel);
+  channel.reset();
 }
 
 void ClipPlayer::step() {
-  if (!_playing) return;
-  const uint32_t at = positionMs();
-  showUpTo(at);
+  Impl& m = *_impl;
+  if (!m.playing) return;
+  const uint32_t at = m.positionMs();
+  m.showUpTo(at);
   if (at >= durationMs()) {
-    _pausedAt = durationMs();
-    _playing = false;
-    _ended = true;
-    stopSound();
-    if (_onEnded) _onEnded();
+    m.pausedAt = durationMs();
+    m.playing = false;
+    m.ended = true;
+    m.stopSound();
+    if (m.onEnded) m.onEnded();
   }
 }
 
-void ClipPlayer::showUpTo(uint32_t ms) {
+void ClipPlayer::Impl::showUpTo(uint32_t ms) {
   // The latest picture due by `ms`: pictures passed over on a slow frame are skipped, not shown late.
   bool got = false;
   ClipFrame latest;
   for (;;) {
-    if (!_pendingValid) {
-      if (_atEnd || !_reader.nextFrame(_pending, _maxW, _maxH)) {
-        _atEnd = true;
+    if (!pendingValid) {
+      if (atEnd || !reader.nextFrame(pending, maxW, maxH)) {
+        atEnd = true;
         break;
       }
-      _pendingValid = true;
+      pendingValid = true;
     }
     // The first picture shows at once; each later one when it falls due.
-    if ((got || !_picture->empty()) && _pending.ptsMs > ms) break;
-    latest = std::move(_pending);
-    _pendingValid = false;
+    if ((got || !picture->empty()) && pending.ptsMs > ms) break;
+    latest = std::move(pending);
+    pendingValid = false;
     got = true;
   }
   if (!got) return;
-  _shownPts = latest.ptsMs;
-  _picture->setPixels(latest.width, latest.height, std::move(latest.rgba));
+  shownPts = latest.ptsMs;
+  picture->setPixels(latest.width, latest.height, std::move(latest.rgba));
 }
 
 }   // namespace rt

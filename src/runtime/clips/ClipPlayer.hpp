@@ -1,7 +1,8 @@
 // ClipPlayer: plays a filmed clip back in the app: its pictures into a Picture that the screen
 // shows, its sound through the mixer (a clip channel, so it is heard, and in headless sessions
-// written to audio.wav, like every other sound of the app). Desktop only (ClipReader); the page
-// plays its clips with a video element.
+// written to audio.wav, like every other sound of the app). In the page (ClipPlayerWeb.cpp) the
+// page's own video element plays the clip over the canvas where the Picture stands, with the
+// browser's sound; the interface is the same.
 //
 // The sound is decoded whole when the clip is opened (30 s of stereo is about 5 MB as the mixer
 // holds it); the pictures one at a time as they fall due. The position follows the app clock from
@@ -21,9 +22,7 @@
 #include <optional>
 #include <string>
 
-#include "runtime/audio/AudioClip.hpp"
 #include "runtime/audio/AudioEngine.hpp"
-#include "runtime/clips/ClipReader.hpp"
 #include "runtime/display/Picture.hpp"
 
 namespace rt {
@@ -36,46 +35,31 @@ class ClipPlayer {
   ClipPlayer(const ClipPlayer&) = delete;
   ClipPlayer& operator=(const ClipPlayer&) = delete;
 
-  bool ok() const { return _reader.ok(); }
-  const std::string& error() const { return _reader.error(); }
-  uint32_t durationMs() const { return _reader.durationMs(); }
+  bool ok() const;
+  const std::string& error() const;
+  uint32_t durationMs() const;
   // The picture the clip shows (its first picture as soon as it is opened).
-  const PicturePtr& picture() const { return _picture; }
-  bool hasSound() const { return _sound != nullptr; }
+  const PicturePtr& picture() const;
+  bool hasSound() const;
 
   // Plays from where it stands (from the start once it has ended).
   void play();
   void pause();
-  bool playing() const { return _playing; }
-  bool ended() const { return _ended; }
+  bool playing() const;
+  bool ended() const;
   uint32_t positionMs() const;
   double progress() const;   // 0 .. 1
   // Brings the picture up to the position; ends the playing at the clip's end.
   void step();
   // Called once each time the clip plays to its end.
-  void setEndListener(std::function<void()> fn) { _onEnded = std::move(fn); }
-  // The channel the sound plays on while playing (tests, dumps).
-  std::optional<ChannelId> soundChannel() const { return _channel; }
-  uint32_t shownPtsMs() const { return _shownPts; }   // the time of the picture shown
+  void setEndListener(std::function<void()> fn);
+  // The channel the sound plays on while playing (tests, dumps; none in the page).
+  std::optional<ChannelId> soundChannel() const;
+  uint32_t shownPtsMs() const;   // the time of the picture shown
 
  private:
-  void showUpTo(uint32_t ms);
-  void stopSound();
-
-  ClipReader _reader;
-  int _maxW, _maxH;
-  PicturePtr _picture;
-  ClipRef _sound;
-  std::optional<ChannelId> _channel;
-  bool _playing = false, _ended = false;
-  uint32_t _startPos = 0;     // position when play() was called
-  uint32_t _startClock = 0;   // the app clock then
-  uint32_t _pausedAt = 0;
-  uint32_t _shownPts = 0;
-  bool _pendingValid = false;
-  bool _atEnd = false;   // the reader has no more pictures
-  ClipFrame _pending;    // decoded, not yet due
-  std::function<void()> _onEnded;
+  struct Impl;
+  std::unique_ptr<Impl> _impl;
 };
 
 }   // namespace rt

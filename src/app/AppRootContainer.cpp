@@ -10,6 +10,9 @@
 #include "app/model/ViewTypes.hpp"
 #include "app/model/device/AndroidSettings.hpp"
 #include "app/view/BackgroundView.hpp"
+#include "app/view/ClipView.hpp"
+#include "app/view/ClipsListView.hpp"
+#include "app/view/ParentalGateView.hpp"
 #include "app/view/GestureView.hpp"
 #include "app/view/HUDView.hpp"
 #include "app/view/InfoPopupView.hpp"
@@ -25,6 +28,7 @@
 #include "runtime/audio/AudioEngine.hpp"
 #include "runtime/core/Paths.hpp"
 #include "runtime/core/Runtime.hpp"
+#include "runtime/film/FilmRecorder.hpp"
 
 AppRootContainer::AppRootContainer() : device(DeviceSettings::getInstance()) {
   // a. The base view, parent of every other view.
@@ -60,6 +64,7 @@ AppRootContainer::AppRootContainer() : device(DeviceSettings::getInstance()) {
   }
   joinScreens();
   FilmRules::install();
+  joinClips();
   ViewManager::getViewAs<MainStageView>(ViewTypes::STAGE)->workOutIndex();
 
   // d. The version text, prepared but never placed.
@@ -179,6 +184,19 @@ void AppRootContainer::joinScreens() {
     }));
     screen->backToMenu.add(onView(menu, [](InfoPopupView& m) { m.showMainMenu(); }));
   }
+}
+
+void AppRootContainer::joinClips() {
+  auto clip = ViewManager::getViewAs<ClipView>(ClipView::KEY);
+  auto list = ViewManager::getViewAs<ClipsListView>(ClipsListView::KEY);
+  auto gate = ViewManager::getViewAs<ParentalGateView>(ViewTypes::PARENTAL_GATE);
+  if (!clip || !list || !gate) return;
+  // A clip just filmed plays at once; the list and the clip screen lead to each other; a grown-up's
+  // save or share waits for the gate's hold.
+  rt::FilmRecorder::get().onClipFinished(onView(clip, [](ClipView& c, const rt::FilmClip& f) { c.showClip(f.id); }));
+  clip->listWanted.add(onView(list, [](ClipsListView& l) { l.transitionIn(); }));
+  list->clipWanted.add(onView(clip, [](ClipView& c, const std::string& id) { c.watch(id); }));
+  clip->shareWanted.add(onView(gate, [](ParentalGateView& g, const std::string& file) { g.requestClipExport(file); }));
 }
 
 void AppRootContainer::setupComplete() {

@@ -21,6 +21,7 @@ class AppRootContainer : public RootContainer {
  private:
   void setupSound();
   // Joins what the HUD and the gesture layer announce to the screens that act on it.
-  void joinScreens();   // registers every sound of SoundTypes with SoundManager, in table order
+  void joinScreens();
+  void joinClips();     // the clip screen, the clips list, the gate and the film recorder   // registers every sound of SoundTypes with SoundManager, in table order
   rt::TextFieldPtr _version;
 };

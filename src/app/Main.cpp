@@ -11,6 +11,7 @@
 #include "app/model/datastore/LocalStorage.hpp"
 #include "app/model/ViewTypes.hpp"
 #include "app/model/device/AndroidSettings.hpp"
+#include "app/view/ClipView.hpp"
 #include "app/view/ParentalGateView.hpp"
 #include "lib/display/view/ViewManager.hpp"
 #include "lib/sound/SoundManager.hpp"
@@ -106,6 +107,8 @@ void Main::onDeactivate() {
   if (auto gate = ViewManager::getViewAs<ParentalGateView>(ViewTypes::PARENTAL_GATE)) gate->endHold();
   // Filming stops (what was filmed is kept), before the sound is muted.
   FilmRules::appLeft();
+  // A clip playing back stands still until the child is back.
+  if (auto clip = ViewManager::getViewAs<ClipView>(ClipView::KEY)) clip->pause();
   // Nothing is heard while the app is in the background.
   SoundManager::mute(true);
   // The voice engine: no new recording starts, a live recording under way is discarded, a replay

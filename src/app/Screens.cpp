@@ -4,6 +4,8 @@
 
 #include "app/model/ViewTypes.hpp"
 #include "app/view/BackgroundView.hpp"
+#include "app/view/ClipView.hpp"
+#include "app/view/ClipsListView.hpp"
 #include "app/view/CreditsView.hpp"
 #include "app/view/GestureView.hpp"
 #include "app/view/HUDView.hpp"
@@ -42,6 +44,8 @@ constexpr ScreenRow ROWS[] = {
     {ViewTypes::RATEAPP, make<RateAppView>, false, true, Mic::Untouched, Gestures::Untouched},
     {ViewTypes::SHAREAPP, make<ShareAppView>, false, true, Mic::Untouched, Gestures::Untouched},
     {ViewTypes::CREDITS, make<CreditsView>, false, true, Mic::Untouched, Gestures::Untouched},
+    {ClipsListView::KEY, make<ClipsListView>, false, true, Mic::Untouched, Gestures::Untouched},
+    {ClipView::KEY, make<ClipView>, false, true, Mic::ShutWhileUp, Gestures::Untouched},
     {ViewTypes::PARENTAL_GATE, make<ParentalGateView>, false, true, Mic::ShutWhileUp, Gestures::Untouched},
     {ViewTypes::NO_MIC, make<MicrophoneDisabledView>, false, true, Mic::Untouched, Gestures::Untouched},
     {ViewTypes::INTRO, make<IntroSequenceView>, true, false, Mic::Untouched, Gestures::Untouched},

@@ -80,20 +80,19 @@ void ClipView::watch(const std::string& id) {
 
 void ClipView::transitionIn() {
   if (_id.empty()) {
-    // Opened by key alone (a session's "open clip"): the newest clip, as if just filmed.
+    // Opened by key alone (a session's "open clip"): the newest clip, as if just filmed; with no
+    // clip at all the screen shows an empty window and its buttons only lead out.
     rt::ClipStore s = store();
-    if (s.clips().empty()) {
-      rt::log("Clip: no clip to show");
-      return;
+    if (!s.clips().empty()) {
+      _id = s.clips().back().id;
+      _file = s.clips().back().file;
     }
-    _id = s.clips().back().id;
-    _file = s.clips().back().file;
   }
   if (isLeaving()) tearDownArtwork();
   if (isBuilt()) closePlayer();
   if (!buildArtwork()) return;
   GoogleAnalytics::getInstance().trackScreenView(SCREEN_NAME);
-  rt::log("Clip: %s comes in (%s)", _id.c_str(), _fromList ? "from the list" : "just filmed");
+  rt::log("Clip: %s comes in (%s)", _id.empty() ? "no clip" : _id.c_str(), _fromList ? "from the list" : "just filmed");
   View::transitionIn();
   if (auto black = _graphics->getChildByName("black_mc")) {
     black->alpha = 0;
@@ -124,6 +123,7 @@ void ClipView::beforeTearDown() {
 }
 
 void ClipView::openPlayer() {
+  if (_file.empty()) return;
   rt::Container* panel = panelContainer();
   auto window = panel ? panel->getChildByName("screen_mc") : nullptr;
   if (!window) return;
@@ -183,6 +183,7 @@ void ClipView::onControlTap(const std::string& id, rt::DisplayObject* control) {
   } else if (id == "clips_btn") {
     leave(true);
   } else if (id == "share_btn") {
+    if (_file.empty()) return;
     pause();
     shareWanted.dispatch(_file.string());
   }
@@ -198,6 +199,10 @@ void ClipView::togglePlay() {
 }
 
 void ClipView::keep() {
+  if (_id.empty()) {
+    leave(_fromList);
+    return;
+  }
   rt::ClipStore s = store();
   switch (s.keep(_id)) {
     case rt::ClipStore::Keep::KEPT:

@@ -32,8 +32,7 @@ rt::Container* ClipsListView::panelContainer() const { return dynamic_cast<rt::C
 std::string ClipsListView::diskUseText(size_t clips, uint64_t bytes) {
   char mb[32];
   std::snprintf(mb, sizeof mb, "%.1f", static_cast<double>(bytes) / (1024.0 * 1024.0));
-  return rt::fillIn(rt::trn("For grown-ups: {0} clip, {1} MB on this device",
-                            "For grown-ups: {0} clips, {1} MB on this device", static_cast<int64_t>(clips)),
+  return rt::fillIn(rt::trn("For grown-ups: {0} clip, {1} MB", "For grown-ups: {0} clips, {1} MB", static_cast<int64_t>(clips)),
                     {std::to_string(clips), mb});
 }
 

@@ -118,7 +118,7 @@ def clip_screen(art):
     art.control("ClipListButton", "clip_list_face")
     art.round_button("clip_share_face", 46, LILAC, icon=SHARE, note="For grown-ups: save or share, with a padlock.")
     art.control("ClipShareButton", "clip_share_face",
-                extra=[text("For grown-ups", 20, 170, -85, 58)])
+                extra=[text("For grown-ups", 20, 150, -75, 60)])
     # When twelve are kept: the oldest clip's picture, a bin to throw it away, an arrow back.
     rect_piece(art, "clip_full_face", 440, 560, WHITE, 36, "The card that offers the oldest clip for removal.")
     rect_piece(art, "clip_full_screen", 180, 320, NIGHT, 10, "The oldest clip's window.", stroke=THIN)
@@ -141,7 +141,7 @@ def clip_screen(art):
         art.child("ClipBinButton", name="bin_btn", x=-110, y=CHOICE_Y),
         art.child("ClipKeepButton", name="keep_btn", x=110, y=CHOICE_Y),
         art.child("ClipListButton", name="clips_btn", x=-180, y=BOTTOM_Y),
-        art.child("ClipShareButton", name="share_btn", x=180, y=BOTTOM_Y - 14),
+        art.child("ClipShareButton", name="share_btn", x=165, y=BOTTOM_Y - 14),
         art.child("ClipFullCard", name="full_mc", y=-40),
     ]
     art.symbol("ClipPanel", panel)
@@ -176,7 +176,7 @@ def clips_list(art):
              text("My clips", 40, 240, -120, -430, name="title_txt"),
              art.child("ClipsCloseButton", name="close_btn", x=190, y=-430)] + slots + [
              text("No clips yet. Tap the film button to film GADGEL.", 28, 400, -200, -60, name="empty_txt"),
-             text("", 22, 440, -220, 445, name="diskUse_txt")]
+             text("", 20, 440, -220, 440, name="diskUse_txt")]
     art.symbol("ClipsPanel", panel)
     art.symbol("ClipsGraphics", [cover(art, "clip_black", name="black_mc"),
                                  art.child("ClipsPanel", name="panel", x=700)])

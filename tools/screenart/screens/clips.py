@@ -18,7 +18,7 @@ are 500 units wide and at most 990 tall, so they fit the narrowest phone.
 Pictures carry the meaning; the few words are for the grown-ups.
 """
 from palette import NAVY, WHITE, CREAM, YELLOW, CORAL, LILAC, TEAL, LEAF, SKY, NIGHT, STONE, OUTLINE, THIN, outline
-from info import CROSS, HEART, ARROW_BACK, LOCK, cover, full_area
+from info import CROSS, HEART, ARROW_BACK, LOCK, cover
 
 ICON = outline(7)
 PANEL_W, PANEL_H = 500, 990
@@ -96,7 +96,6 @@ def rect_piece(art, name, w, h, fill, radius, note, stroke=OUTLINE, opacity=None
 
 def clip_screen(art):
     art.rounded_panel("clip_panel_face", PANEL_W, PANEL_H, fill=CREAM, note="The clip screen's panel.")
-    full_area(art, "clip_black", NIGHT, 0.55, "The veil over the garden while a clip plays.")
     # The window's frame: a chunky navy border round the dark screen the clip shows in.
     rect_piece(art, "clip_screen_frame", SCREEN_W + 28, SCREEN_H + 28, TEAL, 30, "The clip window's teal frame.")
     rect_piece(art, "clip_screen", SCREEN_W, SCREEN_H, NIGHT, 12, "The clip window: the clip shows over it.",
@@ -118,7 +117,7 @@ def clip_screen(art):
     art.control("ClipListButton", "clip_list_face")
     art.round_button("clip_share_face", 46, LILAC, icon=SHARE, note="For grown-ups: save or share, with a padlock.")
     art.control("ClipShareButton", "clip_share_face",
-                extra=[text("For grown-ups", 20, 150, -75, 60)])
+                extra=[text("For grown-ups", 20, 176, -88, 60)])
     # When twelve are kept: the oldest clip's picture, a bin to throw it away, an arrow back.
     rect_piece(art, "clip_full_face", 440, 560, WHITE, 36, "The card that offers the oldest clip for removal.")
     rect_piece(art, "clip_full_screen", 180, 320, NIGHT, 10, "The oldest clip's window.", stroke=THIN)
@@ -141,11 +140,11 @@ def clip_screen(art):
         art.child("ClipBinButton", name="bin_btn", x=-110, y=CHOICE_Y),
         art.child("ClipKeepButton", name="keep_btn", x=110, y=CHOICE_Y),
         art.child("ClipListButton", name="clips_btn", x=-180, y=BOTTOM_Y),
-        art.child("ClipShareButton", name="share_btn", x=165, y=BOTTOM_Y - 14),
+        art.child("ClipShareButton", name="share_btn", x=150, y=BOTTOM_Y - 24),
         art.child("ClipFullCard", name="full_mc", y=-40),
     ]
     art.symbol("ClipPanel", panel)
-    art.symbol("ClipGraphics", [cover(art, "clip_black", name="black_mc"),
+    art.symbol("ClipGraphics", [cover(art, "info_veil", name="black_mc"),
                                 art.child("ClipPanel", name="panel", x=700)])
 
 
@@ -178,7 +177,7 @@ def clips_list(art):
              text("No clips yet. Tap the film button to film GADGEL.", 28, 400, -200, -60, name="empty_txt"),
              text("", 20, 440, -220, 440, name="diskUse_txt")]
     art.symbol("ClipsPanel", panel)
-    art.symbol("ClipsGraphics", [cover(art, "clip_black", name="black_mc"),
+    art.symbol("ClipsGraphics", [cover(art, "info_veil", name="black_mc"),
                                  art.child("ClipsPanel", name="panel", x=700)])
 
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -51,6 +52,7 @@ struct ClipReader::Impl {
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
   bool videoDrained = false;
+  std::vector<uint8_t> scratch;   // the scaler's padded output
   bool failedOnce = false;
 
   ~Impl() {
@@ -105,10 +107,17 @@ struct ClipReader::Impl {
     }
     out.width = ow;
     out.height = oh;
-    out.rgba.resize(static_cast<size_t>(ow) * oh * 4);
-    uint8_t* dst[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
-    int dstStride[4] = {ow * 4, 0, 0, 0};
+    // The scaler's vector code writes whole blocks: it gets rows padded to 64 bytes and a spare row,
+    // and the picture is copied out tight.
+    const int stride = (ow * 4 + 63) & ~63;
+    scratch.resize(static_cast<size_t>(stride) * (oh + 1) + 64);
+    uint8_t* dst[4] = {scratch.data(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {stride, 0, 0, 0};
     sws_scale(sws, frame->data, frame->linesize, 0, h, dst, dstStride);
+    out.rgba.resize(static_cast<size_t>(ow) * oh * 4);
+    for (int row = 0; row < oh; ++row)
+      std::memcpy(out.rgba.data() + static_cast<size_t>(row) * ow * 4, scratch.data() + static_cast<size_t>(row) * stride,
+                  static_cast<size_t>(ow) * 4);
     const int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
     const AVStream* st = fmt->streams[videoIndex];
     const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;

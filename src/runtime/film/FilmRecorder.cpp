@@ -306,6 +306,9 @@ void FilmRecorder::onTurn() {
       _sink->close([this](bool, const std::string& why) { finished(false, why); });
     }
   }
+  // A session's clip is finished at the turn after its stop, whatever stopped it, so what follows
+  // sees it written at the same time on every run.
+  if (_state == State::Finishing && _waitForEncoder) waitFinished(60000);
   // The sink may finish in the call (its done runs finished, which lets go of it).
   if (_sink) _sink->poll();
 }

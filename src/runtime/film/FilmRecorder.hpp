@@ -133,7 +133,8 @@ class FilmRecorder {
   // After a frame's draw; `changed`: the draw changed the picture.
   void frameDrawn(Renderer& renderer, bool changed);
   void onTurn();             // every loop turn: the mixer's tap, the sink's news
-  // On: the encoder is waited for rather than a picture dropped (headless sessions).
+  // On: the encoder is waited for rather than a picture dropped, and a stopped clip is finished by
+  // the next loop turn (headless sessions: the outcome never depends on the wall clock).
   void setWaitForEncoder(bool on) { _waitForEncoder = on; }
   // Waits (on the wall clock, at most `ms`) until a clip being finished is written and announced:
   // the headless `film stop` returns with the file complete.

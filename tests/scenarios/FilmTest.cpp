@@ -255,7 +255,9 @@ TEST_F(Film, TheButtonPausesUnderAScreenAndTheBackgroundStopsIt) {
       "tapname film_mc\nwait 900\ndump filming\n"
       "tapname info_mc\nwait 3000\ndump covered\n"
       "tapname close_btn\nwait 2000\ndump back\n"
-      "deactivate\nwait 300\ndump away\nactivate\nwait 500\n"
+      "deactivate\nwait 300\ndump away\nactivate\nwait 1000\n"
+      // the clip screen came up with the clip: keep it, and film again once it has gone
+      "tapname keep_btn\nwait 1500\n"
       "tapname film_mc\nwait 500\ntapname film_mc\nwait 300\ndump again\n");
   const nlohmann::json filming = readJson(dir() / "filming.json");
   EXPECT_EQ(filming["film"]["recording"], true);
@@ -283,7 +285,8 @@ TEST_F(Film, TheButtonPausesUnderAScreenAndTheBackgroundStopsIt) {
   EXPECT_NEAR(kept, backAt, 100);
   EXPECT_NEAR(probe(clip(1)).seconds, kept / 1000.0, 0.05);
 
-  // The button again: a second clip, numbered after the first; the marks go when it stops.
+  // The button again, after the clip screen: a second clip, numbered after the first; the marks go
+  // when it stops.
   const nlohmann::json again = readJson(dir() / "again.json");
   EXPECT_EQ(again["film"]["clipCount"], 2);
   EXPECT_EQ(again["film"]["clips"][1]["id"], "clip-0002");

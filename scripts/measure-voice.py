@@ -6,7 +6,8 @@
 LIST has one line per voice: NAME IN.wav OUT.wav (mono 44,100; OUT is the conversion of IN).
 The speaker is the name's first part (woman-..., man-...). For each voice it tracks the pitch of
 the input and the output with aubio's yinfast (YIN through FFTs; 1024-sample window, 256-sample hop,
-5.8 ms), finds the output's lag behind the input by cross-correlating their loudness envelopes, and
+5.8 ms; twice that window where a voice lies below the shorter one's reach, 86 Hz), finds the output's
+lag behind the input by cross-correlating their loudness envelopes, and
 measures on the frames where the input is steadily voiced (aubio is confident, the pitch lies between
 MIDI 36 and 84 and stays within 0.7 semitone over +-2 frames):
 
@@ -61,11 +62,14 @@ def load(path):
     return np.concatenate(chunks) if chunks else np.zeros(0, dtype=np.float32)
 
 
+VOICE_BAND_HZ = 70
+
+
 def voice_band(x):
     """x without what lies below 70 Hz: the room's mains hum and rumble, which the app takes out, are no
     part of the voice's level (the lowest voices start at about 80 Hz)."""
     spectrum = np.fft.rfft(x.astype(np.float64))
-    spectrum[np.fft.rfftfreq(len(x), 1.0 / RATE) < 70] = 0
+    spectrum[np.fft.rfftfreq(len(x), 1.0 / RATE) < VOICE_BAND_HZ] = 0
     return np.fft.irfft(spectrum, len(x))
 
 
@@ -91,24 +95,42 @@ def pumping(x, y, lag, steady):
     return float(np.percentile(np.abs(d - np.median(d)), 95))
 
 
-def frames(x):
+def frames(x, win=WIN):
     n = len(x) // HOP + 1
-    return np.concatenate([x, np.zeros(n * HOP - len(x) + WIN, dtype=np.float32)]), n
+    return np.concatenate([x, np.zeros(n * HOP - len(x) + win, dtype=np.float32)]), n
 
 
-def track(x):
-    """MIDI pitch and confidence per hop (0 where aubio finds none)."""
-    p = aubio.pitch("yinfast", WIN, HOP, RATE)
+def track(x, win=WIN):
+    """MIDI pitch and confidence per hop (0 where aubio finds none), with a window of win samples."""
+    p = aubio.pitch("yinfast", win, HOP, RATE)
     p.set_unit("midi")
     p.set_silence(-50)
-    buf, n = frames(x)
+    buf, n = frames(x, win)
     pitch, conf = np.zeros(n), np.zeros(n)
     for i in range(n):
         pitch[i] = p(buf[i * HOP:(i + 1) * HOP])[0]
         conf[i] = p.get_confidence()
     # yin reports on the window ending at the hop: centre it on the frame's own moment
-    shift = (WIN // HOP) // 2 - 1
+    shift = (win // HOP) // 2 - 1
     return np.roll(pitch, -shift), np.roll(conf, -shift)
+
+
+# yin compares the window's first half with itself shifted by up to half the window: with WIN samples it
+# sees no period longer than WIN / 2 (86 Hz at 44,100) and reports a pitch at that floor for a voice below
+# it. Within a third of a semitone of the floor, a window twice as long gives the pitch (down to 43 Hz).
+FLOOR = 69 + 12 * math.log2(RATE / (WIN / 2) / 440) + 0.3
+
+
+def voice_track(x):
+    """The pitch track of a voice: WIN samples' window, and twice that where the voice lies at the first
+    one's floor (the lowest men's voices, 80 to 86 Hz)."""
+    pitch, conf = track(x)
+    low = pitch < FLOOR
+    if not low.any():
+        return pitch, conf
+    lp, lc = track(x, 2 * WIN)
+    take = low & (lc > 0.8) & (lp > 0) & (lp < pitch + 0.5)
+    return np.where(take, lp, pitch), np.where(take, lc, conf)
 
 
 def loudness(x):
@@ -207,7 +229,7 @@ def in_tune_share(out_pitch, out_conf, idx):
 
 def measure(name, in_path, out_path):
     x, y = load(in_path), load(out_path)
-    ip, ic = track(x)
+    ip, ic = voice_track(x)
     iloud = loudness(x)
     steady = steady_frames(ip, ic, iloud)
     oloud = loudness(y)
@@ -219,7 +241,7 @@ def measure(name, in_path, out_path):
     a, b = ia - ia.mean(), ob - ob.mean()
     lags = range(-8, 40)
     lag = max(lags, key=lambda L: float(np.dot(a[max(0, -L):n - max(0, L)], b[max(0, L):n - max(0, -L)])))
-    op, oc = track(y)
+    op, oc = voice_track(y)
     idx = [i for i in np.nonzero(steady)[0] if 0 <= i + lag < len(op)]
     out_idx = [i + lag for i in idx]
     r = {"name": name, "frames": len(idx), "lag_ms": lag * HOP * 1000.0 / RATE}
@@ -243,7 +265,10 @@ def measure(name, in_path, out_path):
     rms_out = math.sqrt(float(np.mean(voice_band(y) ** 2)) + 1e-20)
     r["level"] = 20 * math.log10(rms_out / rms_in)
     r["length"] = len(y) - (-(-len(x) // 4096) * 4096)
-    r["pumping"] = pumping(x, y, max(lag, 0), steady)
+    # where the voice's fundamental lies near the band's edge (a man at 65 to 75 Hz), the band keeps the
+    # output's, moved up a note, and drops the input's: no part of the voice's level shape
+    above = ip > 69 + 12 * math.log2(VOICE_BAND_HZ * 1.07 / 440)
+    r["pumping"] = pumping(x, y, max(lag, 0), steady & above)
     mi, mo = mfcc_frames(x), mfcc_frames(y)
     if idx:
         r["timbre"] = float(np.linalg.norm(mi[idx, 1:].mean(axis=0) - mo[out_idx, 1:].mean(axis=0)))
@@ -253,7 +278,7 @@ def measure(name, in_path, out_path):
     notes = melody(ip, ic)
     levels = [10 ** (v / 20) for v in iloud]
     perfect = synthesise(notes, levels, len(x))
-    pp, pc = track(perfect)
+    pp, pc = voice_track(perfect)
     r["perfect"] = in_tune_share(pp, pc, idx)
     return r
 

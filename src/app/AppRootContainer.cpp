@@ -5,6 +5,7 @@
 
 #include "app/controller/FilmRules.hpp"
 #include "app/controller/GardenCover.hpp"
+#include "app/controller/SpokenLines.hpp"
 #include "app/Screens.hpp"
 #include "app/controller/androidtuner/AndroidTuner.hpp"
 #include "app/model/ViewTypes.hpp"
@@ -221,4 +222,6 @@ void AppRootContainer::setupSound() {
     }
     SoundManager::addSound(audio.loadClip(soundDir / (std::string(row.clip) + ".ogg"), rt::ClipDecode::OnFirstPlay), row.key, options);
   }
+  // The robot's spoken lines in the app's language, now and after every change of language.
+  SpokenLines::getInstance().follow();
 }

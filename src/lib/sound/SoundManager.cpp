@@ -81,6 +81,13 @@ void SoundManager::addSound(const rt::ClipRef& clip, const std::string& key, con
   reg.sounds.emplace(key, std::make_unique<SoundObject>(key, clip, std::move(settings)));
 }
 
+void SoundManager::setClip(const std::string& key, const rt::ClipRef& clip) {
+  Registry& reg = registry();
+  auto it = reg.sounds.find(key);
+  if (it == reg.sounds.end() || !clip) return;
+  it->second->setClip(clip);
+}
+
 void SoundManager::play(const std::string& key, const SoundOptions& options) {
   logCall(rt::SoundOp::Play, key);
   playSound(key, options);

@@ -35,6 +35,10 @@ class SoundManager {
   // A null clip or a faulty record leaves the key registered but silent, and calls "onError".
   static void addSound(const rt::ClipRef& clip, const std::string& key, const SoundOptions& options = nullptr);
 
+  // Gives a registered sound another clip, played from its next play on (channels already playing
+  // go on with theirs); its settings stay. Nothing happens for an unknown key or a null clip.
+  static void setClip(const std::string& key, const rt::ClipRef& clip);
+
   static void play(const std::string& key, const SoundOptions& options = nullptr);
   static void stop(const std::string& key, const SoundOptions& options = nullptr);
   static void update(const std::string& key, const SoundOptions& options = nullptr);

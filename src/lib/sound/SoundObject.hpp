@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/sound/SoundVars.hpp"
@@ -27,6 +28,7 @@ class SoundObject {
   // False when registration failed (no settings or no clip): every operation then does nothing.
   bool usable() const { return _settings && _clip; }
   const rt::ClipRef& clip() const { return _clip; }
+  void setClip(rt::ClipRef clip) { _clip = std::move(clip); }   // for the next play; playing channels keep theirs
   SoundVars* settings() { return _settings.get(); }
   bool isPlaying() const { return _playing; }
   double positionSeconds() const;

@@ -290,15 +290,23 @@ TEST(IncrementalDraw, SlowMotionHeldBackShowsEachBitmapNowOrWhereItWasShown) {
       {"again: 0.8 pixels from where it shows", [&] { slow->x += 0.4; fast->x += 6; }, {slow.get()}},
       {"again: 1.2 pixels away, it is drawn", [&] { slow->x += 0.4; fast->x += 6; }, {}},
   };
-  // A slow move alone is held for SLOW_HOLD_FRAMES frames in a row (drifting 0.08 a frame, less
-  // than a pixel in all), and drawn on the frame after.
+  // A slow move is held for SLOW_HOLD_FRAMES frames in a row (drifting 0.08 a frame, less than a
+  // pixel in all), and drawn on the frame after; each bitmap counts its own frames: one that began
+  // to drift half-way is still held then.
+  const int half = rt::Renderer::SLOW_HOLD_FRAMES / 2;
   for (int k = 0; k < rt::Renderer::SLOW_HOLD_FRAMES; ++k)
-    steps.push_back({"a slow move alone, held", [&] { slow->x += 0.08; }, {slow.get()}});
+    if (k < half)
+      steps.push_back({"a slow move alone, held", [&] { slow->x += 0.08; }, {slow.get()}});
+    else
+      steps.push_back({"two slow moves, held", [&] { slow->x += 0.08; fast->x += 0.08; }, {slow.get(), fast.get()}});
+  const double late = 1.0 - 0.08 * (rt::Renderer::SLOW_HOLD_FRAMES - half) - 0.02;   // the later one's drift stays under a pixel
   const std::vector<Step> after = {
-      {"again: after the frames held in a row it is drawn", [&] { slow->x += 0.05; }, {}},
-      {"a slow fade and a slow turn", [&] { fading->alpha -= 0.012; slow->rotation += 0.3; }, {fading.get(), slow.get()}},
-      {"nothing: what is held stays held", [] {}, {fading.get(), slow.get()}},
-      {"a slow move and a bitmap added", [&] { slow->y += 0.5; runtime.stage().addChild(added); }, {}},
+      {"again: after the frames held in a row it is drawn, the later one still held", [&] { slow->x += 0.05; fast->x += late; }, {fast.get()}},
+      {"a slow fade and a slow turn", [&] { fading->alpha -= 0.012; slow->rotation += 0.3; }, {fading.get(), slow.get(), fast.get()}},
+      {"nothing: what is held stays held", [] {}, {fading.get(), slow.get(), fast.get()}},
+      {"a shape drawn anew: the others stay held", [&] { back->clear(); back->fillRect(0, 0, 200, 160, 0x88CCF0); }, {fading.get(), slow.get(), fast.get()}},
+      {"moves and a fade too large to hold", [&] { slow->x += 3; fast->x += 3; fading->alpha -= 0.1; }, {}},
+      {"a slow move and a bitmap added: the new one is drawn, the slow one held", [&] { slow->y += 0.3; runtime.stage().addChild(added); }, {slow.get()}},
       {"a slow move", [&] { slow->y += 0.5; }, {slow.get()}},
       {"a move of 3 pixels", [&] { slow->y += 3; }, {}},
       {"a fade of 10 levels and a slow move", [&] { fading->alpha -= 0.04; fast->y += 0.3; }, {fast.get()}},

@@ -56,10 +56,13 @@ void FrameRecorder::recordObject(DisplayObject& o, const Matrix& parent, double 
   const Matrix m = parent * o.localMatrix();
   if (auto* b = dynamic_cast<Bitmap*>(&o)) {
     const size_t n = _moves.size();
-    if (_freezing && n < _frozen.size() && _frozen[n])
-      recordBitmap(*b, _movesShown[n].m, _movesShown[n].alpha);
-    else
+    if (_freezing && n < _heldFrom.size() && _heldFrom[n] != NOT_HELD) {
+      const Move& shown = _movesShown[_heldFrom[n]];
+      recordBitmap(*b, shown.m, shown.alpha);
+      if (_moves.size() > n) _moves[n].heldFor = shown.heldFor + 1;
+    } else {
       recordBitmap(*b, m, alpha);
+    }
   } else if (auto* s = dynamic_cast<Shape*>(&o)) {
     const size_t before = _frame.pieces.size();
     recordShape(*s, m, alpha);
@@ -261,17 +264,32 @@ void FrameRecorder::noteRecorded(const DisplayObject& o, size_t before) {
   _moves.push_back(mv);
 }
 
-size_t FrameRecorder::freezeSlowMoves(float shift) {
-  _frozen.assign(_moves.size(), false);
-  if (_moves.size() != _movesShown.size()) return 0;
+size_t FrameRecorder::freezeSlowMoves(float shift, int maxHeld) {
+  _heldFrom.assign(_moves.size(), NOT_HELD);
+  // Each bitmap is matched with itself in the shown frame: at the same place in the order while
+  // the two frames line up, else found by the object (one that came or went, a blink shown as
+  // another child, leaves the others where they are).
+  _shownAt.clear();
+  auto shownIndex = [&](size_t n) -> size_t {
+    if (n < _movesShown.size() && _movesShown[n].what == _moves[n].what) return n;
+    if (_shownAt.empty())
+      for (size_t k = 0; k < _movesShown.size(); ++k)
+        if (_movesShown[k].art) _shownAt.emplace(_movesShown[k].what, k);
+    auto it = _shownAt.find(_moves[n].what);
+    return it == _shownAt.end() ? NOT_HELD : it->second;
+  };
   size_t frozen = 0;
   for (size_t n = 0; n < _moves.size(); ++n) {
     const Move& a = _moves[n];
-    const Move& b = _movesShown[n];
-    if (a.what != b.what || a.art != b.art || a.hash != b.hash || a.clip.x != b.clip.x || a.clip.y != b.clip.y ||
-        a.clip.width != b.clip.width || a.clip.height != b.clip.height)
-      return 0;
     if (!a.art) continue;
+    const size_t at = shownIndex(n);
+    if (at == NOT_HELD) continue;
+    const Move& b = _movesShown[at];
+    // One that changed otherwise (a blink's new art, a new clip) is drawn as it is; the others
+    // may still be held.
+    if (a.art != b.art || a.hash != b.hash || a.clip.x != b.clip.x || a.clip.y != b.clip.y ||
+        a.clip.width != b.clip.width || a.clip.height != b.clip.height || b.heldFor >= maxHeld)
+      continue;
     const double fade = std::abs(a.alpha - b.alpha) * 255;
     bool moved = fade > 0, slow = fade <= SLOW_FADE;
     for (int k = 0; k < 4; ++k) {
@@ -280,7 +298,7 @@ size_t FrameRecorder::freezeSlowMoves(float shift) {
       if (!(dx <= shift && dy <= shift)) slow = false;
     }
     if (moved && slow) {
-      _frozen[n] = true;
+      _heldFrom[n] = at;
       ++frozen;
     }
   }

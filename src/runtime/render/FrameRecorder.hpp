@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/display/Geometry.hpp"
@@ -52,10 +53,10 @@ class FrameRecorder {
   // Records the tree as it is into frame().
   void record(Stage& stage);
   // Marks the bitmaps of the frame just recorded that moved (turned, scaled) by at most `shift`
-  // pixels at every corner and faded by at most SLOW_FADE since the shown frame, where the frame
-  // has the same objects in the same order as that one, each with the same art and clip; returns
-  // how many.
-  size_t freezeSlowMoves(float shift);
+  // pixels at every corner and faded by at most SLOW_FADE since the shown frame, with the same art
+  // and clip, and that the shown frame has not held for `maxHeld` frames in a row already;
+  // returns how many.
+  size_t freezeSlowMoves(float shift, int maxHeld);
   // Records the tree again with the bitmaps freezeSlowMoves marked where they were shown.
   void recordHeld(Stage& stage);
   DrawFrame& frame() { return _frame; }
@@ -93,9 +94,13 @@ class FrameRecorder {
     float x[4]{}, y[4]{};
     Rect clip{};
     uint64_t hash = 0;
+    int heldFor = 0;   // frames in a row it has been recorded where an earlier frame showed it
   };
   std::vector<Move> _moves, _movesShown;   // of _frame and _shown
-  std::vector<bool> _frozen;               // the bitmaps recorded again as in _shown
+  // For each entry of _moves, the entry of _movesShown it is recorded again as (NOT_HELD: none).
+  static constexpr size_t NOT_HELD = SIZE_MAX;
+  std::vector<size_t> _heldFrom;
+  std::unordered_map<const void*, size_t> _shownAt;   // bitmaps of _movesShown by object
   bool _freezing = false;
 };
 

@@ -35,15 +35,11 @@ bool Renderer::draw(Stage& stage, AssetLibrary& assets) {
   if (_store.sync(assets)) _valid = false;   // the shown pieces drew with the old textures: nothing of them matches
   _store.prefetch(stage);
   _recorder.record(stage);
-  // For up to SLOW_HOLD_FRAMES frames in a row, the bitmaps that moved only a little since the
-  // shown frame are recorded where they were shown: only the rest of what changed is drawn now.
+  // The bitmaps that moved only a little since the shown frame (each for up to SLOW_HOLD_FRAMES
+  // frames in a row) are recorded where they were shown: only the rest of what changed is drawn now.
   _heldBack = 0;
-  if (_holdSlow && _valid && _incremental && _heldFor < SLOW_HOLD_FRAMES && (_heldBack = _recorder.freezeSlowMoves(_slowShift)) > 0) {
+  if (_holdSlow && _valid && _incremental && (_heldBack = _recorder.freezeSlowMoves(_slowShift, SLOW_HOLD_FRAMES)) > 0)
     _recorder.recordHeld(stage);
-    ++_heldFor;
-  } else {
-    _heldFor = 0;
-  }
   _store.releasePrefetched();
 
   DrawFrame& frame = _recorder.frame();

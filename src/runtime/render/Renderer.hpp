@@ -21,10 +21,11 @@
 // keeps the previous picture. A frame where nothing changed draws nothing at all (draw returns
 // false).
 //
-// Slow motion (setHoldsSlowMotion, the window's and the web page's): for up to SLOW_HOLD_FRAMES
-// frames in a row, the bitmaps that moved by at most a point (a pixel of the 540 x 960 screen,
-// slowShift() pixels of this one) since they were shown are recorded where they were shown, so
-// only what else changed is drawn; each picture is the tree with every bitmap where it is or
+// Slow motion (setHoldsSlowMotion, the window's and the web page's): each bitmap that moved by at
+// most a point (a pixel of the 540 x 960 screen,
+// slowShift() pixels of this one) since it was shown is recorded where it was shown, for up to
+// SLOW_HOLD_FRAMES frames in a row of its own, so only what else changed is drawn (a blink, a
+// bitmap that came or went, leaves the others held); each picture is the tree with every bitmap where it is or
 // where it was a few frames ago, never more than a point away.
 //
 // The result is the picture a full redraw would give, pixel for pixel: the GPU rasterises a
@@ -69,9 +70,9 @@ class Renderer {
 
   // Brings the target up to the tree's picture; false when it already showed it (nothing drawn).
   bool draw(Stage& stage, AssetLibrary& assets);
-  // On: for up to SLOW_HOLD_FRAMES frames in a row, the bitmaps that moved by at most
-  // slowShift() pixels at every corner and faded by at most SLOW_FADE since they were shown are
-  // drawn where they were shown, so slow motion (the robot breathing, a cloud drifting) is drawn
+  // On: each bitmap that moved by at most slowShift() pixels at every corner and faded by at most
+  // SLOW_FADE since it was shown is drawn where it was shown, for up to SLOW_HOLD_FRAMES frames in
+  // a row, so slow motion (the robot breathing, a cloud drifting) is drawn
   // only when it has moved by a point, a point a step at most (five times a second at least), and
   // anything faster, or anything else that changed, at once. The picture is always the tree's as
   // it is now or was at most SLOW_HOLD_FRAMES frames ago, object by object. For the window: the
@@ -133,7 +134,6 @@ class Renderer {
   bool _valid = false;   // the target holds the shown frame's picture
   bool _incremental = true;
   bool _holdSlow = false;   // slow motion is held back
-  int _heldFor = 0;         // frames in a row that held slow motion back
   size_t _heldBack = 0;
   bool _intoWindow = false;
   std::vector<SDL_Rect> _lastBoxes;

@@ -85,9 +85,11 @@ function(gadgel_web_page)
     # SDL2's WebAudio driver resumes its audio context and calls back through these library
     # functions (a file, since their names start with a dollar sign)
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${_web}/library-functions.json
-    --pre-js ${_web}/storage.js)
+    # (SHELL: keeps the second --pre-js, which CMake would fold into the first as a repeated option)
+    "SHELL:--pre-js ${_web}/storage.js"
+    "SHELL:--pre-js ${_web}/clips.js")
   # the relinking kit is written after each link (below): a change of its script links again
-  set_property(TARGET gadgel APPEND PROPERTY LINK_DEPENDS ${_web}/storage.js ${_web}/relink-kit.py)
+  set_property(TARGET gadgel APPEND PROPERTY LINK_DEPENDS ${_web}/storage.js ${_web}/clips.js ${_web}/relink-kit.py)
 
   # One data package per density: the atlas of that density (its index and pages), every sound, the font.
   file(GLOB _sounds ${GADGEL_WEB_ASSETS}/sounds/*.ogg)

@@ -12,6 +12,8 @@
 #include "app/controller/androidtuner/AndroidTuner.hpp"
 #include "app/view/ClipView.hpp"
 #include "app/view/ClipsListView.hpp"
+#include "app/view/HUDView.hpp"
+#include "runtime/film/FilmRecorder.hpp"
 #include "lib/display/view/ViewManager.hpp"
 #include "runtime/clips/ClipFixtures.hpp"
 #include "runtime/clips/ClipStore.hpp"
@@ -145,6 +147,29 @@ TEST(ClipsList, ShowsEachClipPlaysTheTappedOneAndRemovesOnlyInDeleteMode) {
   EXPECT_EQ(ids(storage), (std::vector<std::string>{"clip-0002", "clip-0003"}));
   EXPECT_EQ(clipsList().shownIds(), (std::vector<std::string>{"clip-0002", "clip-0003"}));
   EXPECT_TRUE(fs::exists(storage / rt::ClipStore::FOLDER / "clip-0004.webm")) << "a damaged file is never removed by itself";
+}
+
+TEST(ClipsList, TheFilmButtonsLongPressOpensItAndATapStillFilms) {
+  ASSERT_FALSE(sample().empty());
+  TempDir tmp("clip-long-press");
+  InfoScene s(540, 960, 1, storageWith(tmp, 1));
+  ASSERT_TRUE(s.playable());
+  ASSERT_TRUE(s.advanceUntil([&] { return s.hud().isEnabled() && s.control(HUDView::FILM, ViewTypes::HUD); }, 5000));
+  s.runtime.advance(1000);   // the buttons' slide-in
+  s.pressName(HUDView::FILM, ViewTypes::HUD);
+  s.runtime.advance(HUDView::FILM_LONG_PRESS_MS + 50);
+  s.releaseAtPixel(s.centreOf(HUDView::FILM, ViewTypes::HUD).x, s.centreOf(HUDView::FILM, ViewTypes::HUD).y);
+  s.runtime.advance(InfoScene::SETTLE_MS);
+  EXPECT_TRUE(clipsList().hasArtwork());
+  EXPECT_FALSE(rt::FilmRecorder::get().recording()) << "the long press films nothing";
+  s.tapName("close_btn", ClipsListView::KEY);
+  s.runtime.advance(InfoScene::SETTLE_MS);
+  EXPECT_FALSE(clipsList().hasArtwork());
+  // A short press is the film button's tap.
+  s.tapName(HUDView::FILM, ViewTypes::HUD);
+  EXPECT_TRUE(rt::FilmRecorder::get().recording());
+  EXPECT_FALSE(clipsList().hasArtwork());
+  rt::FilmRecorder::get().stop();
 }
 
 TEST(ClipShare, NothingLeavesBeforeACompletedHoldThenOneCopyAndOneEvent) {

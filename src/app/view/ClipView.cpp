@@ -138,7 +138,7 @@ void ClipView::openPlayer() {
   const rt::PicturePtr& pic = _player->picture();
   pic->name = "clipPicture_mc";
   pic->mouseEnabled = false;
-  fitInto(*pic, *window, std::max(1, pic->pixelWidth()), std::max(1, pic->pixelHeight()));
+  fitInto(*pic, *window, _player->pictureWidth(), _player->pictureHeight());
   panel->addChildAt(pic, static_cast<size_t>(panel->getChildIndex(window.get()) + 1));
 }
 
@@ -158,7 +158,13 @@ void ClipView::pause() {
 void ClipView::step() {
   rt::Container* panel = panelContainer();
   if (!panel) return;
-  if (_player) _player->step();
+  if (_player) {
+    // In the page the picture's size is known once the video element has read the clip.
+    const rt::PicturePtr& pic = _player->picture();
+    if (pic->boxWidth() <= 0)
+      if (auto window = panel->getChildByName("screen_mc")) fitInto(*pic, *window, _player->pictureWidth(), _player->pictureHeight());
+    _player->step();
+  }
   const double progress = _player ? _player->progress() : 0.0;
   if (auto fill = panel->getChildByName("progressFill_mc")) fill->scaleX = std::clamp(progress, 0.0, 1.0);
   if (auto play = panel->getChild<rt::Clip>("play_btn")) {
@@ -239,6 +245,8 @@ void ClipView::showFullCard(bool shown) {
   auto card = panel ? std::dynamic_pointer_cast<rt::Container>(panel->getChildByName("full_mc")) : nullptr;
   if (!card) return;
   card->visible = shown;
+  // The clip's own picture steps aside for the card (in the page a video element lies over it).
+  if (_player) _player->picture()->visible = !shown;
   if (_oldestPicture) {
     card->removeChild(_oldestPicture.get());
     _oldestPicture = nullptr;

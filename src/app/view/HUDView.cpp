@@ -19,6 +19,7 @@
 #include "runtime/core/Runtime.hpp"
 #include "runtime/display/DisplayQuery.hpp"
 #include "runtime/film/FilmRecorder.hpp"
+#include "app/view/ClipsListView.hpp"
 
 namespace {
 
@@ -85,6 +86,23 @@ void HUDView::build() {
   rt::makeControls(*_artwork, {INFO, SOUNDBOARD, GAME, FILM});
   addChild(_artwork);
   addListener(rt::InputType::Tap, [this](const rt::InputEvent& e) { onTap(e); });
+  // A long press on the film button opens the child's clips instead of filming.
+  addListener(rt::InputType::Press, [this](const rt::InputEvent& e) {
+    if (!_enabled || !e.target || e.target->name != FILM) return;
+    _filmLongPressed = false;
+    TimeOut::remove(_filmHold);
+    _filmHold = TimeOut::add(FILM_LONG_PRESS_MS, [self = weak_from_this()] {
+      auto hud = std::static_pointer_cast<HUDView>(self.lock());
+      if (!hud || !hud->_enabled || rt::FilmRecorder::get().recording()) return;
+      hud->_filmHold = 0;
+      hud->_filmLongPressed = true;
+      hud->screenWanted.dispatch(ClipsListView::KEY);
+    });
+  });
+  addListener(rt::InputType::Release, [this](const rt::InputEvent&) {
+    TimeOut::remove(_filmHold);
+    _filmHold = 0;
+  });
   showFilming();
   _filmFrames = rt::Runtime::get().addFrameListener([this] { showFilming(); });
   _built = true;
@@ -186,6 +204,8 @@ void HUDView::onTap(const rt::InputEvent& e) {
     tapInfo(e.target);
   else if (tapped == GAME)
     tapGame(e.target);
+  else if (tapped == FILM && _filmLongPressed)
+    _filmLongPressed = false;   // the press that opened the clips is no tap
   else if (tapped == FILM)
     tapFilm(e.target);
 }

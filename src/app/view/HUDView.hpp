@@ -44,9 +44,10 @@ class HUDView : public View {
   static constexpr const char* GAME = "playGame_mc";
   static constexpr const char* ROSETTE = "playGameNew_mc";
   static constexpr const char* FILM = "film_mc";
+  static constexpr uint32_t FILM_LONG_PRESS_MS = 700;   // held this long, the film button opens the clips
   static constexpr const char* FILM_DOT = "filmDot_mc";
-  static constexpr int FILM_RING_SEGMENTS = 30;   // filmRing1_mc .. filmRing30_mc, clockwise from the top
-  static constexpr uint32_t FILM_BLINK_MS = 500;  // the red dot is on, then off, this long each
+  static constexpr int FILM_RING_SEGMENTS = 30;    // filmRing1_mc .. filmRing30_mc, clockwise from the top
+  static constexpr uint32_t FILM_BLINK_MS = 500;   // the red dot is on, then off, this long each
   static constexpr double INFO_FROM_RIGHT = 90, SOUNDBOARD_FROM_RIGHT = 200, GAME_FROM_RIGHT = 310,
                           FILM_FROM_RIGHT = 420;
   static constexpr double REST_BELOW_TOP = 70, PARKED_ABOVE_TOP = 150;
@@ -92,7 +93,7 @@ class HUDView : public View {
   void fadeTo(double target);
   void hideRosetteIfStored();
   rt::DisplayObjectPtr button(const char* buttonName) const;
-  rt::DisplayObjectPtr rosette() const;   // on the game button
+  rt::DisplayObjectPtr rosette() const;                               // on the game button
   rt::DisplayObjectPtr filmPart(const std::string& partName) const;   // on the film button
   double restY() const;
   double parkedY() const;
@@ -106,4 +107,6 @@ class HUDView : public View {
   rt::ListenerId _filmFrames = 0;
   std::vector<rt::DisplayObjectPtr> _filmRing;   // the film button's ring, its dot and track
   rt::DisplayObjectPtr _filmDot, _filmTrack;
+  uint32_t _filmHold = 0;          // the pending long press of the film button (TimeOut id)
+  bool _filmLongPressed = false;   // it fired: the release's tap is not a tap
 };

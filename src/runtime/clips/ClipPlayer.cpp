@@ -53,6 +53,8 @@ const std::string& ClipPlayer::error() const { return _impl->reader.error(); }
 uint32_t ClipPlayer::durationMs() const { return _impl->reader.durationMs(); }
 const PicturePtr& ClipPlayer::picture() const { return _impl->picture; }
 bool ClipPlayer::hasSound() const { return _impl->sound != nullptr; }
+int ClipPlayer::pictureWidth() const { return _impl->reader.width(); }
+int ClipPlayer::pictureHeight() const { return _impl->reader.height(); }
 bool ClipPlayer::playing() const { return _impl->playing; }
 bool ClipPlayer::ended() const { return _impl->ended; }
 void ClipPlayer::setEndListener(std::function<void()> fn) { _impl->onEnded = std::move(fn); }

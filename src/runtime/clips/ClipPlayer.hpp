@@ -41,6 +41,9 @@ class ClipPlayer {
   // The picture the clip shows (its first picture as soon as it is opened).
   const PicturePtr& picture() const;
   bool hasSound() const;
+  // The clip's picture size (in the page 0 until the video element has read it).
+  int pictureWidth() const;
+  int pictureHeight() const;
 
   // Plays from where it stands (from the start once it has ended).
   void play();

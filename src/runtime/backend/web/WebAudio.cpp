@@ -34,6 +34,7 @@ EM_JS(int, gadgel_web_audio_open, (), {
                                       outputChannelCount: [2], processorOptions: { rate: 44100 } });
       node.port.onmessage = function (e) { o.queued = Math.max(0, o.queued - e.data); };
       node.connect(ctx.destination);
+      o.node = node;   // the page's film records what it plays (web/clips.js)
       o.send = function (block) { node.port.postMessage(block, [block.buffer]); };
       o.flush = function () { node.port.postMessage('flush'); };
       o.kind = 'AudioWorklet';
@@ -58,6 +59,7 @@ EM_JS(int, gadgel_web_audio_open, (), {
       }
     };
     sp.connect(ctx.destination);
+    o.node = sp;
     o.send = function (block) { o.blocks.push(block); };
     o.flush = function () { o.blocks = []; o.block = null; o.pos = 0; o.queued = 0; };
     o.kind = 'ScriptProcessorNode';

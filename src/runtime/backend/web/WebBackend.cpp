@@ -15,6 +15,7 @@
 #include "runtime/backend/web/WebAudio.hpp"
 #include "runtime/backend/sim/SimMicSource.hpp"
 #include "runtime/core/Log.hpp"
+#include "runtime/film/FilmRecorder.hpp"
 #include "runtime/core/Runtime.hpp"
 #include "runtime/display/Stage.hpp"
 #include "runtime/services/SystemBrowser.hpp"
@@ -86,7 +87,10 @@ void presentIfNeeded(WebApp& a) {
   if (a.frameDue) {
     a.frameDue = false;
     Renderer& renderer = a.video->renderer();
-    if (renderer.draw(a.runtime->stage(), a.runtime->assets())) {
+    const bool changed = renderer.draw(a.runtime->stage(), a.runtime->assets());
+    // The page films its own canvas; the recorder counts the clip's pictures and its 30 s.
+    FilmRecorder::get().frameDrawn(renderer, changed);
+    if (changed) {
       a.drawn = true;
       ++a.framesDrawn;
       a.pixelsDrawn += renderer.lastDrawnPixels();

@@ -79,6 +79,13 @@
     var id = nextPlayer++;
     players[id] = { v: v, url: url, ended: false };
     v.onended = function () { players[id] && (players[id].ended = true); };
+    // A recording of MediaRecorder states no length: seeking far past the end makes the browser
+    // find it, and the clip goes back to its start.
+    v.onloadedmetadata = function () {
+      if (v.duration !== Infinity) return;
+      v.ontimeupdate = function () { v.ontimeupdate = null; v.currentTime = 0; };
+      v.currentTime = 1e101;
+    };
     return id;
   };
   function player(id) { return players[id]; }

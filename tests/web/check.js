@@ -3,7 +3,7 @@
 //
 //   node check.js --site DIR --native DIR --session FILE --speech FILE.wav --pngdiff PATH --out DIR
 //                 [--tablet-session FILE --tablet-native DIR] [--shapes FILE.json] [--chromium PATH]
-//                 [--break clock|input|storage] [--parts stepped,live,installable,damaged]
+//                 [--break clock|input|storage] [--parts stepped,live,installable,damaged,film]
 //
 // 1. Stepped clock, fixed seed, for each screen shape (phone 540 x 960 at device pixel ratio 1,
 //    the same pixels at ratio 2, and with --tablet-session a tablet of 1536 x 2048 pixels at ratio 2
@@ -23,6 +23,9 @@
 //    convert and reply (the log tells), and sound must reach the page's audio output.
 //
 // 4. installable.js: the installed, offline, updated page on a phone at ratio 3, and damaged save files.
+// 5. Real clock: ten seconds filmed with the film button (MediaRecorder on the canvas and the app's sound);
+//    the clip's file is read with ffprobe and ffmpeg (its length, a sound track that is not silent) and the
+//    clip screen must play it back in its video element.
 //
 // --break makes one step fail on purpose (the clock steps half as far, taps never reach the page,
 // or nothing reaches IndexedDB), to show that the check catches it.
@@ -52,7 +55,7 @@ function parseArgs(argv) {
   for (const k of ['site', 'native', 'session', 'speech', 'pngdiff', 'out'])
     if (!o[k]) throw new Error('missing --' + k);
   if (o.break && !['clock', 'input', 'storage'].includes(o.break)) throw new Error('--break clock|input|storage');
-  o.parts = (o.parts || 'stepped,live,installable,damaged').split(',');
+  o.parts = (o.parts || 'stepped,live,installable,damaged,film').split(',');
   return o;
 }
 
@@ -345,6 +348,68 @@ async function liveRun(opts, fails, profile) {
   }
 }
 
+// Films ten seconds of the live page with the film button, then checks the clip the page wrote
+// (its length and a sound track that is not silent, read from the file with ffprobe and ffmpeg) and
+// that the clip screen plays it back in its video element.
+async function filmRun(opts, fails, profile) {
+  const browser = await launch(opts, profile, []);
+  try {
+    const viewport = { width: 540, height: 960, deviceScaleFactor: 1, hasTouch: true, isMobile: true };
+    const { page } = await openPage(browser, opts.base, viewport, '');
+    const logged = (re, ms) => page.waitForFunction((src) => gadgelPage.log.some((l) => new RegExp(src).test(l)),
+      { timeout: ms, polling: 200 }, re.source).then(() => true, () => false);
+    await logged(/HUD: enableHUD/, 60000);
+    await new Promise((r) => setTimeout(r, 1500));   // the buttons' slide-in
+    const tapFilm = async () => {
+      const at = await page.evaluate(() => Module.UTF8ToString(Module.ccall('gadgel_aim', 'number',
+        ['string', 'string'], ['film_mc', 'hud'])));
+      if (!at) throw new Error('the film button is not shown');
+      const [x, y] = at.split(' ').map(Number);
+      await page.touchscreen.tap(x, y);
+    };
+    await tapFilm();
+    fails.check(await logged(/Film: filming clip-/, 5000), 'film: the film button starts filming the page');
+    await new Promise((r) => setTimeout(r, 10000));
+    await tapFilm();
+    const finished = await logged(/Film: clip-\d+ finished/, 20000);
+    fails.check(finished, 'film: a second tap stops it and the page writes the clip');
+    const log = await page.evaluate(() => gadgelPage.log);
+    fs.writeFileSync(path.join(opts.out, 'film-log.txt'), log.join('\n') + '\n');
+    if (!finished) return;
+    const id = log.map((l) => (/Film: (clip-\d+) finished/.exec(l) || [])[1]).filter(Boolean).pop();
+    const bytes = await page.evaluate((p) => Array.from(FS.readFile(p)), `/gadgel/clips/${id}.webm`);
+    const file = path.join(opts.out, `${id}.webm`);
+    fs.writeFileSync(file, Buffer.from(bytes));
+    const { execFileSync } = require('child_process');
+    // The length: the last packet's time (a recording of MediaRecorder may state none in its header).
+    const times = execFileSync('ffprobe', ['-v', 'error', '-show_entries', 'packet=pts_time', '-of', 'csv=p=0', file])
+      .toString().split('\n').map(Number).filter((t) => isFinite(t) && t > 0);
+    const seconds = times.length ? Math.max(...times) : 0;
+    fails.check(seconds > 8.5 && seconds < 11.5, `film: the clip is about ten seconds long (${seconds.toFixed(2)} s)`);
+    const streams = execFileSync('ffprobe', ['-v', 'error', '-show_entries', 'stream=codec_type', '-of', 'csv=p=0', file])
+      .toString();
+    const stderr = require('child_process').spawnSync('ffmpeg', ['-nostdin', '-i', file, '-vn', '-af', 'volumedetect',
+      '-f', 'null', '-'], { encoding: 'utf8' }).stderr || '';
+    const mean = Number((/mean_volume: (-?[\d.]+) dB/.exec(stderr) || [])[1]);
+    fails.check(/video/.test(streams) && /audio/.test(streams) && mean > -60,
+                `film: the clip holds a picture and a sound track that is not silent (mean ${mean} dB)`);
+    // The clip screen plays it back in its video element over the canvas.
+    const playing = await page.waitForFunction(() => {
+      const v = document.querySelector('video');
+      return v && !v.paused && v.currentTime > 1 && v.style.display !== 'none';
+    }, { timeout: 15000, polling: 250 }).then(() => true, () => false);
+    fails.check(playing, 'film: the clip screen plays the clip back in a video element over the canvas');
+    const shown = await page.evaluate(() => {
+      const v = document.querySelector('video');
+      return v ? `${v.videoWidth}x${v.videoHeight} in ${v.style.width} x ${v.style.height} at ${v.style.left}, ${v.style.top}` : 'none';
+    });
+    console.log(`     the clip plays at ${shown}`);
+    await page.screenshot({ path: path.join(opts.out, 'film-playback.png') });
+  } finally {
+    await browser.close();
+  }
+}
+
 (async () => {
   const opts = parseArgs(process.argv);
   opts.out = path.resolve(opts.out);
@@ -376,6 +441,7 @@ async function liveRun(opts, fails, profile) {
       try { await installableRun(opts, fails, profile(), own); } finally { own.close(); }
     }
     if (!opts.break && opts.parts.includes('damaged')) await damagedSaveRun(opts, fails, profile(), opts.base);
+    if (!opts.break && opts.parts.includes('film')) await filmRun(opts, fails, profile());
   } catch (e) {
     fails.check(false, 'the check ran to its end: ' + (e && e.stack || e));
   } finally {

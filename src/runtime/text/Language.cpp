@@ -183,9 +183,9 @@ std::string matchLanguage(std::span<const std::string> preferences) {
 #ifdef __EMSCRIPTEN__
 // The browser's preferred languages, joined by commas ("de-AT,de,en-US").
 EM_JS(char*, gadgel_navigator_languages, (), {
-  var list = (typeof navigator != = 'undefined' && navigator.languages && navigator.languages.length)
+  var list = (typeof navigator != 'undefined' && navigator.languages && navigator.languages.length)
                  ? navigator.languages
-                 : [(typeof navigator != = 'undefined' && navigator.language) || ''];
+                 : [(typeof navigator != 'undefined' && navigator.language) || ''];
   return stringToNewUTF8(Array.prototype.join.call(list, ','));
 });
 #endif

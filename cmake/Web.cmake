@@ -6,8 +6,9 @@
 #
 # The result is build-web/site: our own page, gadgel.js and gadgel.wasm, and one data package per
 # art density (gadgel-d1, gadgel-d2: the atlas of that density, the sounds and the font), of which
-# the page loads only the one its screen needs; licenses/, the licences of what it ships; source/,
-# libsoxr's source and the relinking kit its LGPL asks for (web/relink-kit.py).
+# the page loads only the one its screen needs; one package per other language of the robot's
+# spoken lines (gadgel-lines-de, ...), loaded only when the app speaks it; licenses/, the licences of
+# what it ships; source/, libsoxr's source and the relinking kit its LGPL asks for (web/relink-kit.py).
 set(GADGEL_WEB_DEPS "" CACHE PATH "SDL2 and libsoxr built for WebAssembly (install prefix)")
 set(GADGEL_WEB_ASSETS "" CACHE PATH "The assets folder of a native build")
 # The font file packed into the page, at the place the runtime's Font reads it from (src/runtime/render/Font.cpp),
@@ -81,7 +82,7 @@ function(gadgel_web_page)
     # the page starts the app after its "tap to play" screen
     -sINVOKE_RUN=0
     "-sEXPORTED_RUNTIME_METHODS=['callMain','ccall','FS','IDBFS','UTF8ToString','addRunDependency','removeRunDependency']"
-    "-sEXPORTED_FUNCTIONS=['_main','_gadgel_advance','_gadgel_dump','_gadgel_aim','_gadgel_frames','_gadgel_page_visible']"
+    "-sEXPORTED_FUNCTIONS=['_main','_gadgel_advance','_gadgel_dump','_gadgel_aim','_gadgel_frames','_gadgel_page_visible','_gadgel_pack_loaded']"
     # SDL2's WebAudio driver resumes its audio context and calls back through these library
     # functions (a file, since their names start with a dollar sign)
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${_web}/library-functions.json
@@ -106,6 +107,8 @@ function(gadgel_web_page)
     endforeach()
     list(APPEND _args ${GADGEL_WEB_ASSETS}/sounds@/assets/sounds ${GADGEL_WEB_ASSETS}/lang@/assets/lang
                       ${GADGEL_WEB_FONT}@${_font_in_page})
+    # The robot's lines in the other languages are packages of their own (below), not in every page's download.
+    list(APPEND _args --exclude ${GADGEL_WEB_ASSETS}/sounds/lines/*)
     # Run in the site folder with names relative to it: the loader keeps the package's name as it was given,
     # and the page must not carry the building machine's folders.
     add_custom_command(
@@ -118,6 +121,26 @@ function(gadgel_web_page)
       COMMENT "Packing the data for density ${d}"
       VERBATIM)
     list(APPEND _packages ${GADGEL_WEB_SITE}/gadgel-d${d}.data)
+  endforeach()
+  # One package for each other language's spoken lines (gadgel-lines-LANG), fetched by the page only when the app
+  # speaks that language (rt::requestAssetPack).
+  file(GLOB _line_dirs LIST_DIRECTORIES true ${GADGEL_WEB_ASSETS}/sounds/lines/*)
+  foreach(dir ${_line_dirs})
+    if(NOT IS_DIRECTORY ${dir})
+      continue()
+    endif()
+    get_filename_component(lang ${dir} NAME)
+    file(GLOB _lines ${dir}/*.ogg)
+    add_custom_command(
+      OUTPUT ${GADGEL_WEB_SITE}/gadgel-lines-${lang}.data ${GADGEL_WEB_SITE}/gadgel-lines-${lang}.js
+      COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+              python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py gadgel-lines-${lang}.data
+              --preload ${dir}@/assets/sounds/lines/${lang} --js-output=gadgel-lines-${lang}.js --no-node
+      WORKING_DIRECTORY ${GADGEL_WEB_SITE}
+      DEPENDS ${_lines}
+      COMMENT "Packing the spoken lines in ${lang}"
+      VERBATIM)
+    list(APPEND _packages ${GADGEL_WEB_SITE}/gadgel-lines-${lang}.data)
   endforeach()
   add_custom_command(
     OUTPUT ${GADGEL_WEB_SITE}/index.html

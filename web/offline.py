@@ -5,10 +5,12 @@
 
 Every file the app needs to start and play is listed with its SHA-256 and its group: "core" (the page, the
 program, the manifest, the icons) is kept on every device; "d1" and "d2" (the data package of each art density)
-only where that density is used. The version is the first 16 hex digits of the SHA-256 of that list, so any
+only where that density is used; "lines-LANG" (the robot's spoken lines in one other language, every
+gadgel-lines-LANG package of the site) only where the app has spoken that language. The version is the first 16 hex digits of the SHA-256 of that list, so any
 changed byte in any of these files makes a new worker, and the same files always make the same one.
 The licences and the source kit are left to the network (grown-ups' pages, not needed to play).
 """
+import glob
 import hashlib
 import json
 import os
@@ -32,7 +34,11 @@ def main():
         sys.exit("usage: offline.py SITE TEMPLATE")
     site, template = sys.argv[1], sys.argv[2]
     files = []
-    for group, names in [("core", CORE)] + sorted(DENSITIES.items()):
+    lines = {}
+    for js in sorted(glob.glob(os.path.join(site, "gadgel-lines-*.js"))):
+        name = os.path.basename(js)[:-3]
+        lines[name[len("gadgel-"):]] = [name + ".js", name + ".data"]
+    for group, names in [("core", CORE)] + sorted(DENSITIES.items()) + sorted(lines.items()):
         for name in names:
             path = os.path.join(site, name)
             if not os.path.isfile(path):

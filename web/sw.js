@@ -9,7 +9,8 @@
 //   previous version kept on this device, each fetched from the server and kept only when its bytes are this
 //   version's (a server that has moved on meanwhile fails the install; the browser tries again at a later visit).
 // - The density packages ("d1", "d2") are kept only where they are used: the page tells the worker which one it
-//   loads, and a package is also kept the first time the page fetches it through the worker.
+//   loads, and a package is also kept the first time the page fetches it through the worker. So are the
+//   packages of the robot's lines in each other language ("lines-de", ...): kept once the app has spoken it.
 // - Fetch: a file of this version comes from this version's cache; anything else (the licences, the source kit)
 //   goes to the network.
 // - A new version waits while a page of the old one is open. A page that is starting (nothing of the program

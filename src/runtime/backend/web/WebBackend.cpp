@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "runtime/backend/SdlEvents.hpp"
 #include "runtime/backend/VideoContext.hpp"
 #include "runtime/backend/WindowFit.hpp"
 #include "runtime/backend/web/WebAudio.hpp"
 #include "runtime/backend/sim/SimMicSource.hpp"
+#include "runtime/core/AssetPacks.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/film/FilmRecorder.hpp"
 #include "runtime/core/Runtime.hpp"
@@ -22,6 +24,8 @@
 #include "runtime/session/SessionApp.hpp"
 #include "runtime/session/SessionRunner.hpp"
 #include "runtime/storage/FileStore.hpp"
+
+extern "C" void gadgel_pack_loaded(int id, int ok);   // the page's answer to an asset pack asked for (below)
 
 namespace rt {
 
@@ -53,6 +57,8 @@ struct WebApp {
   uint64_t turns = 0, framesDrawn = 0, pixelsDrawn = 0, framesPresented = 0;
   std::string framesText;
   bool pageHidden = false;
+  int lastPack = 0;   // asset packs asked of the page, by number
+  std::map<int, AssetPackReady> packsAsked;
   bool micStoppedByHiding = false;   // the capture was let go when the page was hidden: taken again on return
 };
 
@@ -211,6 +217,23 @@ int runWeb(const WebOptions& options, std::unique_ptr<SessionApp> app) {
   runtime.setKeepAwakeHook([](bool on) {
     EM_ASM({ if (Module.gadgelKeepAwake) Module.gadgelKeepAwake(!!$0); }, on ? 1 : 0);
   });
+  // The robot's lines of a language are a data package of their own: the page fetches it and calls
+  // gadgel_pack_loaded with the request's number once its files are in the file system (or failed).
+  setAssetPackFetcher([a](const std::string& name, AssetPackReady ready) {
+    const int id = ++a->lastPack;
+    a->packsAsked[id] = std::move(ready);
+    // (No comma of the script may stand outside parentheses: the macro would split the script there.)
+    const int asked = EM_ASM_INT({
+      if (!Module.gadgelLoadPack) return 0;
+      Module.gadgelLoadPack(UTF8ToString($0), $1);
+      return 1;
+    },
+                                 name.c_str(), id);
+    if (!asked) {
+      log("Web: the page loads no asset packs; %s is not fetched", name.c_str());
+      gadgel_pack_loaded(id, 0);
+    }
+  });
   SystemBrowser::setHandler([](const std::string& url, const std::string& window) {
     const int opened = EM_ASM_INT({ return window.open(UTF8ToString($0), UTF8ToString($1), 'noopener') ? 1 : 0; },
                                   url.c_str(), window.c_str());
@@ -269,6 +292,18 @@ EMSCRIPTEN_KEEPALIVE void gadgel_page_visible(int visible) {
     runtime.notifyActive(true);
     rt::log("Web: page shown: the app is in the foreground");
   }
+}
+
+// The page has put the files of the asset pack asked for as `id` in place (ok 1) or could not fetch it (0).
+EMSCRIPTEN_KEEPALIVE void gadgel_pack_loaded(int id, int ok) {
+  rt::WebApp* a = rt::g_web;
+  if (!a || !a->runtime) return;
+  auto it = a->packsAsked.find(id);
+  if (it == a->packsAsked.end()) return;
+  rt::AssetPackReady ready = std::move(it->second);
+  a->packsAsked.erase(it);
+  rt::log("Web: asset pack %d %s", id, ok ? "in place" : "could not be fetched");
+  ready(ok != 0);
 }
 
 // The app's state as a headless session's dump writes it (JSON), with the clock.

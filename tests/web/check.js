@@ -55,7 +55,7 @@ function parseArgs(argv) {
   for (const k of ['site', 'native', 'session', 'speech', 'pngdiff', 'out'])
     if (!o[k]) throw new Error('missing --' + k);
   if (o.break && !['clock', 'input', 'storage'].includes(o.break)) throw new Error('--break clock|input|storage');
-  o.parts = (o.parts || 'stepped,live,installable,damaged,film').split(',');
+  o.parts = (o.parts || 'stepped,live,installable,damaged,film,lines').split(',');
   return o;
 }
 
@@ -410,6 +410,36 @@ async function filmRun(opts, fails, profile) {
   }
 }
 
+// A page whose browser prefers Polish fetches the Polish lines' package, and no other language's, and the robot
+// then speaks Polish; an English page fetches none.
+async function linesRun(opts, fails, profile, server) {
+  const browser = await launch(opts, profile, []);
+  try {
+    for (const [langs, want] of [[['pl-PL', 'pl'], 'pl'], [['en-GB'], null]]) {
+      server.site.requests.length = 0;
+      const viewport = { width: 540, height: 960, deviceScaleFactor: 1, hasTouch: true, isMobile: true };
+      const prefer = `Object.defineProperty(navigator, 'languages', { get: () => ${JSON.stringify(langs)} });
+                      Object.defineProperty(navigator, 'language', { get: () => ${JSON.stringify(langs[0])} });`;
+      const { page } = await openPage(browser, opts.base + '?offline=off', viewport, prefer);
+      const logged = (re, ms) => page.waitForFunction((src) => gadgelPage.log.some((l) => new RegExp(src).test(l)),
+        { timeout: ms, polling: 200 }, re.source).then(() => true, () => false);
+      await logged(/HUD: enableHUD/, 60000);   // well after the greeting's lines
+      const fetched = server.site.requests.filter((r) => /^gadgel-lines-/.test(r));
+      if (want) {
+        fails.check(await logged(new RegExp('SpokenLines: the robot speaks ' + want + ' \\(67 sounds\\)'), 1000),
+                    `lines: a page preferring ${langs[0]} speaks its lines in ${want}`);
+        fails.check(fetched.join(' ') === `gadgel-lines-${want}.js gadgel-lines-${want}.data`,
+                    `lines: it fetched only the ${want} lines' package (${fetched.join(' ') || 'none'})`);
+      } else {
+        fails.check(fetched.length === 0, `lines: an English page fetches no lines' package (${fetched.join(' ') || 'none'})`);
+      }
+      await page.close();
+    }
+  } finally {
+    await browser.close();
+  }
+}
+
 (async () => {
   const opts = parseArgs(process.argv);
   opts.out = path.resolve(opts.out);
@@ -442,6 +472,7 @@ async function filmRun(opts, fails, profile) {
     }
     if (!opts.break && opts.parts.includes('damaged')) await damagedSaveRun(opts, fails, profile(), opts.base);
     if (!opts.break && opts.parts.includes('film')) await filmRun(opts, fails, profile());
+    if (!opts.break && opts.parts.includes('lines')) await linesRun(opts, fails, profile(), server);
   } catch (e) {
     fails.check(false, 'the check ran to its end: ' + (e && e.stack || e));
   } finally {

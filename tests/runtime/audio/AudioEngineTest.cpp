@@ -263,3 +263,37 @@ TEST_F(AudioEngineTest, AStarvedGeneratedSoundPlaysSilenceAndStillEnds) {
 }
 
 }   // namespace
+
+namespace {
+
+// The film's tap: what was played, sample for sample, while it is on, and never the microphone's
+// loop-back, even where the limiter works on the two together.
+TEST_F(AudioEngineTest, TheTapCopiesWhatIsPlayedWithoutTheMicrophone) {
+  audio().play(steadyClip(44100, 0.6f, 0.6f));
+  runtime.advance(10);   // before the tap: not in it
+  audio().setTap(true);
+  std::vector<float> mic(441 * 2, 0.5f);
+  audio().feedLoopBack(mic.data(), mic.size(), 1.0f);   // 0.6 + 0.5 goes over the limiter's ceiling
+  runtime.advance(20);
+  audio().setTap(false);
+  runtime.advance(10);   // after the tap: not in it
+  std::vector<float> tapped(44100 * 2);
+  const size_t n = audio().readTap(tapped.data(), 44100);
+  ASSERT_EQ(n, AudioEngine::framesAt(30) - AudioEngine::framesAt(10));
+  const size_t from = AudioEngine::framesAt(10);
+  for (size_t i = 0; i < n; ++i) {
+    const bool withMic = i < mic.size();
+    // Where the microphone sounded the output carries it; the tap holds the clip alone, limited
+    // as the output was (never above the clip's own level).
+    if (withMic) {
+      EXPECT_GT(left(from + i), tapped[2 * i] + 0.2f) << i;
+      EXPECT_LE(tapped[2 * i], 0.6f) << i;
+    } else {
+      EXPECT_FLOAT_EQ(tapped[2 * i], left(from + i)) << i;
+      EXPECT_FLOAT_EQ(tapped[2 * i + 1], right(from + i)) << i;
+    }
+  }
+  EXPECT_EQ(audio().readTap(tapped.data(), 44100), 0u);
+}
+
+}   // namespace

@@ -201,6 +201,9 @@ void FilmRecorder::frameDrawn(Renderer& renderer, bool changed) {
       frame.repeat = true;
     } else {
       frame.rgba = _sink->spareBuffer();
+      // A little room past the rows: the scaler's vector code may read a few bytes beyond them.
+      const size_t bytes = static_cast<size_t>(_format.screenW) * _format.screenH * 4;
+      if (frame.rgba.capacity() < bytes + 64) frame.rgba.reserve(bytes + 64);
       if (!renderer.readShown(frame.rgba)) {
         frame.rgba.clear();
         frame.repeat = true;

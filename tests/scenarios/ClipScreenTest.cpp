@@ -17,7 +17,9 @@
 #include "lib/display/view/ViewManager.hpp"
 #include "runtime/clips/ClipFixtures.hpp"
 #include "runtime/clips/ClipStore.hpp"
+#include "runtime/display/TextField.hpp"
 #include "runtime/services/ClipExport.hpp"
+#include "runtime/text/Language.hpp"
 #include "support/TempDir.hpp"
 
 namespace {
@@ -130,6 +132,16 @@ TEST(ClipsList, ShowsEachClipPlaysTheTappedOneAndRemovesOnlyInDeleteMode) {
   EXPECT_EQ(clipsList().shownIds(), (std::vector<std::string>{"clip-0001", "clip-0002", "clip-0003"}));
   EXPECT_TRUE(s.control("slot3_btn", ClipsListView::KEY));
   EXPECT_FALSE(s.control("slot4_btn", ClipsListView::KEY));
+  // The grown-ups' line counts the listed clips and every byte of the folder, the damaged file's too,
+  // in the language of the moment.
+  auto diskLine = [] {
+    auto t = clipsList().graphics()->find<rt::TextField>("diskUse_txt");
+    return t ? t->text : std::string("(none)");
+  };
+  EXPECT_EQ(diskLine().rfind("For grown-ups: 3 clips, ", 0), 0u) << diskLine();
+  ASSERT_TRUE(rt::setLanguage("de"));
+  EXPECT_EQ(diskLine().rfind("Für Erwachsene: 3 Filme, ", 0), 0u) << diskLine();
+  ASSERT_TRUE(rt::setLanguage("en"));
   // A tap plays it; the heart brings the list back.
   s.tapName("slot2_btn", ClipsListView::KEY);
   s.runtime.advance(InfoScene::SETTLE_MS + 200);

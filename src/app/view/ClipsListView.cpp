@@ -27,6 +27,10 @@ std::vector<std::string> controls() {
 
 ClipsListView::ClipsListView() : PanelView("ClipsGraphics", controls()) {}
 
+ClipsListView::~ClipsListView() {
+  if (_languageListener && rt::Runtime::exists()) rt::removeLanguageListener(_languageListener);
+}
+
 rt::Container* ClipsListView::panelContainer() const { return dynamic_cast<rt::Container*>(_panel.get()); }
 
 std::string ClipsListView::diskUseText(size_t clips, uint64_t bytes) {
@@ -52,6 +56,11 @@ void ClipsListView::onArtworkBuilt() {
   _chosen.clear();
   _deleting = false;
   fill();
+  // The grown-ups' line is composed here: a change of language sets it again.
+  if (!_languageListener)
+    _languageListener = rt::onLanguageChanged([this] {
+      if (isBuilt()) fill();
+    });
 }
 
 void ClipsListView::fill() {

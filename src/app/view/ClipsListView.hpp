@@ -21,6 +21,7 @@ class ClipsListView : public PanelView {
   static constexpr int SLOTS = 12;
 
   ClipsListView();
+  ~ClipsListView() override;
 
   void transitionIn() override;
   void transitionOut() override;
@@ -49,4 +50,5 @@ class ClipsListView : public PanelView {
   std::vector<std::string> _ids;
   uint64_t _diskUse = 0;
   std::string _chosen;   // the clip to play once the panel is out
+  uint64_t _languageListener = 0;
 };

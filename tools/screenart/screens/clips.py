@@ -120,15 +120,15 @@ def clip_screen(art):
                 extra=[text("For grown-ups", 20, 176, -88, 60)])
     # When twelve are kept: the oldest clip's picture, a bin to throw it away, an arrow back.
     rect_piece(art, "clip_full_face", 440, 560, WHITE, 36, "The card that offers the oldest clip for removal.")
-    rect_piece(art, "clip_full_screen", 180, 320, NIGHT, 10, "The oldest clip's window.", stroke=THIN)
+    rect_piece(art, "clip_full_screen", 146, 250, NIGHT, 10, "The oldest clip's window.", stroke=THIN)
     art.round_button("clip_full_back_face", 46, LILAC, icon=ARROW_BACK, note="Back to the clip: an arrow.")
     art.control("ClipFullBackButton", "clip_full_back_face")
     art.symbol("ClipFullCard", [
         art.child("clip_full_face"),
-        text("GADGEL keeps 12 clips. Throw away the oldest to keep this one?", 24, 380, -190, -250),
-        art.child("clip_full_screen", name="oldestScreen_mc", y=-10),
-        art.child("ClipBinButton", name="removeOldest_btn", x=90, y=210),
-        art.child("ClipFullBackButton", name="fullBack_btn", x=-110, y=210),
+        text("GADGEL keeps 12 clips. Throw away the oldest to keep this one?", 24, 380, -190, -255),
+        art.child("clip_full_screen", name="oldestScreen_mc", y=-15),
+        art.child("ClipBinButton", name="removeOldest_btn", x=90, y=185),
+        art.child("ClipFullBackButton", name="fullBack_btn", x=-110, y=185),
     ])
     panel = [
         art.child("clip_panel_face"),

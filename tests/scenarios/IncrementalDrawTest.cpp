@@ -290,16 +290,17 @@ TEST(IncrementalDraw, SlowMotionHeldBackShowsEachBitmapNowOrWhereItWasShown) {
       {"again: 0.8 pixels from where it shows", [&] { slow->x += 0.4; fast->x += 6; }, {slow.get()}},
       {"again: 1.2 pixels away, it is drawn", [&] { slow->x += 0.4; fast->x += 6; }, {}},
   };
-  // A slow move is held for SLOW_HOLD_FRAMES frames in a row (drifting 0.08 a frame, less than a
-  // pixel in all), and drawn on the frame after; each bitmap counts its own frames: one that began
-  // to drift half-way is still held then.
+  // A slow move is held for SLOW_HOLD_FRAMES frames in a row (drifting 0.8 pixels in all), and
+  // drawn on the frame after; each bitmap counts its own frames: one that began to drift half-way
+  // is still held then.
   const int half = rt::Renderer::SLOW_HOLD_FRAMES / 2;
+  const double drift = 0.8 / rt::Renderer::SLOW_HOLD_FRAMES;
   for (int k = 0; k < rt::Renderer::SLOW_HOLD_FRAMES; ++k)
     if (k < half)
-      steps.push_back({"a slow move alone, held", [&] { slow->x += 0.08; }, {slow.get()}});
+      steps.push_back({"a slow move alone, held", [&] { slow->x += drift; }, {slow.get()}});
     else
-      steps.push_back({"two slow moves, held", [&] { slow->x += 0.08; fast->x += 0.08; }, {slow.get(), fast.get()}});
-  const double late = 1.0 - 0.08 * (rt::Renderer::SLOW_HOLD_FRAMES - half) - 0.02;   // the later one's drift stays under a pixel
+      steps.push_back({"two slow moves, held", [&] { slow->x += drift; fast->x += drift; }, {slow.get(), fast.get()}});
+  const double late = 1.0 - drift * (rt::Renderer::SLOW_HOLD_FRAMES - half) - 0.02;   // the later one's drift stays under a pixel
   const std::vector<Step> after = {
       {"again: after the frames held in a row it is drawn, the later one still held", [&] { slow->x += 0.05; fast->x += late; }, {fast.get()}},
       {"a slow fade and a slow turn", [&] { fading->alpha -= 0.012; slow->rotation += 0.3; }, {fading.get(), slow.get(), fast.get()}},

@@ -73,7 +73,7 @@ class Renderer {
   // On: each bitmap that moved by at most slowShift() pixels at every corner and faded by at most
   // SLOW_FADE since it was shown is drawn where it was shown, for up to SLOW_HOLD_FRAMES frames in
   // a row, so slow motion (the robot breathing, a cloud drifting) is drawn
-  // only when it has moved by a point, a point a step at most (five times a second at least), and
+  // only when it has moved by a point, a point a step at most (twice a second at least), and
   // anything faster, or anything else that changed, at once. The picture is always the tree's as
   // it is now or was at most SLOW_HOLD_FRAMES frames ago, object by object. For the window: the
   // headless twin draws every frame as it is.
@@ -86,7 +86,7 @@ class Renderer {
   float slowShift() const { return _slowShift; }
   static constexpr int SLOW_REFERENCE_WIDTH = 540, SLOW_REFERENCE_HEIGHT = 960;
   static constexpr int SLOW_FADE = FrameRecorder::SLOW_FADE;   // levels of opacity, of 255
-  static constexpr int SLOW_HOLD_FRAMES = 11;
+  static constexpr int SLOW_HOLD_FRAMES = 29;
   // Off: every frame is drawn whole (the reference the incremental drawing is compared with).
   void setIncremental(bool on);
   void invalidate() { _valid = false; }   // the next draw redraws everything

@@ -67,7 +67,7 @@ int runWindow(const WindowOptions& options, const std::function<bool(std::string
       screenW, screenH, video.rendererName().c_str(), runtime.storageDir().string().c_str());
   bool drawn = false;
   // Slow motion in the window is drawn when it has moved by a point, a point a step at most, and
-  // at least five times a second: a fraction of the drawing while the robot idles, and no eye
+  // at least twice a second: a fraction of the drawing while the robot idles, and no eye
   // tells a breath or a drifting cloud so drawn from one drawn 60 times a second.
   video.renderer().setHoldsSlowMotion(true);
   // Where the picture can stay in the window's back buffer, frames are drawn straight into it and

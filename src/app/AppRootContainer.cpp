@@ -31,7 +31,7 @@
 #include "runtime/core/Runtime.hpp"
 #include "runtime/film/FilmRecorder.hpp"
 
-AppRootContainer::AppRootContainer() : device(DeviceSettings::getInstance()) {
+AppRootContainer::AppRootContainer() {
   // a. The base view, parent of every other view.
   ViewManager::addView(ViewTypes::BASE, static_cast<rt::Container*>(this), std::make_shared<View>(), true);
 
@@ -72,14 +72,14 @@ AppRootContainer::AppRootContainer() : device(DeviceSettings::getInstance()) {
   _version = std::make_shared<rt::TextField>();
   _version->text = VERSION_TEXT;
   _version->size = 20;
-  _version->x = device.left() + 400;
-  _version->y = device.top() + 30;
+  _version->x = device().left() + 400;
+  _version->y = device().top() + 30;
 
   // e. The base view carries the fit: from here on views lay out in design units.
   auto baseView = ViewManager::getView(ViewTypes::BASE);
-  baseView->setScale(device.appScale());
-  baseView->x = device.stageX();
-  baseView->y = device.stageY();
+  baseView->setScale(device().appScale());
+  baseView->x = device().stageX();
+  baseView->y = device().stageY();
 }
 
 namespace {

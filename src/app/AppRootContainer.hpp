@@ -13,7 +13,8 @@ class AppRootContainer : public RootContainer {
   AppRootContainer();
   void setupComplete() override;
 
-  DeviceSettings& device;
+  // The run's fit (asked at each use: the settings are the current run's).
+  static DeviceSettings& device() { return DeviceSettings::getInstance(); }
   static constexpr const char* VERSION_TEXT = "v 2.4.6";
   // The version text, prepared at (left + 400, top + 30) and never placed on the display.
   const rt::TextFieldPtr& versionText() const { return _version; }

@@ -25,24 +25,23 @@
 #include "runtime/services/Analytics.hpp"
 #include "runtime/services/ShareExtension.hpp"
 
+// The app's views end with it, while the runtime still answers: their destructors take their
+// listeners back from it. (A new run starts with a registry of its own anyway.)
 Main::~Main() { ViewManager::clear(); }
 
 bool Main::start(std::string* error) {
   handGadgelIdentity();   // before any service reads it
   auto& runtime = rt::Runtime::get();
-  // A new run in this process (tests, sessions) starts from fresh registries.
-  ViewManager::clear();
-  device.resetForNewRun();
 
   // 1. Display settings: the runtime never scales the content itself (the base view carries the
   //    fit), draws from the top-left, and turns strokes into tap and swipe gestures.
 
   // 2. Fitting, from the full-screen size in pixels.
-  device.orientation = DeviceSettings::PORTRAIT;
-  device.setup(runtime.stage().screenWidth, runtime.stage().screenHeight, false);
-  runtime.input().setUnitScale(device.appScale());
+  device().orientation = DeviceSettings::PORTRAIT;
+  device().setup(runtime.stage().screenWidth, runtime.stage().screenHeight, false);
+  runtime.input().setUnitScale(device().appScale());
   // The art comes at two densities: the finer one when the picture is drawn enlarged.
-  const int density = device.appScale() > 1 ? 2 : 1;
+  const int density = device().appScale() > 1 ? 2 : 1;
   std::string why;
   const auto artDir = rt::assetDirectory() / "art";
   if (!runtime.assets().load(artDir, density, &why)) {
@@ -50,7 +49,7 @@ bool Main::start(std::string* error) {
     return false;
   }
   rt::log("Main: screen %dx%d, appScale %.3f, art at density %d", runtime.stage().screenWidth,
-          runtime.stage().screenHeight, device.appScale(), density);
+          runtime.stage().screenHeight, device().appScale(), density);
 
   // 3. Analytics, only where the extension has somewhere to put hits.
   if (rt::Analytics::isSupported()) GoogleAnalytics::getInstance().setup(build_settings::GA_MEASUREMENT_ID);

@@ -32,7 +32,6 @@ class StartupTest : public ::testing::TestWithParam<std::pair<int, int>> {
     ASSERT_TRUE(app->start(&error)) << error;
   }
   void TearDown() override {
-    ViewManager::clear();
     std::filesystem::remove_all(storage);
   }
   rt::Runtime runtime;

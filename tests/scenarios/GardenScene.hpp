@@ -99,7 +99,6 @@ class GardenScene {
   ~GardenScene() {
     runtime.stage().removeChildren();
     app.reset();
-    ViewManager::clear();
     runtime.audio().setSoundLog({});
     rt::setLogQuiet(false);
     std::error_code ec;

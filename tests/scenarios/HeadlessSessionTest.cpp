@@ -43,7 +43,6 @@ class HeadlessSession : public ::testing::Test {
     fs::remove_all(out);
   }
   void TearDown() override {
-    ViewManager::clear();
     fs::remove_all(out);
   }
   int run(const std::string& script, std::string* error = nullptr) {

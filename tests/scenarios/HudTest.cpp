@@ -281,7 +281,6 @@ TEST(Hud, TheRosetteIsHiddenAfterTheFirstGameTapAndStaysHiddenAfterARestart) {
   const auto tapped = readJson(base / "first" / "tapped.json");
   const auto back = readJson(base / "first" / "back.json");
   const auto again = readJson(base / "second" / "again.json");
-  ViewManager::clear();
   fs::remove_all(base);
   EXPECT_EQ(fresh["hud"]["rosetteVisible"], true);
   EXPECT_EQ(fresh["save"]["hideRosette"], false);

@@ -240,7 +240,6 @@ TEST(IncrementalDraw, TheGardenAsItPlaysIsThePictureOfAFullRedraw) {
     }
     cached = r.incremental.renderer().cachedPieces();
     runtime.stage().removeChildren();
-    ViewManager::clear();
   }
   EXPECT_GT(partial, frames / 2) << "the garden was redrawn whole nearly every frame";
   EXPECT_GT(cached, 0u) << "nothing under the robot was kept in the cache";

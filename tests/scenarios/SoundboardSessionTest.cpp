@@ -79,7 +79,6 @@ class SoundboardSession : public ::testing::Test {
     fs::create_directories(out / "storage");
   }
   void TearDown() override {
-    ViewManager::clear();
     fs::remove_all(out);
   }
   void run(const std::string& name, const std::string& script) {

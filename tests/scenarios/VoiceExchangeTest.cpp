@@ -56,7 +56,6 @@ class VoiceExchange : public ::testing::Test {
     fs::create_directories(out);
   }
   void TearDown() override {
-    ViewManager::clear();
     fs::remove_all(out);
   }
   fs::path out;

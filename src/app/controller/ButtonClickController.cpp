@@ -2,13 +2,11 @@
 
 #include "app/controller/SoundAnimationController.hpp"
 #include "app/model/SoundTypes.hpp"
+#include "runtime/core/PerRun.hpp"
 #include "runtime/core/Runtime.hpp"
 #include "runtime/tween/TweenEngine.hpp"
 
-ButtonClickController& ButtonClickController::getInstance() {
-  static ButtonClickController instance;
-  return instance;
-}
+ButtonClickController& ButtonClickController::getInstance() { return rt::perRun<ButtonClickController>(); }
 
 void ButtonClickController::click(rt::DisplayObject* control, bool withSound) {
   if (withSound) SoundAnimationController::getInstance().playSoundMuteRecord(SoundTypes::SFX_UICLICK);

@@ -6,6 +6,10 @@
 #pragma once
 #include "runtime/display/DisplayObject.hpp"
 
+namespace rt {
+struct PerRunAccess;
+}
+
 class ButtonClickController {
  public:
   static constexpr double SQUASH_SCALE = 0.7;
@@ -20,5 +24,6 @@ class ButtonClickController {
   void click(rt::DisplayObject* control, bool withSound = true);
 
  private:
+  friend struct rt::PerRunAccess;   // one per run: rt::perRun
   ButtonClickController() = default;
 };

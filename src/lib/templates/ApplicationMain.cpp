@@ -1,7 +1,5 @@
 #include "lib/templates/ApplicationMain.hpp"
 
-ApplicationMain::ApplicationMain() : device(DeviceSettings::getInstance()) {}
-
 void ApplicationMain::setupRootContainer(const RootFactory& kind, double) {
   _root = kind();
   addChild(_root);

@@ -18,9 +18,10 @@ class ApplicationMain : public rt::Container {
  public:
   using RootFactory = std::function<std::shared_ptr<RootContainer>()>;
 
-  ApplicationMain();
+  ApplicationMain() = default;
 
-  DeviceSettings& device;
+  // The run's fit (asked at each use: the settings are the current run's).
+  static DeviceSettings& device() { return DeviceSettings::getInstance(); }
 
   // The frame rate is always 60 a second, whatever is asked (the runtime steps at a fixed 60).
   void setupRootContainer(const RootFactory& kind, double frameRate);

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-DeviceSettings& DeviceSettings::getInstance() {
-  static DeviceSettings instance;
-  return instance;
-}
+#include "runtime/core/PerRun.hpp"
+
+DeviceSettings& DeviceSettings::getInstance() { return rt::perRun<DeviceSettings>(); }
 
 void DeviceSettings::setup(double w, double h, bool holdScaleAtOne) {
   // In portrait the longer side is always the height, however the device is held now.
@@ -21,13 +20,4 @@ void DeviceSettings::setup(double w, double h, bool holdScaleAtOne) {
   const double vw = g.width * f, vh = g.height * f;
   _vp = {(s.width - vw) / 2, (s.height - vh) / 2, vw, vh};
   _setUp = true;
-}
-
-void DeviceSettings::resetForNewRun() {
-  orientation = 0;
-  _appScale = 1;
-  _vp = {};
-  _screens[0] = _screens[1] = {};
-  _guiSizes[0] = _guiSizes[1] = {};
-  _setUp = false;
 }

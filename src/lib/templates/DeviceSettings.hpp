@@ -4,10 +4,15 @@
 // The design area is scaled by one factor until it covers the screen in both directions and is
 // centred, so a strip is cut off two opposite sides. setup() runs once at start-up; afterwards
 // views read top, bottom, left, right and centerPoint (design units) to place their content.
+// There is one a run (rt::perRun): each run starts unfitted.
 #pragma once
 #include <cstdint>
 
 #include "runtime/display/Geometry.hpp"
+
+namespace rt {
+struct PerRunAccess;
+}
 
 class DeviceSettings {
  public:
@@ -40,10 +45,8 @@ class DeviceSettings {
   double widthToScale() const { return screen().width / _appScale; }
   double heightToScale() const { return screen().height / _appScale; }
 
-  // Back to the start values (tests and headless sessions start a new app in one process).
-  void resetForNewRun();
-
  private:
+  friend struct rt::PerRunAccess;   // one per run: rt::perRun
   DeviceSettings() = default;
   double _appScale = 1;
   rt::Rect _vp;

@@ -2,14 +2,20 @@
 
 #include <algorithm>
 
+#include "runtime/core/PerRun.hpp"
 #include "runtime/display/Container.hpp"
 #include "runtime/display/Stage.hpp"
 
 namespace rt {
 
 namespace {
-uint64_t g_nextListenerId = 1;
-}
+
+// Input listener ids, unique within a run.
+struct ListenerIds {
+  uint64_t next = 1;
+};
+
+}   // namespace
 
 DisplayObject::DisplayObject() = default;
 DisplayObject::~DisplayObject() = default;
@@ -50,7 +56,7 @@ void DisplayObject::setHeight(double h) {
 bool DisplayObject::hitShape(double, double) const { return false; }
 
 uint64_t DisplayObject::addListener(InputType type, std::function<void(const InputEvent&)> fn) {
-  const uint64_t id = g_nextListenerId++;
+  const uint64_t id = perRun<ListenerIds>().next++;
   _listeners.push_back({id, type, std::move(fn)});
   return id;
 }

@@ -30,7 +30,6 @@ class GoogleAnalyticsTest : public ::testing::Test {
     runtime.setStorageDir(storage);
   }
   void TearDown() override {
-    ViewManager::clear();
     fs::remove_all(storage);
   }
   rt::AnalyticsClientConfig collectorConfig(const std::string& measurementId) {

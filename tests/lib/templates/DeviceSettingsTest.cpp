@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/core/Runtime.hpp"
+
 namespace {
 
 struct FitCase {
@@ -15,8 +17,8 @@ class DeviceSettingsFit : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(DeviceSettingsFit, CoversTheScreenAndReportsTheVisiblePart) {
   const FitCase c = GetParam();
+  rt::Runtime run;   // a run of its own: settings not yet fitted
   DeviceSettings& d = DeviceSettings::getInstance();
-  d.resetForNewRun();
   d.orientation = DeviceSettings::PORTRAIT;
   d.setup(c.w, c.h, false);
   EXPECT_NEAR(d.appScale(), c.appScale, 1e-3);
@@ -52,8 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{960, 540, 960.0 / 1136, -54.507, 0, 649.014, 960, 64.5, 703.5, 0, 1136}));
 
 TEST(DeviceSettings, HoldScaleAtOneKeepsTheViewportOfTheCoveringFactor) {
+  rt::Runtime run;   // a run of its own: settings not yet fitted
   DeviceSettings& d = DeviceSettings::getInstance();
-  d.resetForNewRun();
   d.orientation = DeviceSettings::PORTRAIT;
   d.setup(384, 512, true);
   EXPECT_DOUBLE_EQ(d.appScale(), 1);
@@ -62,8 +64,8 @@ TEST(DeviceSettings, HoldScaleAtOneKeepsTheViewportOfTheCoveringFactor) {
 }
 
 TEST(DeviceSettings, LandscapeEntriesAreBuiltFromTheLongerSide) {
+  rt::Runtime run;   // a run of its own: settings not yet fitted
   DeviceSettings& d = DeviceSettings::getInstance();
-  d.resetForNewRun();
   d.orientation = DeviceSettings::PORTRAIT;
   d.setup(540, 960, false);
   d.orientation = DeviceSettings::LANDSCAPE;
@@ -71,7 +73,22 @@ TEST(DeviceSettings, LandscapeEntriesAreBuiltFromTheLongerSide) {
   EXPECT_DOUBLE_EQ(d.screen().height, 540);
   EXPECT_DOUBLE_EQ(d.guiSize().width, 1136);
   EXPECT_DOUBLE_EQ(d.guiSize().height, 768);
-  d.resetForNewRun();
+}
+
+TEST(DeviceSettings, EachRunStartsUnfitted) {
+  {
+    rt::Runtime first;
+    DeviceSettings& d = DeviceSettings::getInstance();
+    d.orientation = DeviceSettings::PORTRAIT;
+    d.setup(540, 960, false);
+    ASSERT_TRUE(d.isSetUp());
+  }
+  rt::Runtime second;
+  const DeviceSettings& d = DeviceSettings::getInstance();
+  EXPECT_FALSE(d.isSetUp());
+  EXPECT_EQ(d.orientation, 0u);
+  EXPECT_DOUBLE_EQ(d.appScale(), 1);
+  EXPECT_DOUBLE_EQ(d.vp().width, 0);
 }
 
 }   // namespace

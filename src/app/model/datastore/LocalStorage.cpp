@@ -3,16 +3,14 @@
 #include <new>
 
 #include "runtime/core/Log.hpp"
+#include "runtime/core/PerRun.hpp"
 #include "runtime/core/Runtime.hpp"
 #include "runtime/storage/amf3/Amf3Reader.hpp"
 #include "runtime/storage/amf3/Amf3Writer.hpp"
 
 namespace amf3 = rt::amf3;
 
-LocalStorage& LocalStorage::getInstance() {
-  static LocalStorage instance;
-  return instance;
-}
+LocalStorage& LocalStorage::getInstance() { return rt::perRun<LocalStorage>(); }
 
 rt::FileStore LocalStorage::store() const { return rt::FileStore(rt::Runtime::get().storageDir(), *_ops); }
 

@@ -1,6 +1,6 @@
 // LocalStorage: loads the save file at start-up and writes it back on every change.
 //
-// The one instance holds the record `saveFile`; everyone who reads or changes a stored value
+// The one instance of a run (rt::perRun) holds the record `saveFile`; everyone who reads or changes a stored value
 // does so on that record, and whoever changes it calls writeFile() right after. On disk, in the
 // app's private storage directory, the record is two AMF 3 objects: "TalkingGadgel.obj" holds
 // the best score, the rosette and the members the app does not know, and
@@ -32,6 +32,10 @@
 #include "app/model/datastore/SaveFile.hpp"
 #include "runtime/storage/FileStore.hpp"
 
+namespace rt {
+struct PerRunAccess;
+}
+
 class LocalStorage {
  public:
   static constexpr const char* FILE_NAME = "TalkingGadgel.obj";
@@ -58,6 +62,7 @@ class LocalStorage {
   static std::string unreadableName(int slot);
 
  private:
+  friend struct rt::PerRunAccess;   // one per run: rt::perRun
   LocalStorage() = default;
   LocalStorage(const LocalStorage&) = delete;
   LocalStorage& operator=(const LocalStorage&) = delete;

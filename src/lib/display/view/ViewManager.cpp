@@ -1,9 +1,17 @@
 #include "lib/display/view/ViewManager.hpp"
 
-std::map<std::string, ViewPtr>& ViewManager::registry() {
-  static std::map<std::string, ViewPtr> map;
-  return map;
-}
+#include "runtime/core/PerRun.hpp"
+
+namespace {
+
+// The views of one run: a new run (a new rt::Runtime) starts with none.
+struct Registry {
+  std::map<std::string, ViewPtr> views;
+};
+
+}   // namespace
+
+std::map<std::string, ViewPtr>& ViewManager::registry() { return rt::perRun<Registry>().views; }
 
 const std::map<std::string, ViewPtr>& ViewManager::views() { return registry(); }
 

@@ -5,6 +5,10 @@
 //   auto stage = ViewManager::getViewAs<MainStageView>(ViewTypes::STAGE);
 //
 // The parent argument is a view key, a display container, or a numeric layer (see ViewLayer).
+//
+// The registry is the run's (rt::perRun): a new run starts with no views. Whoever built the views
+// ends them with clear() while its runtime still answers (Main's destructor), since their
+// destructors take their listeners back from it.
 #pragma once
 #include <map>
 #include <memory>
@@ -32,7 +36,7 @@ class ViewManager {
   static void changeParent(const std::string& key, const Parent& parent);
   // Detaches the view from its parent and forgets the key; an unknown key does nothing.
   static void removeView(const std::string& key);
-  // Forgets every view (a new app instance in tests or sessions).
+  // Forgets every view of the run, destroying those nobody else holds.
   static void clear();
   static const std::map<std::string, ViewPtr>& views();
 

@@ -73,13 +73,10 @@ class LocalStorageTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
     runtime.setStorageDir(dir);
-    storage().setFileOps(rt::FileOps::system());
-    storage().saveFile = SaveFile();
     rt::setLogQuiet(true);
     rt::setLogObserver([this](const std::string& line) { logLines.push_back(line); });
   }
   void TearDown() override {
-    storage().setFileOps(rt::FileOps::system());
     rt::setLogObserver(nullptr);
     rt::setLogQuiet(false);
     fs::remove_all(dir);
@@ -146,8 +143,26 @@ class LocalStorageTest : public ::testing::Test {
   std::vector<std::string> logLines;
 };
 
+TEST(LocalStorageRuns, ANewRunStartsFromADefaultRecordAndTheRealFileCalls) {
+  FullDiskOps full;   // every call fails
+  {
+    rt::Runtime first;
+    LocalStorage::getInstance().saveFile.whackRatBestScore = 9;
+    LocalStorage::getInstance().setFileOps(full);
+  }
+  rt::Runtime second;
+  char tmpl[] = "/tmp/gadgel-storage-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  second.setStorageDir(tmpl);
+  LocalStorage& storage = LocalStorage::getInstance();
+  EXPECT_EQ(storage.saveFile.whackRatBestScore, 0u);
+  storage.writeFile();   // through the system's calls, not the full disk of the last run
+  EXPECT_TRUE(fs::exists(fs::path(tmpl) / LocalStorage::FILE_NAME));
+  fs::remove_all(tmpl);
+}
+
 TEST_F(LocalStorageTest, FirstStartWritesADefaultFile) {
-  storage().saveFile.whackRatBestScore = 99;   // left from an earlier test: replaced
+  storage().saveFile.whackRatBestScore = 99;   // in memory only: replaced by the fresh file's
   storage().loadFile();
   EXPECT_EQ(storage().saveFile.whackRatBestScore, 0u);
   ASSERT_TRUE(fs::exists(file()));

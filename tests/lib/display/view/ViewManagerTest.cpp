@@ -24,11 +24,10 @@ class CountingView : public View {
 class ViewManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ViewManager::clear();
     root = std::make_shared<rt::Container>();
     ViewManager::addView("application", root.get(), std::make_shared<View>(), true);
   }
-  void TearDown() override { ViewManager::clear(); }
+  rt::Runtime runtime;   // each case a run of its own, so a registry of its own
   std::shared_ptr<rt::Container> root;
 };
 
@@ -85,6 +84,17 @@ TEST_F(ViewManagerTest, RemoveViewDetachesAndForgets) {
   EXPECT_EQ(v->parent(), nullptr);
   ViewManager::removeView("never-registered");   // harmless
   EXPECT_EQ(ViewManager::getView("missing"), nullptr);
+}
+
+TEST(ViewManager, ANewRunStartsWithNoViews) {
+  {
+    rt::Runtime first;
+    ViewManager::addView("a", ViewLayer::OVERLAY, std::make_shared<View>());
+    ASSERT_TRUE(ViewManager::getView("a"));
+  }
+  rt::Runtime second;
+  EXPECT_FALSE(ViewManager::getView("a"));
+  EXPECT_TRUE(ViewManager::views().empty());
 }
 
 TEST(View, BaseTransitionsAndTransformHelpers) {

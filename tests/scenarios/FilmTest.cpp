@@ -53,9 +53,11 @@ struct Probe {
 
 Probe probe(const fs::path& clip) {
   Probe p;
-  const auto bytes = commandOutput("ffprobe -v error -count_frames -show_entries "
-                                   "stream=codec_name,codec_type,width,height,nb_read_frames,sample_rate:format=duration "
-                                   "-of json " + quoted(clip));
+  const auto bytes = commandOutput(
+      "ffprobe -v error -count_frames -show_entries "
+      "stream=codec_name,codec_type,width,height,nb_read_frames,sample_rate:format=duration "
+      "-of json " +
+      quoted(clip));
   if (bytes.empty()) return p;
   const nlohmann::json j = nlohmann::json::parse(bytes.begin(), bytes.end());
   for (const auto& s : j["streams"]) {

@@ -130,7 +130,7 @@ class AudioEngine {
   float outputLevel() const;         // RMS of the last mixed block (echo suppression)
 
   // ---- the film's tap (FilmRecorder): a copy of every frame played, without the microphone
-  void setTap(bool on);                            // off: the mixer stops copying
+  void setTap(bool on);                                   // off: the mixer stops copying
   size_t readTap(float* interleaved, size_t maxFrames);   // stereo frames read (app thread)
 
   // ---- the backend's side

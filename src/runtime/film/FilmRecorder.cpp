@@ -128,7 +128,8 @@ bool FilmRecorder::start(std::string* why) {
     }
   }
   char stem[32];
-  std::snprintf(stem, sizeof stem, "%s%04llu", PREFIX, static_cast<unsigned long long>(highest + 1));
+  const unsigned long long next = highest + 1;
+  std::snprintf(stem, sizeof stem, "%s%04llu", PREFIX, next);
 
   Stage& stage = Runtime::get().stage();
   FilmFormat f;

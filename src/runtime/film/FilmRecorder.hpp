@@ -52,7 +52,7 @@ struct FilmFormat {
   int screenW = 0, screenH = 0;   // the frames handed in (the app's screen in pixels)
   int width = 0, height = 0;      // the clip's picture: the screen capped at MAX_LONG_SIDE, even sizes
   int fps = 30;
-  uint32_t sampleRate = 44100;    // the mixer's interleaved stereo floats
+  uint32_t sampleRate = 44100;   // the mixer's interleaved stereo floats
   int channels = 2;
   // Wait for room instead of dropping a picture (headless sessions: on the virtual clock waiting
   // costs nothing anyone sees, and every picture of the clip is exact).
@@ -115,12 +115,12 @@ class FilmRecorder {
 
   // ---- the app's side
   bool start(std::string* why = nullptr);
-  void stop();                    // keeps what was filmed (none: nothing is written)
-  void setPaused(bool paused);    // while on, nothing is filmed and the clip's time stands
+  void stop();                                                  // keeps what was filmed (none: nothing is written)
+  void setPaused(bool paused);                                  // while on, nothing is filmed and the clip's time stands
   bool recording() const { return _state == State::Filming; }   // paused included
   bool paused() const { return _paused; }
   bool finishing() const { return _state == State::Finishing; }
-  uint32_t elapsedMs() const;     // clip time filmed so far (0 when not filming)
+  uint32_t elapsedMs() const;   // clip time filmed so far (0 when not filming)
   double progress() const { return static_cast<double>(elapsedMs()) / MAX_MS; }
   uint64_t droppedFrames() const { return _dropped; }   // of the current or last clip
   ListenerId onClipFinished(std::function<void(const FilmClip&)> fn);
@@ -132,7 +132,7 @@ class FilmRecorder {
   bool wantsFrame() const;   // a picture is due at this frame
   // After a frame's draw; `changed`: the draw changed the picture.
   void frameDrawn(Renderer& renderer, bool changed);
-  void onTurn();             // every loop turn: the mixer's tap, the sink's news
+  void onTurn();   // every loop turn: the mixer's tap, the sink's news
   // On: the encoder is waited for rather than a picture dropped, and a stopped clip is finished by
   // the next loop turn (headless sessions: the outcome never depends on the wall clock).
   void setWaitForEncoder(bool on) { _waitForEncoder = on; }
@@ -158,12 +158,12 @@ class FilmRecorder {
   FilmFormat _format;
   FilmClip _clip;   // the one being filmed
   std::filesystem::path _partPath;
-  uint64_t _frames = 0;          // pictures in the clip
-  uint64_t _nextFrameAt = 0;     // the app frame at which the next picture is due
-  bool _mustRead = true;         // the next picture is read back even if the screen did not change
-  uint64_t _audioSent = 0;       // sound frames handed to the sink
+  uint64_t _frames = 0;            // pictures in the clip
+  uint64_t _nextFrameAt = 0;       // the app frame at which the next picture is due
+  bool _mustRead = true;           // the next picture is read back even if the screen did not change
+  uint64_t _audioSent = 0;         // sound frames handed to the sink
   std::vector<float> _audioHeld;   // sound ahead of the pictures, held until they catch up
-  bool _audioLive = false;       // the tap's sound belongs in the clip (filming, not paused, first picture taken)
+  bool _audioLive = false;         // the tap's sound belongs in the clip (filming, not paused, first picture taken)
   uint64_t _dropped = 0;
   std::vector<float> _tapBuf;
   struct Listener {

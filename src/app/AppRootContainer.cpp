@@ -7,6 +7,7 @@
 #include "app/controller/GardenCover.hpp"
 #include "app/controller/SpokenLines.hpp"
 #include "app/Screens.hpp"
+#include "app/controller/ParentSettings.hpp"
 #include "app/controller/androidtuner/AndroidTuner.hpp"
 #include "app/model/ViewTypes.hpp"
 #include "app/model/device/AndroidSettings.hpp"
@@ -44,6 +45,7 @@ AppRootContainer::AppRootContainer() {
     AndroidTuner::getInstance().initialiseAudioSession();
     // The app's own reasons to keep the microphone shut, asked by the engine at every detection step.
     AndroidTuner::getInstance().setMicPolicy([]() -> const char* {
+      if (!ParentSettings::getInstance().listening()) return "parent_off";
       if (!AppSettings::getInstance().isListeningBegun) return "greeting";
       if (GardenCover::getInstance().isDialogUp()) return "dialog";
       return nullptr;
@@ -220,7 +222,10 @@ void AppRootContainer::setupSound() {
       if (row.volume != SoundTypes::NO_VOLUME) (*options)["volume"] = row.volume;
       if (row.looping) (*options)["looping"] = true;
     }
-    SoundManager::addSound(audio.loadClip(soundDir / (std::string(row.clip) + ".ogg"), rt::ClipDecode::OnFirstPlay), row.key, options);
+    // The robot's spoken lines play on the voice bus (the voice volume), the rest on the sounds bus.
+    const rt::AudioBus bus = SoundTypes::isRobotVoice(row.clip) ? rt::AudioBus::Voice : rt::AudioBus::Sounds;
+    SoundManager::addSound(audio.loadClip(soundDir / (std::string(row.clip) + ".ogg"), rt::ClipDecode::OnFirstPlay, bus),
+                           row.key, options);
   }
   // The robot's spoken lines in the app's language, now and after every change of language.
   SpokenLines::getInstance().follow();

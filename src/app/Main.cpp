@@ -5,6 +5,7 @@
 #include "app/controller/AppLanguage.hpp"
 #include "app/controller/FilmRules.hpp"
 #include "app/controller/GoogleAnalytics.hpp"
+#include "app/controller/ParentSettings.hpp"
 #include "app/controller/RatePromptController.hpp"
 #include "app/controller/androidtuner/AndroidTuner.hpp"
 #include "app/model/GadgelIdentity.hpp"
@@ -58,6 +59,8 @@ bool Main::start(std::string* error) {
   LocalStorage::getInstance().loadFile();
   // The language, before any view builds its texts: the saved choice, else the system's.
   AppLanguage::applyAtStart();
+  // The grown-ups' settings the save file holds take effect before anything sounds or is tracked.
+  ParentSettings::getInstance().apply();
 
   // 5. Sharing, only where the extension is supported.
   if (rt::ShareExtension::isSupported()) rt::ShareExtension::create();

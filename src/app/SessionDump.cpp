@@ -4,6 +4,7 @@
 #include <map>
 
 #include "app/controller/FilmRules.hpp"
+#include "app/controller/ParentSettings.hpp"
 #include "app/controller/StateController.hpp"
 #include "app/controller/androidtuner/AndroidTuner.hpp"
 #include "app/model/AppSettings.hpp"
@@ -93,6 +94,11 @@ nlohmann::json sessionDump() {
                {"hideRosette", save.hideRosette},
                {"language", save.language}};
   j["film"] = FilmRules::dump();
+  const ParentSettings& settings = ParentSettings::getInstance();
+  j["settings"] = {{"volume", settings.volume()},
+                   {"voiceVolume", settings.voiceVolume()},
+                   {"listening", settings.listening()},
+                   {"analytics", settings.analytics()}};
   // Each view's own section (the HUD's "hud", the screens' sections).
   for (const auto& [key, view] : ViewManager::views()) view->addToDump(j);
   return j;

@@ -3,7 +3,7 @@
 //   node interop.js AMF3TOOL WORKDIR
 //
 // 1. Our writer's sample save file (amf3tool write-sample) is read with amf3-ts and every
-//    member is checked: the four save members, the big-endian float recording, integers at
+//    member is checked: the save members and the grown-ups' settings, the big-endian float recording, integers at
 //    the edges of the 29-bit range, a double, strings, an array and a shared object.
 // 2. amf3-ts writes save files (a dynamic object with integers, a byte array of big-endian
 //    floats, true or false, and members the app does not know); the app's reader
@@ -49,6 +49,10 @@ function sampleFloat(i) { return -1 + i / 2048; }
   check('whackRatBestScore', obj.whackRatBestScore, 4000000000);
   check('hideRosette', obj.hideRosette, true);
   check('language', obj.language, 'pl');
+  check('volume', obj.volume, 35);
+  check('voiceVolume', obj.voiceVolume, 80);
+  check('listening', obj.listening, false);
+  check('analytics', obj.analytics, false);
   const rec = obj.recordedSoundByteArray;
   check('recording is a byte array', rec instanceof Stream, true);
   const data = Buffer.from(rec.data);
@@ -100,11 +104,21 @@ const cases = [
     },
   },
   {
+    name: 'theirs-settings.obj',
+    value: { whackRatBestScore: 3, hideRosette: false, volume: 10, voiceVolume: 100, listening: false, analytics: true },
+    expected: {
+      whackRatBestScore: 3, settings: { analytics: true, listening: false, voiceVolume: 100, volume: 10 },
+      other: {}, problems: [],
+    },
+  },
+  {
     name: 'theirs-empty.obj',
     value: { recordedTime: 0, recordedSoundByteArray: null, whackRatBestScore: 0, hideRosette: true },
     expected: {
       recordedTime: 0, recordedSoundBytes: null, firstSamples: [], whackRatBestScore: 0, hideRosette: true,
-      language: '', other: {}, problems: [],
+      language: '',
+      settings: { analytics: null, listening: true, voiceVolume: 100, volume: 100 },
+      other: {}, problems: [],
     },
   },
 ];

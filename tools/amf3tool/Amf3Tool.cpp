@@ -4,7 +4,8 @@
 //   amf3tool write-sample FILE   writes a save file with known values, a recording and
 //                                members of other types, exactly as the app would
 //   amf3tool read-save FILE      reads a save file as the app does and prints it as JSON:
-//                                the four members, the recording's first floats and every
+//                                the known members (the settings under "settings"), the
+//                                recording's first floats and every
 //                                other member as a JSON rendering of its AMF 3 value
 //   amf3tool dump FILE           prints any AMF 3 value as JSON
 #include <cmath>
@@ -99,6 +100,10 @@ int writeSample(const char* path) {
   s.whackRatBestScore = 4000000000u;   // above the integer range: written as a double
   s.hideRosette = true;
   s.language = "pl";
+  s.volume = 35;
+  s.voiceVolume = 80;
+  s.listening = false;
+  s.analytics = false;
   auto shared = std::make_shared<amf3::Object>();
   shared->dynamicMembers = {{"name", amf3::Value::string("note")}};
   auto list = std::make_shared<amf3::Array>();
@@ -143,6 +148,10 @@ int readSave(const char* path) {
   out["whackRatBestScore"] = s->whackRatBestScore;
   out["hideRosette"] = s->hideRosette;
   out["language"] = s->language;
+  out["settings"] = {{"volume", s->volume},
+                     {"voiceVolume", s->voiceVolume},
+                     {"listening", s->listening},
+                     {"analytics", s->analytics ? json(*s->analytics) : json(nullptr)}};
   json other = json::object();
   for (const auto& [k, v] : s->otherMembers()) other[k] = toJson(v);
   out["other"] = other;

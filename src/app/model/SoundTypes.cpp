@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 
 const std::vector<std::string_view>& SoundTypes::names() {
   static const std::vector<std::string_view> NAMES = {
@@ -110,6 +111,72 @@ std::optional<std::string> SoundTypes::keyForName(std::string_view name) {
   std::string key(name);
   std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return key;
+}
+
+bool SoundTypes::isRobotVoice(std::string_view clip) {
+  static const std::set<std::string_view> SPOKEN = {
+      "GadgelFiveHigh",
+      "GadgelByeBye",
+      "GadgelHelloFriend",
+      "GadgelImBack",
+      "SFX_Gadgel_R1",
+      "SFX_Gadgel_R2",
+      "SFX_Gadgel_R3",
+      "SFX_Gadgel_R4",
+      "SFX_Gadgel_R5",
+      "SFX_Gadgel_R6",
+      "SFX_Gadgel_R7",
+      "SFX_Gadgel_R8",
+      "SFX_Gadgel_R9",
+      "SFX_Gadgel_R10",
+      "SFX_Gadgel_R11",
+      "SFX_Gadgel_R12",
+      "SFX_Gadgel_R13",
+      "SFX_Gadgel_R14",
+      "SFX_Gadgel_R15",
+      "SFX_Gadgel_R16",
+      "SFX_GadgelHS1",
+      "SFX_GadgelHS2",
+      "SFX_GadgelHS3",
+      "SFX_GadgelHS4",
+      "SFX_GadgelHS5",
+      "SFX_Yaay",
+      "SFX_Weee",
+      "SFX_Tada",
+      "SFX_Ouch",
+      "SFX_Byebye",
+      "SFX_IKnow",
+      "GADGEL_Winning",
+      "GADGEL_Safe",
+      "GADGEL_Pounds",
+      "GADGEL_ByeSmallPerson",
+      "GADGEL_Bag",
+      "GADGEL_Oops",
+      "SFX_Laugh",
+      "SFX_Hello1",
+      "SFX_Hello2",
+      "SFX_Hello3",
+      "SFX_Hello4",
+      "SFX_Hello5",
+      "SFX_Hello6",
+      "SFX_Hello7",
+      "SFX_Hello8",
+      "SFX_HelloBird1",
+      "SFX_HelloBird2",
+      "GADGEL_SwipeHead",
+      "GADGEL_TalkToMe",
+      "GADGEL_TouchMyHand",
+      "GADGEL_SwipeHand",
+      "GADGEL_Dancing",
+      "GADGEL_HiImGadgel",
+      "GADGEL_INeedASnooze",
+      "GADGEL_Birdee",
+      "GADGEL_Count1",
+      "GADGEL_Count2",
+      "GADGEL_Count3",
+      "WR_Ugh",
+  };
+  return SPOKEN.count(clip) > 0;
 }
 
 const std::vector<SoundTypes::Registration>& SoundTypes::registrations() {

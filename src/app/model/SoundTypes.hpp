@@ -129,6 +129,9 @@ class SoundTypes {
     bool hasOptions() const { return volume != NO_VOLUME || looping; }
   };
   static constexpr double NO_VOLUME = -1;
+  // Whether the clip is one of the robot's spoken lines (the sound table's speech rows): those play
+  // on the robot's voice bus, everything else on the app's sounds bus.
+  static bool isRobotVoice(std::string_view clip);
   // The registration table, in the order of registration (95 rows).
   static const std::vector<Registration>& registrations();
 };

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "app/controller/EventController.hpp"
+#include "app/controller/ParentSettings.hpp"
 #include "app/controller/SoundAnimationController.hpp"
 #include "lib/math/MathUtils.hpp"
 #include "lib/templates/DeviceSettings.hpp"
@@ -35,6 +38,7 @@ BackgroundView::~BackgroundView() {
   auto& events = EventController::getInstance();
   events.powerDownGADGEL.removeOwner(this);
   events.playGADGELDance.removeOwner(this);
+  ParentSettings::getInstance().changed.removeOwner(this);
   events.GADGELanimFinished.removeOwner(this);
 }
 
@@ -92,7 +96,26 @@ void BackgroundView::init() {
     _graphics->y = d.top() / d.appScale();
     addChild(_graphics);
   }
+  // 7. The "not listening" sign, in the grass at the lower left, in front of the scenery; it
+  //    takes no taps (the gesture layer above hears them as before).
+  _listeningOff = runtime.assets().createSymbol("ListeningOffSign");
+  if (_listeningOff) {
+    const DeviceSettings& d = DeviceSettings::getInstance();
+    _listeningOff->x = d.left() + 64;
+    _listeningOff->y = d.bottom() - 120;
+    _listeningOff->mouseEnabled = false;
+    _listeningOff->mouseChildren = false;
+    addChild(_listeningOff);
+  }
+  showListening();
+  ParentSettings::getInstance().changed.add([this] { showListening(); }, this);
 }
+
+void BackgroundView::showListening() {
+  if (_listeningOff) _listeningOff->visible = !ParentSettings::getInstance().listening();
+}
+
+void BackgroundView::addToDump(nlohmann::json& dump) const { dump["garden"] = {{"listeningOffShown", listeningOffShown()}}; }
 
 void BackgroundView::transitionIn() {
   View::transitionIn();

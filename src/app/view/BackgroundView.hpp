@@ -4,11 +4,15 @@
 // the beat on wrappers of their own (never on the props' timelines, whose frames the tap rules
 // read), until the robot's next animation end or sleep. Its transitionIn announces `shown`, on
 // which the stage comes in (AppRootContainer joins them).
+// While a grown-up has switched listening off, a little sign in the grass at the lower left
+// shows a microphone struck through.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "lib/display/view/View.hpp"
 #include "lib/signals/Signal.hpp"
@@ -39,13 +43,18 @@ class BackgroundView : public View {
   const std::vector<rt::DisplayObjectPtr>& clouds() const { return _clouds; }
   double cloudDirection(size_t i) const { return _directions.at(i); }
   bool isDancing() const { return _dancing; }
+  // The "not listening" sign shows (listening is switched off).
+  bool listeningOffShown() const { return _listeningOff && _listeningOff->visible; }
+  void addToDump(nlohmann::json& dump) const override;
 
  private:
   rt::ClipPtr findClip(const std::string& name) const;
   void moveClouds();
   void danceAlong();
   void stopDancing();
+  void showListening();
   rt::ClipPtr _graphics;
+  rt::ClipPtr _listeningOff;
   std::vector<rt::DisplayObjectPtr> _clouds;
   std::vector<double> _directions;
   // The dancing props: each prop clip sits in a wrapper container that bobs.

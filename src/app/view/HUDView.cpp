@@ -6,6 +6,7 @@
 
 #include "app/controller/ButtonClickController.hpp"
 #include "app/controller/EventController.hpp"
+#include "app/controller/ParentSettings.hpp"
 #include "app/controller/SoundAnimationController.hpp"
 #include "app/controller/StateController.hpp"
 #include "app/controller/VoiceEngine.hpp"
@@ -63,10 +64,23 @@ bool HUDView::rosetteVisible() const {
   return r && r->visible;
 }
 
-void HUDView::hideRosetteIfStored() {
-  if (!LocalStorage::getInstance().saveFile.hideRosette) return;
-  if (auto r = rosette()) r->visible = false;
+void HUDView::showRosetteAsStored() {
+  if (auto r = rosette()) r->visible = !LocalStorage::getInstance().saveFile.hideRosette;
 }
+
+void HUDView::showListening() {
+  auto info = std::dynamic_pointer_cast<rt::Container>(button(INFO));
+  if (auto badge = info ? info->getChildByName(LISTENING_OFF) : nullptr)
+    badge->visible = !ParentSettings::getInstance().listening();
+}
+
+bool HUDView::listeningOffVisible() const {
+  auto info = std::dynamic_pointer_cast<rt::Container>(button(INFO));
+  auto badge = info ? info->getChildByName(LISTENING_OFF) : nullptr;
+  return badge && badge->visible;
+}
+
+HUDView::~HUDView() { ParentSettings::getInstance().changed.removeOwner(this); }
 
 void HUDView::build() {
   _artwork = rt::Runtime::get().assets().createSymbol("HUDGraphics");
@@ -74,7 +88,22 @@ void HUDView::build() {
     rt::log("HUD: the artwork HUDGraphics is missing; the HUD shows no buttons");
     return;
   }
-  hideRosetteIfStored();
+  showRosetteAsStored();
+  // The "not listening" picture hangs under the information button.
+  if (auto info = std::dynamic_pointer_cast<rt::Container>(button(INFO))) {
+    if (auto badge = rt::Runtime::get().assets().createSymbol("ListeningOffBadge")) {
+      badge->name = LISTENING_OFF;
+      badge->y = 58;
+      info->addChild(badge);
+    }
+  }
+  showListening();
+  ParentSettings::getInstance().changed.add(
+      [this] {
+        showListening();
+        showRosetteAsStored();
+      },
+      this);
   const double right = DeviceSettings::getInstance().right();
   for (const Slot& s : SLOTS) {
     if (auto b = button(s.name)) {
@@ -191,8 +220,8 @@ void HUDView::enableHUD() {
   _enabled = true;
   // 4. Full opacity.
   fadeTo(1);
-  // 5. The rosette, once the game has been opened.
-  hideRosetteIfStored();
+  // 5. The rosette, until the game has been opened.
+  showRosetteAsStored();
 }
 
 void HUDView::onTap(const rt::InputEvent& e) {
@@ -295,5 +324,6 @@ void HUDView::addToDump(nlohmann::json& dump) const {
                  {"buttons", buttons},
                  {"rosetteVisible", rosetteVisible()},
                  {"filmDot", filmDotVisible()},
-                 {"filmRing", filmRingShown()}};
+                 {"filmRing", filmRingShown()},
+                 {"listeningOffVisible", listeningOffVisible()}};
 }

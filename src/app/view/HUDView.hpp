@@ -15,7 +15,9 @@
 // when nothing of the robot's own voice is under way (a recording being converted or replayed,
 // a coordinated sound): otherwise the robot's end-of-replay step or the sound coordination's
 // ready-frame rule opens it, so the robot never records itself. Until the artwork exists the
-// switch runs only its microphone and gesture-layer steps.
+// switch runs only its microphone and gesture-layer steps. While a grown-up has switched
+// listening off, a small microphone struck through shows under the information button (part of
+// it: a tap there opens the menu, where the setting is).
 //
 // The HUD reaches no other screen; it tells what happens through its signals, which
 // AppRootContainer joins to the gesture layer and to the screens of the screens' table:
@@ -48,6 +50,8 @@ class HUDView : public View {
   static constexpr const char* FILM_DOT = "filmDot_mc";
   static constexpr int FILM_RING_SEGMENTS = 30;    // filmRing1_mc .. filmRing30_mc, clockwise from the top
   static constexpr uint32_t FILM_BLINK_MS = 500;   // the red dot is on, then off, this long each
+
+  static constexpr const char* LISTENING_OFF = "listeningOff_mc";   // on the information button
   static constexpr double INFO_FROM_RIGHT = 90, SOUNDBOARD_FROM_RIGHT = 200, GAME_FROM_RIGHT = 310,
                           FILM_FROM_RIGHT = 420;
   static constexpr double REST_BELOW_TOP = 70, PARKED_ABOVE_TOP = 150;
@@ -73,8 +77,10 @@ class HUDView : public View {
   // The filming marks as shown: the red dot, and the ring's segments shown.
   bool filmDotVisible() const;
   int filmRingShown() const;
+  bool listeningOffVisible() const;
   bool hasArtwork() const override { return _built; }
   void addToDump(nlohmann::json& dump) const override;
+  ~HUDView() override;
 
   // The robot's own voice is under way: a conversion, its replay, or a coordinated sound.
   static bool robotVoiceUnderWay();
@@ -91,7 +97,8 @@ class HUDView : public View {
   // NEXT_SCREEN_DELAY_MS: the way into the soundboard and the game.
   void sendRobotOffTo(const char* screenKey, rt::DisplayObject* button);
   void fadeTo(double target);
-  void hideRosetteIfStored();
+  void showRosetteAsStored();   // hidden once the game has been opened, back after a deletion
+  void showListening();
   rt::DisplayObjectPtr button(const char* buttonName) const;
   rt::DisplayObjectPtr rosette() const;                               // on the game button
   rt::DisplayObjectPtr filmPart(const std::string& partName) const;   // on the film button

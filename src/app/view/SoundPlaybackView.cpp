@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/controller/ParentSettings.hpp"
 #include "app/controller/ButtonClickController.hpp"
 #include "app/controller/EventController.hpp"
 #include "app/controller/GoogleAnalytics.hpp"
@@ -383,6 +384,11 @@ void SoundPlaybackView::turnToPage(int page) {
 
 void SoundPlaybackView::handleRecordPlayButton() {
   if (_recordState == RecordState::Blank) {
+    // With listening switched off by a grown-up the microphone is not used at all.
+    if (!ParentSettings::getInstance().listening()) {
+      rt::log("SoundPlaybackView: listening is off; the record button does nothing");
+      return;
+    }
     // A recording the engine holds without a saved length cannot be offered; it must not stand
     // in the way of the new one either (the engine keeps only the first recording it stores).
     withVoiceEngine([](auto& e) {

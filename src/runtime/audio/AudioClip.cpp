@@ -89,14 +89,15 @@ std::vector<float> resampleTo44100(const float* samples, size_t frames, int chan
   return out;
 }
 
-AudioClip::AudioClip(std::filesystem::path path) : _name(path.string()), _path(std::move(path)) {}
+AudioClip::AudioClip(std::filesystem::path path, AudioBus bus) : _name(path.string()), _path(std::move(path)), _bus(bus) {}
 
 AudioClip::~AudioClip() {
   if (_stream) stb_vorbis_close(vorbis(_stream));
 }
 
-ClipRef AudioClip::fromFrames(const std::vector<float>& interleavedStereo, std::string name) {
+ClipRef AudioClip::fromFrames(const std::vector<float>& interleavedStereo, std::string name, AudioBus bus) {
   auto clip = std::shared_ptr<AudioClip>(new AudioClip());
+  clip->_bus = bus;
   const size_t frames = interleavedStereo.size() / 2;   // a half frame is no frame
   clip->_samples.resize(frames * 2);
   for (size_t i = 0; i < frames * 2; ++i) clip->_samples[i] = toInt16(interleavedStereo[i]);

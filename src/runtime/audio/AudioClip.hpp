@@ -35,12 +35,20 @@ namespace rt {
 class AudioClip;
 using ClipRef = std::shared_ptr<const AudioClip>;
 
+// The mixer's two buses, each with a gain of its own on top of every channel's (the family's two
+// volume settings): the app's sounds and the robot's voice (its spoken lines and the replayed,
+// converted voice of the child).
+enum class AudioBus : uint8_t { Sounds,
+                                Voice };
+inline constexpr int AUDIO_BUSES = 2;
+
 class AudioClip {
  public:
   static constexpr uint32_t RATE = 44100;
 
   // A clip of interleaved stereo float frames at 44,100 (a trailing half frame is dropped).
-  static ClipRef fromFrames(const std::vector<float>& interleavedStereo, std::string name = "memory");
+  static ClipRef fromFrames(const std::vector<float>& interleavedStereo, std::string name = "memory",
+                            AudioBus bus = AudioBus::Sounds);
   // Decodes a whole OGG Vorbis file now, on the calling thread. nullptr (and *error) on failure.
   static ClipRef decodeFile(const std::filesystem::path& path, std::string* error = nullptr);
 
@@ -69,13 +77,14 @@ class AudioClip {
   const int16_t* data() const { return _samples.data(); }   // interleaved at channels()
   size_t bytes() const { return _samples.size() * sizeof(int16_t); }
   const std::string& name() const { return _name; }   // the file path or the given name
+  AudioBus bus() const { return _bus; }               // the bus its channels play on
 
   // ---- internals shared with the engine's decoder; not for app code
   enum State : int { PENDING = 0,
                      OPEN = 1,
                      READY = 2,
                      FAILED = 3 };
-  explicit AudioClip(std::filesystem::path path);   // a clip whose file is decoded later
+  explicit AudioClip(std::filesystem::path path, AudioBus bus = AudioBus::Sounds);   // decoded later
   ~AudioClip();
   AudioClip(const AudioClip&) = delete;
   AudioClip& operator=(const AudioClip&) = delete;
@@ -89,6 +98,7 @@ class AudioClip {
 
   std::string _name;
   std::filesystem::path _path;
+  AudioBus _bus = AudioBus::Sounds;
   mutable std::mutex _decodeMutex;            // one decoder at a time; guards the stream and the writes
   mutable void* _stream = nullptr;            // the open stb_vorbis stream while OPEN
   mutable std::vector<unsigned char> _file;   // the file's bytes the stream decodes from

@@ -71,7 +71,7 @@ uint64_t AudioEngine::msCovering(uint64_t frame) {
 
 // ================================================================== clips
 
-ClipRef AudioEngine::loadClip(const std::filesystem::path& path, ClipDecode when) {
+ClipRef AudioEngine::loadClip(const std::filesystem::path& path, ClipDecode when, AudioBus bus) {
   // Only the file's signature is checked now (a missing or foreign file is found at once);
   // opening the stream costs about a millisecond a file, so that and the samples wait for the
   // decoder thread, and a stream broken past its signature is logged when it is decoded.
@@ -83,7 +83,7 @@ ClipRef AudioEngine::loadClip(const std::filesystem::path& path, ClipDecode when
     log("Audio: cannot load %s: %s", path.string().c_str(), f ? "not an OGG file" : "no such file");
     return nullptr;
   }
-  auto clip = std::make_shared<AudioClip>(path);
+  auto clip = std::make_shared<AudioClip>(path, bus);
   if (when == ClipDecode::Ahead) _decoder->enqueue(clip);
   return clip;
 }
@@ -217,6 +217,7 @@ std::optional<ChannelId> AudioEngine::play(const ClipRef& clip, float gain, floa
   c.loops = loops;
   c.gain = s.gain;
   c.pan = s.pan;
+  c.bus = clip->bus();
   const ChannelId id = s.id;
   if (!clip->isDecoded()) _decoder->prioritise(clip);
   send(c);
@@ -302,7 +303,7 @@ int AudioEngine::busyClipVoices() const {
 
 // ================================================================== the generated sound
 
-ChannelId AudioEngine::startGenerated(FillFn fill, size_t batchFrames) {
+ChannelId AudioEngine::startGenerated(FillFn fill, size_t batchFrames, AudioBus bus) {
   assert(fill && "a generated sound needs a fill callback");
   Slot& s = _slots[GENERATED_VOICE];
   if (s.state != Slot::FREE) stop(s.id);
@@ -324,9 +325,22 @@ ChannelId AudioEngine::startGenerated(FillFn fill, size_t batchFrames) {
   c.voice = static_cast<uint8_t>(GENERATED_VOICE);
   c.generation = generation;
   c.stream = s.stream.get();
+  c.bus = bus;
   const ChannelId id = s.id;
   send(c);
   return id;
+}
+
+void AudioEngine::setBusGain(AudioBus bus, float gain) {
+  const float g = std::isfinite(gain) ? std::clamp(gain, 0.0f, MAX_GAIN) : 0.0f;
+  float& kept = _busGain[static_cast<size_t>(bus)];
+  if (g == kept) return;
+  kept = g;
+  MixCommand c;
+  c.type = MixCommand::BUS_GAIN;
+  c.bus = bus;
+  c.gain = g;
+  send(c);
 }
 
 // Asks for batches while fewer than QUEUED_BATCHES are waiting in front of the mixer.

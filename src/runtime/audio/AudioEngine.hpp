@@ -23,7 +23,9 @@
 // In clock mode an end event is delivered in the loop turn at the first ms whose rendered frame
 // count covers the clip's last sample (the runtime runs a turn at that ms).
 //
-// Gains: 0 silent, 1 the clip's own level, above 1 louder (up to MAX_GAIN). Pan -1 left .. +1
+// Gains: 0 silent, 1 the clip's own level, above 1 louder (up to MAX_GAIN). Each channel plays on
+// one of two buses (its clip's AudioBus; the generated sound's is given at its start), and each
+// bus has a gain of its own that scales all its channels (setBusGain: the family's volumes). Pan -1 left .. +1
 // right is a constant-power balance: at 0 both sides play at their own level; towards one
 // side the other side is scaled by cos(|pan| * pi/2). The master bus's limiter keeps every
 // sample within -1 .. 1 (docs/audio.md).
@@ -83,7 +85,8 @@ class AudioEngine {
   // ---- clips
   // Checks the file's signature now; nullptr (logged) if it is no OGG file. Ahead clips are
   // queued for the decoder thread (where there is none they decode when first played).
-  ClipRef loadClip(const std::filesystem::path& path, ClipDecode when = ClipDecode::Ahead);
+  ClipRef loadClip(const std::filesystem::path& path, ClipDecode when = ClipDecode::Ahead,
+                   AudioBus bus = AudioBus::Sounds);
   void waitForDecoding();   // until every queued clip is decoded
   // Frames decoded in front of a playing channel: its first block is decoded when it starts,
   // the rest is kept this far ahead of the mixer by the app thread and the decoder thread.
@@ -112,7 +115,12 @@ class AudioEngine {
   // ---- the generated sound (one at a time; starting another stops the one playing)
   // `fill` is asked for up to `batchFrames` stereo frames at a time; a batch that comes short
   // (none included) is the last, and the end listener is called once its last frame has played.
-  ChannelId startGenerated(FillFn fill, size_t batchFrames = GENERATED_BATCH_FRAMES);
+  ChannelId startGenerated(FillFn fill, size_t batchFrames = GENERATED_BATCH_FRAMES, AudioBus bus = AudioBus::Sounds);
+
+  // ---- the buses: a gain over every channel of the bus, now and later (clamped to 0 .. MAX_GAIN;
+  // playing channels glide to it as after setGain)
+  void setBusGain(AudioBus bus, float gain);
+  float busGain(AudioBus bus) const { return _busGain[static_cast<size_t>(bus)]; }
   uint64_t generatedUnderruns() const;   // frames of silence played while it starved
 
   // ---- playback mode (on desktop it is recorded and changes no mixing; docs/audio.md)
@@ -178,6 +186,7 @@ class AudioEngine {
   SoundLogFn _soundLog;
   std::vector<float> _scratch;
   uint32_t _nextGeneration = 1;
+  std::array<float, AUDIO_BUSES> _busGain{1.0f, 1.0f};
 };
 
 }   // namespace rt

@@ -20,10 +20,19 @@ Mixer::Mixer() {
 
 // Pan as a constant-power balance: the centre leaves both sides at the gain; moving to one side
 // scales the other by cos(|pan| * pi / 2), so at -1 only the left plays and at +1 only the right.
-void Mixer::targets(Voice& v) {
+// The voice's bus scales both.
+void Mixer::targets(Voice& v) const {
   const float side = std::cos(std::fabs(v.pan) * HALF_PI);
-  v.gainL = v.gain * (v.pan > 0 ? side : 1.0f);
-  v.gainR = v.gain * (v.pan < 0 ? side : 1.0f);
+  const float gain = v.gain * _busGain[static_cast<size_t>(v.bus)];
+  v.gainL = gain * (v.pan > 0 ? side : 1.0f);
+  v.gainR = gain * (v.pan < 0 ? side : 1.0f);
+}
+
+void Mixer::glide(Voice& v) const {
+  targets(v);
+  v.rampLeft = GAIN_RAMP_FRAMES;
+  v.stepL = (v.gainL - v.curL) / GAIN_RAMP_FRAMES;
+  v.stepR = (v.gainR - v.curR) / GAIN_RAMP_FRAMES;
 }
 
 void Mixer::apply(const MixCommand& c) {
@@ -43,6 +52,7 @@ void Mixer::apply(const MixCommand& c) {
       v.stream = c.stream;
       v.gain = c.gain;
       v.pan = c.pan;
+      v.bus = c.bus;
       targets(v);
       v.curL = v.gainL;
       v.curR = v.gainR;
@@ -64,10 +74,13 @@ void Mixer::apply(const MixCommand& c) {
         v.gain = c.gain;
       else
         v.pan = c.pan;
-      targets(v);
-      v.rampLeft = GAIN_RAMP_FRAMES;
-      v.stepL = (v.gainL - v.curL) / GAIN_RAMP_FRAMES;
-      v.stepR = (v.gainR - v.curR) / GAIN_RAMP_FRAMES;
+      glide(v);
+      break;
+    case MixCommand::BUS_GAIN:
+      // Every voice of the bus glides to its new level, as after a gain change of its own.
+      _busGain[static_cast<size_t>(c.bus)] = c.gain;
+      for (Voice& each : _voices)
+        if (each.active && each.bus == c.bus) glide(each);
       break;
   }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/audio/AudioClip.hpp"
 #include "runtime/audio/SpscRing.hpp"
 
 namespace rt {
@@ -24,7 +25,8 @@ struct MixCommand {
                         STOP,
                         GAIN,
                         PAN,
-                        GENERATE };
+                        GENERATE,
+                        BUS_GAIN };
   Type type = PLAY;
   uint8_t voice = 0;
   uint32_t generation = 0;
@@ -34,7 +36,8 @@ struct MixCommand {
   uint64_t frames = 0;
   uint64_t start = 0;   // PLAY: first frame
   uint32_t loops = 0;
-  float gain = 1, pan = 0;
+  float gain = 1, pan = 0;             // BUS_GAIN: the bus's gain
+  AudioBus bus = AudioBus::Sounds;     // PLAY, GENERATE: the voice's bus; BUS_GAIN: which
   GeneratedStream* stream = nullptr;   // GENERATE
 };
 
@@ -97,14 +100,17 @@ class Mixer {
     bool primed = false;                 // the generated sound has delivered its first frames
     uint64_t played = 0;                 // generated: frames played
     float gain = 1, pan = 0;
+    AudioBus bus = AudioBus::Sounds;
   };
   void apply(const MixCommand& c);
   void mixClip(Voice& v, int index, float* out, size_t frames);
   void mixGenerated(Voice& v, int index, float* out, size_t frames);
   void end(Voice& v, int index, uint64_t frame);
-  static void targets(Voice& v);
+  void targets(Voice& v) const;
+  void glide(Voice& v) const;   // new targets, reached over GAIN_RAMP_FRAMES
 
   std::array<Voice, VOICES> _voices;
+  std::array<float, AUDIO_BUSES> _busGain{1.0f, 1.0f};
   SpscRing<MixCommand> _commands{4096};
   SpscRing<MixEvent> _events{4096};
   SampleRing _loopBack{16384};

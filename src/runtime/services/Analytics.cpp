@@ -1,6 +1,7 @@
 #include "runtime/services/Analytics.hpp"
 
 #include "runtime/core/AppIdentity.hpp"
+#include "runtime/storage/FileStore.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/core/PerRun.hpp"
 #include "runtime/core/Runtime.hpp"
@@ -117,7 +118,47 @@ void Analytics::ensureClient(const std::string& trackerId) {
   drainMessages();
 }
 
+std::filesystem::path Analytics::storageDir() const {
+  return _config.storageDir.empty() ? Runtime::get().storageDir() : _config.storageDir;
+}
+
+void Analytics::removeFile(const char* name) const {
+  const std::filesystem::path dir = storageDir();
+  if (dir.empty()) return;
+  const std::filesystem::path path = dir / name;
+  std::error_code ec;
+  if (std::filesystem::remove(path, ec)) {
+    notifyFileWritten(path);   // a folder kept in memory (the web page's) drops it from lasting storage
+    log("Analytics: %s deleted", name);
+  } else if (ec) {
+    log("Analytics: cannot delete %s: %s", name, ec.message().c_str());
+  }
+}
+
+void Analytics::setEnabled(bool on) {
+  Analytics& a = getInstance();
+  if (a._enabled == on) return;
+  a._enabled = on;
+  log("Analytics: %s", on ? "on" : "off; nothing is recorded or sent, the queue is deleted");
+  if (on) return;
+  // The client writes its queue as it stops; the file goes after it.
+  a.drainMessages();
+  a._client.reset();
+  a.removeFile(AnalyticsClient::QUEUE_FILE);
+}
+
+bool Analytics::isEnabled() { return getInstance()._enabled; }
+
+void Analytics::forget() {
+  Analytics& a = getInstance();
+  a.drainMessages();
+  a._client.reset();
+  a.removeFile(AnalyticsClient::QUEUE_FILE);
+  a.removeFile(AnalyticsClient::CLIENT_ID_FILE);
+}
+
 void Analytics::record(const std::string& trackerId, AnalyticsHit hit) {
+  if (!_enabled) return;
   hit.clockMs = Runtime::get().now();
   if (_sessionLog) {
     const std::string line = toSessionLogLine(hit).dump() + "\n";

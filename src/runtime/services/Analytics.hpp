@@ -112,6 +112,15 @@ class Analytics {
 
   AnalyticsClient* client() { return _client.get(); }   // null while nothing goes over the network
 
+  // ---- the family's choice (on unless the app turns it off)
+  // Off: no hit is recorded, queued, logged or sent from now on, the sending client stops and the
+  // queued hits are deleted with their file. On again: hits are recorded as before.
+  static void setEnabled(bool on);
+  static bool isEnabled();
+  // Deletes the queued hits and this installation's client id (their files included); the next
+  // hit, when enabled, starts over with a new id.
+  static void forget();
+
   Analytics();
   ~Analytics();
   void record(const std::string& trackerId, AnalyticsHit hit);
@@ -119,9 +128,12 @@ class Analytics {
 
  private:
   void ensureClient(const std::string& trackerId);
+  std::filesystem::path storageDir() const;
+  void removeFile(const char* name) const;
   void drainMessages();
 
   AnalyticsClientConfig _config;
+  bool _enabled = true;
   bool _sessionMode = false;   // a headless session: the log, and only a loopback collector
   bool _toCollector = false;   // `analytics URL` pointed the hits at a loopback collector
   std::FILE* _sessionLog = nullptr;

@@ -24,6 +24,17 @@ class SessionApp {
     if (error) *error = "this app has no views to open (" + key + ")";
     return false;
   }
+  // Changes one of the app's settings as its own controls would (`setting NAME VALUE`). False
+  // (with a reason) for a name or value the app does not know.
+  virtual bool changeSetting(const std::string& name, const std::string& /*value*/, std::string* error) {
+    if (error) *error = "this app has no setting " + name;
+    return false;
+  }
+  // Deletes what the app keeps about its user, as its own confirmed control would (`forget`).
+  virtual bool forgetUser(std::string* error) {
+    if (error) *error = "this app keeps nothing to forget";
+    return false;
+  }
   // The display object of the view registered under `key`, or null: the WITHIN of tapname.
   virtual DisplayObject* viewObject(const std::string& /*key*/) { return nullptr; }
 };

@@ -301,6 +301,16 @@ int SessionRunner::run(const SessionScript& script) {
         if (!app->openView(c.text, &why)) return fail(c, "open: " + why);
         break;
       }
+      case K::Setting: {
+        std::string why;
+        if (!app->changeSetting(c.text, c.within, &why)) return fail(c, "setting: " + why);
+        break;
+      }
+      case K::Forget: {
+        std::string why;
+        if (!app->forgetUser(&why)) return fail(c, "forget: " + why);
+        break;
+      }
       case K::Key:
         runtime.input().keyUp(static_cast<uint32_t>(n(0)));
         break;

@@ -46,6 +46,8 @@ const std::map<std::string, Grammar>& grammar() {
       {"wheel", {K::Wheel, 3, false, "wheel X Y N", false}},
       {"open", {K::Open, 0, true, "open KEY", false}},
       {"film", {K::Film, 0, true, "film start|stop", false}},
+      {"setting", {K::Setting, 0, true, "setting NAME VALUE", false, true}},
+      {"forget", {K::Forget, 0, false, "forget", false}},
   };
   return g;
 }
@@ -144,6 +146,9 @@ std::optional<SessionScript> parseSessionScript(const std::string& source, std::
       }
       case K::Film:
         if (cmd.text != "start" && cmd.text != "stop") return fail("expected \"film start\" or \"film stop\"");
+        break;
+      case K::Setting:
+        if (!withOptional) return fail("expected \"" + std::string(g.usage) + "\"");
         break;
       case K::Snapshot:
       case K::Dump:

@@ -4,7 +4,7 @@
 //   release X Y | swipe X Y DX DY | key CODE | anim ID | analytics URL | speak FILE.wav |
 //   level L MS | deactivate | activate | snapshot NAME | dump NAME | tapname NAME [WITHIN] |
 //   pressname NAME [WITHIN] | releasename NAME [WITHIN] | drag X Y DX DY MS | wheel X Y N | open KEY |
-//   film start | film stop
+//   film start | film stop | setting NAME VALUE | forget
 //
 // '#' starts a comment; blank lines are ignored. parse() checks every line before anything runs
 // and reports the first bad one as "line N: ...".
@@ -44,13 +44,15 @@ struct SessionCommand {
     Drag,
     Wheel,
     Open,
-    Film
+    Film,
+    Setting,
+    Forget
   };
   Kind kind;
   int line = 0;
   std::vector<int64_t> numbers;   // the numeric arguments in order
   std::string text;               // the text argument (DIR, URL, FILE, NAME, KEY, start or stop)
-  std::string within;             // tapname, pressname, releasename: the optional WITHIN
+  std::string within;             // tapname, pressname, releasename: the optional WITHIN; setting: VALUE
 };
 
 struct SessionScript {

@@ -178,6 +178,17 @@ bool FileStore::rename(const std::string& from, const std::string& to) {
   return true;
 }
 
+bool FileStore::remove(const std::string& name) {
+  const std::string path = pathOf(name).string();
+  if (_ops->unlink(path.c_str()) != 0) {
+    if (errno == ENOENT) return true;
+    log("FileStore: deleting %s failed: %s", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  notifyFileWritten(path);
+  return true;
+}
+
 namespace {
 std::function<void(const std::filesystem::path&)>& fileWrittenListener() {
   static std::function<void(const std::filesystem::path&)> listener;

@@ -74,6 +74,8 @@ class FileStore {
   // Renames one file of the directory over another (atomic); logs and returns false on failure.
   bool rename(const std::string& from, const std::string& to);
   bool exists(const std::string& name) const;
+  // Deletes NAME; a missing file counts as deleted. Logs and returns false on failure.
+  bool remove(const std::string& name);
 
  private:
   bool fail(const char* step, const std::string& path, int err, int fd, const std::string& tmp);

@@ -110,19 +110,23 @@ TEST(SoundTypesTest, SharedClipsAndOrder) {
   EXPECT_STREQ(table.back().key, SoundTypes::SFX_COUNT3);
 }
 
-TEST(SoundTypesTest, EveryClipHasARecipe) {
+TEST(SoundTypesTest, EveryClipHasARecipeAndPlaysOnTheBusOfItsKind) {
   std::ifstream in(std::string(GADGEL_SOURCE_DIR) + "/assets/sounds/sounds.table");
   ASSERT_TRUE(in);
-  std::set<std::string> recipes;
+  std::map<std::string, std::string> kindOf;
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#' || line[0] == '@' || line.find('|') == std::string::npos) continue;
     std::istringstream words(line);
-    std::string name;
-    words >> name;
-    recipes.insert(name);
+    std::string name, bar, kind;
+    words >> name >> bar >> kind;
+    kindOf[name] = kind;
   }
-  for (const auto& r : SoundTypes::registrations()) EXPECT_TRUE(recipes.count(r.clip)) << r.clip;
+  // Spoken lines are the robot's voice (the voice volume), everything else the app's sounds.
+  for (const auto& r : SoundTypes::registrations()) {
+    ASSERT_TRUE(kindOf.count(r.clip)) << r.clip;
+    EXPECT_EQ(SoundTypes::isRobotVoice(r.clip), kindOf[r.clip] == "speech") << r.clip;
+  }
 }
 
 }   // namespace

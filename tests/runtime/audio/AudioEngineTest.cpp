@@ -13,13 +13,13 @@ using rt::AudioEngine;
 using rt::ChannelId;
 
 // A clip of `frames` frames holding `left` on the left and `right` on the right.
-rt::ClipRef steadyClip(size_t frames, float left = 0.5f, float right = 0.5f) {
+rt::ClipRef steadyClip(size_t frames, float left = 0.5f, float right = 0.5f, rt::AudioBus bus = rt::AudioBus::Sounds) {
   std::vector<float> s(frames * 2);
   for (size_t i = 0; i < frames; ++i) {
     s[2 * i] = left;
     s[2 * i + 1] = right;
   }
-  return rt::AudioClip::fromFrames(s);
+  return rt::AudioClip::fromFrames(s, "memory", bus);
 }
 
 class AudioEngineTest : public ::testing::Test {
@@ -109,6 +109,41 @@ TEST_F(AudioEngineTest, GainsAddUpAndPanIsAConstantPowerBalance) {
   EXPECT_NEAR(right(later), 0.0f, 1e-6);
   EXPECT_FLOAT_EQ(audio().gain(*a), 0.0f);
   EXPECT_FLOAT_EQ(audio().pan(*b), -1.0f);
+}
+
+TEST_F(AudioEngineTest, EachBusScalesOnlyItsOwnChannelsNowAndLater) {
+  // A sound on the sounds bus, a line on the voice bus, the generated sound on the voice bus.
+  auto sound = audio().play(steadyClip(44100, 0.2f, 0.2f), 1.0f);
+  auto line = audio().play(steadyClip(44100, 0.1f, 0.1f, rt::AudioBus::Voice), 1.0f);
+  ASSERT_TRUE(sound && line);
+  audio().startGenerated(
+      [](float* f, size_t n) {
+        for (size_t i = 0; i < 2 * n; ++i) f[i] = 0.05f;
+        return n;
+      },
+      512, rt::AudioBus::Voice);
+  runtime.advance(50);
+  const float q = 3.0f / 65536;
+  EXPECT_NEAR(left(out.size() / 2 - 1), 0.35f, q);
+
+  // Playing channels glide to the new levels, and the bus's gain stays for channels started later.
+  audio().setBusGain(rt::AudioBus::Voice, 0.5f);
+  audio().setBusGain(rt::AudioBus::Sounds, 0.25f);
+  runtime.advance(20);
+  EXPECT_NEAR(left(out.size() / 2 - 1), 0.2f * 0.25f + (0.1f + 0.05f) * 0.5f, q);
+  audio().stop(*sound);
+  audio().stop(*line);
+  ASSERT_TRUE(audio().play(steadyClip(44100, 0.4f, 0.4f, rt::AudioBus::Voice), 1.0f));
+  runtime.advance(20);
+  EXPECT_NEAR(left(out.size() / 2 - 1), 0.4f * 0.5f + 0.05f * 0.5f, q);
+  EXPECT_FLOAT_EQ(audio().busGain(rt::AudioBus::Voice), 0.5f);
+
+  // Silence is silence; nonsense is silence too, never noise.
+  audio().setBusGain(rt::AudioBus::Voice, 0.0f);
+  runtime.advance(20);
+  EXPECT_EQ(left(out.size() / 2 - 1), 0.0f);
+  audio().setBusGain(rt::AudioBus::Voice, std::nanf(""));
+  EXPECT_EQ(audio().busGain(rt::AudioBus::Voice), 0.0f);
 }
 
 TEST_F(AudioEngineTest, TheLimiterKeepsLoudSumsUnderFullScaleAndLetsQuietOnesThrough) {

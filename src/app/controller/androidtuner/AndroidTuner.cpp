@@ -334,7 +334,8 @@ void AndroidTuner::startReplay() {
   rt::AudioEngine& audio = runtime.audio();
   static_assert(rt::AudioEngine::SAMPLE_RATE == REPLAY_RATE, "the replay plays one float per output frame");
   _replay->channel = audio.startGenerated(
-      [this](float* frames, size_t capacity) { return fillReplayBatch(frames, capacity); }, REPLAY_BATCH_FRAMES);
+      [this](float* frames, size_t capacity) { return fillReplayBatch(frames, capacity); }, REPLAY_BATCH_FRAMES,
+      rt::AudioBus::Voice);   // the robot's voice: the voice volume applies
   _replay->runId = runtime.runId();
   audio.setEndListener(_replay->channel, [this, generation](rt::ChannelId) {
     if (_replay && _replay->generation == generation) onReplayEnded();

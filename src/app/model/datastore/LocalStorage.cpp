@@ -50,6 +50,22 @@ std::optional<std::string> LocalStorage::placeStaged(rt::FileStore& files) {
   return unreadableName(target);
 }
 
+bool LocalStorage::deleteKeptCopies() {
+  rt::FileStore files = store();
+  std::vector<std::string> names = {std::string(FILE_NAME) + STAGED_SUFFIX,
+                                    std::string(RECORDING_FILE_NAME) + UNREADABLE_SUFFIX};
+  for (int slot = 1; slot <= MAX_UNREADABLE; ++slot) names.push_back(unreadableName(slot));
+  bool all = true;
+  for (const std::string& name : names) {
+    if (!files.exists(name)) continue;
+    if (files.remove(name))
+      rt::log("LocalStorage: deleted the kept file %s", name.c_str());
+    else
+      all = false;
+  }
+  return all;
+}
+
 namespace {
 
 // A print of the recording and its length: equal prints, same file contents. No recording is

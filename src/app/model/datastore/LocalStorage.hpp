@@ -55,6 +55,10 @@ class LocalStorage {
   // Writes saveFile to the file, whole and atomically; on failure the previous file stays.
   void writeFile();
 
+  // Deletes the damaged files kept beside the save file (they may hold an older recording).
+  // True when none is left.
+  bool deleteKeptCopies();
+
   // The file operations used (tests make single steps fail); the default is the real calls.
   void setFileOps(rt::FileOps& ops) { _ops = &ops; }
 

@@ -2,6 +2,7 @@
 
 #include "runtime/storage/amf3/Amf3Writer.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -47,6 +48,13 @@ void SaveFile::putSettings(std::vector<amf3::Member>& m) const {
   m.emplace_back(WHACK_RAT_BEST_SCORE, amf3::Value::integer(whackRatBestScore));
   m.emplace_back(HIDE_ROSETTE, amf3::Value::boolean(hideRosette));
   if (!language.empty()) m.emplace_back(LANGUAGE, amf3::Value::string(language));
+  // The grown-ups' settings, each only when it is not its default (or, for analytics, once chosen),
+  // so the file of a family that changed nothing is as an older version wrote it. Plain integers
+  // and booleans: an older version keeps them as members it does not know.
+  if (volume < VOLUME_MAX) m.emplace_back(VOLUME, amf3::Value::integer(volume));
+  if (voiceVolume < VOLUME_MAX) m.emplace_back(VOICE_VOLUME, amf3::Value::integer(voiceVolume));
+  if (!listening) m.emplace_back(LISTENING, amf3::Value::boolean(false));
+  if (analytics) m.emplace_back(ANALYTICS, amf3::Value::boolean(*analytics));
   for (const amf3::Member& other : _otherMembers) m.push_back(other);
 }
 
@@ -54,7 +62,7 @@ amf3::Value SaveFile::toAmf() const {
   auto o = std::make_shared<amf3::Object>();
   o->dynamic = true;
   auto& m = o->dynamicMembers;
-  m.reserve(5 + _otherMembers.size());
+  m.reserve(9 + _otherMembers.size());
   // Unsigned values above the 29-bit integer range become doubles (Value::integer does it).
   m.emplace_back(RECORDED_TIME, amf3::Value::integer(recordedTime));
   m.emplace_back(RECORDED_SOUND_BYTE_ARRAY,
@@ -66,7 +74,7 @@ amf3::Value SaveFile::toAmf() const {
 amf3::Value SaveFile::settingsAmf() const {
   auto o = std::make_shared<amf3::Object>();
   o->dynamic = true;
-  o->dynamicMembers.reserve(3 + _otherMembers.size());
+  o->dynamicMembers.reserve(7 + _otherMembers.size());
   putSettings(o->dynamicMembers);
   return amf3::Value(o);
 }
@@ -177,6 +185,25 @@ std::optional<SaveFile> SaveFile::fromAmf(const amf3::Value& value, std::vector<
         s.language = *str;
       } else {
         problems.push_back(std::string(LANGUAGE) + ": " + typeName(v) + " instead of a short string; the system's language");
+      }
+    } else if (name == VOLUME || name == VOICE_VOLUME) {
+      uint32_t& level = name == VOLUME ? s.volume : s.voiceVolume;
+      if (auto u = readUnsigned(v); u && *u <= VOLUME_MAX) {
+        level = *u;
+      } else {
+        problems.push_back(name + ": " + typeName(v) + " that is no volume from 0 to 100; using 100");
+      }
+    } else if (name == LISTENING) {
+      if (auto b = v.asBool()) {
+        s.listening = *b;
+      } else {
+        problems.push_back(std::string(LISTENING) + ": " + typeName(v) + " instead of a boolean; listening");
+      }
+    } else if (name == ANALYTICS) {
+      if (auto b = v.asBool()) {
+        s.analytics = *b;
+      } else {
+        problems.push_back(std::string(ANALYTICS) + ": " + typeName(v) + " instead of a boolean; the default holds");
       }
     } else {
       const size_t bytes = name.size() + rt::amf3::write(v).size();

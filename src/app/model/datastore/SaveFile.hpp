@@ -1,7 +1,9 @@
 // SaveFile: the record the app keeps from one run to the next.
 //
 // The soundboard recording with its length, the game's best score, whether the HUD's "new"
-// rosette has been dismissed and the chosen language. LocalStorage owns the one record in memory and
+// rosette has been dismissed, the chosen language and the grown-ups' settings: the volumes of the
+// app's sounds and of the robot's voice (0 to 100), whether the robot listens, and whether analytics
+// is sent (none until the family chooses: the build's default holds). LocalStorage owns the one record in memory and
 // writes it to disk whenever a writer changes a member; readers and writers use the
 // public members directly.
 //
@@ -33,6 +35,11 @@ class SaveFile {
   // file of a family that never chose is as an older app wrote it (which keeps the member as one it
   // does not know).
   std::string language;
+  static constexpr uint32_t VOLUME_MAX = 100;
+  uint32_t volume = VOLUME_MAX;        // the app's sounds, 0 to 100
+  uint32_t voiceVolume = VOLUME_MAX;   // the robot's voice, 0 to 100
+  bool listening = true;
+  std::optional<bool> analytics;   // none: not chosen yet
 
   // The stored recording's length in bytes, or nullopt when there is none.
   std::optional<size_t> recordedSoundBytes() const;
@@ -47,8 +54,8 @@ class SaveFile {
   rt::amf3::Value toAmf() const;
   // Builds a record from a decoded value. Returns nullopt when the value is not an object.
   // `problems` receives one line per member that was not usable and took its default.
-  // The record without the recording and its length: the best score, the rosette and the
-  // unknown members.
+  // The record without the recording and its length: the best score, the rosette, the settings
+  // and the unknown members.
   rt::amf3::Value settingsAmf() const;
   // The recording and its length alone (null and 0 when there is none).
   rt::amf3::Value recordingAmf() const;
@@ -67,9 +74,14 @@ class SaveFile {
   static constexpr const char* WHACK_RAT_BEST_SCORE = "whackRatBestScore";
   static constexpr const char* HIDE_ROSETTE = "hideRosette";
   static constexpr const char* LANGUAGE = "language";
+  static constexpr const char* VOLUME = "volume";
+  static constexpr const char* VOICE_VOLUME = "voiceVolume";
+  static constexpr const char* LISTENING = "listening";
+  static constexpr const char* ANALYTICS = "analytics";
 
  private:
-  // The best score, the rosette and the unknown members, in the order both file forms keep.
+  // The best score, the rosette, the settings and the unknown members, in the order both file
+  // forms keep.
   void putSettings(std::vector<rt::amf3::Member>& m) const;
   std::vector<rt::amf3::Member> _otherMembers;
 };

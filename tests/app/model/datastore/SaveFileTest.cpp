@@ -141,6 +141,65 @@ TEST(SaveFile, TheLanguageIsWrittenOnlyOnceChosenAndReadBackAsItWas) {
   }
 }
 
+TEST(SaveFile, TheGrownUpsSettingsRoundTripAndAnOlderFileGetsTheDefaults) {
+  // An older version's file has none of them: full volumes, listening, analytics not chosen.
+  std::vector<std::string> problems;
+  SaveFile old = load(objectWith({{"whackRatBestScore", amf3::Value::integer(9)}, {"hideRosette", amf3::Value::boolean(true)}}),
+                      &problems);
+  EXPECT_EQ(old.volume, 100u);
+  EXPECT_EQ(old.voiceVolume, 100u);
+  EXPECT_TRUE(old.listening);
+  EXPECT_EQ(old.analytics, std::nullopt);
+  EXPECT_EQ(old.whackRatBestScore, 9u);
+  EXPECT_TRUE(problems.empty());
+  // Defaults and a choice not made are left out: the file is as the older version wrote it, and the
+  // build's analytics default still holds.
+  const amf3::Object& written = **old.settingsAmf().asObject();
+  for (const char* member : {"volume", "voiceVolume", "listening", "analytics"}) EXPECT_EQ(written.find(member), nullptr) << member;
+
+  SaveFile s;
+  s.volume = 0;
+  s.voiceVolume = 37;
+  s.listening = false;
+  s.analytics = false;
+  for (const amf3::Value& form : {s.toAmf(), s.settingsAmf()}) {
+    SaveFile back = load(amf3::read(amf3::write(form)).value);
+    EXPECT_EQ(back.volume, 0u);
+    EXPECT_EQ(back.voiceVolume, 37u);
+    EXPECT_FALSE(back.listening);
+    EXPECT_EQ(back.analytics, false);
+    EXPECT_TRUE(back.otherMembers().empty());
+  }
+
+  // A value that is no setting takes the default and says so; the other settings are kept.
+  struct Case {
+    const char* member;
+    amf3::Value value;
+  };
+  const Case bad[] = {{"volume", amf3::Value::integer(101)},
+                      {"volume", amf3::Value::number(0.5)},
+                      {"voiceVolume", amf3::Value::string("50")},
+                      {"listening", amf3::Value::integer(0)},
+                      {"analytics", amf3::Value::string("off")}};
+  for (const Case& c : bad) {
+    std::vector<amf3::Member> members = {{"volume", amf3::Value::integer(20)},
+                                         {"voiceVolume", amf3::Value::integer(30)},
+                                         {"listening", amf3::Value::boolean(false)},
+                                         {"analytics", amf3::Value::boolean(false)}};
+    for (amf3::Member& m : members)
+      if (m.first == c.member) m.second = c.value;
+    std::vector<std::string> why;
+    SaveFile r = load(objectWith(members), &why);
+    const std::string what = c.member;
+    EXPECT_EQ(r.volume, what == "volume" ? 100u : 20u) << what;
+    EXPECT_EQ(r.voiceVolume, what == "voiceVolume" ? 100u : 30u) << what;
+    EXPECT_EQ(r.listening, what == "listening") << what;
+    EXPECT_EQ(r.analytics, what == "analytics" ? std::nullopt : std::optional<bool>(false)) << what;
+    ASSERT_EQ(why.size(), 1u) << what;
+    EXPECT_EQ(why[0].rfind(what + ":", 0), 0u) << why[0];
+  }
+}
+
 TEST(SaveFile, MissingMembersAndNullRecordingAreNoProblem) {
   std::vector<std::string> problems;
   SaveFile s = load(objectWith({{"recordedSoundByteArray", amf3::Value::null()}}), &problems);

@@ -20,9 +20,10 @@ class AppRootContainer : public RootContainer {
   const rt::TextFieldPtr& versionText() const { return _version; }
 
  private:
-  void setupSound();
-  // Joins what the HUD and the gesture layer announce to the screens that act on it.
+  void setupSound();   // registers every sound of SoundTypes with SoundManager, in table order
+  // Joins what the screens announce (the HUD, the gesture layer, the intro, the stage, the
+  // soundboard, the game, the info menu and its screens) to the screens that act on it.
   void joinScreens();
-  void joinClips();     // the clip screen, the clips list, the gate and the film recorder   // registers every sound of SoundTypes with SoundManager, in table order
+  void joinClips();   // the clip screen, the clips list, the gate and the film recorder
   rt::TextFieldPtr _version;
 };

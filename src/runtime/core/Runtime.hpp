@@ -5,10 +5,13 @@
 // router, and knows the private storage directory. A backend (SDL or sim) feeds it events and
 // tells it the time; tests construct a bare Runtime and move its virtual clock by hand.
 //
-// Each loop turn, in this order: input and lifecycle events; microphone blocks; sample
-// requests of generated sounds; sound completions; due timers (in due-time order); when a
-// 1/60 s frame is due: advance every playing clip one frame, frame listeners, tweens, draw.
-// Frame n (n = 1, 2, ...) is due at ceil(n * 1000 / 60) ms: exactly 60 a second of the clock.
+// runUntil runs one turn at each event time (a due timer, a due frame, a sound's end), in this
+// order: the mix up to now (when no device pulls it); microphone blocks; sample requests of
+// generated sounds; sound completions; the turn hooks; due timers (in due-time order, the clock
+// showing each one's due time); when a 1/60 s frame is due: advance every playing clip one
+// frame, frame listeners, tweens, draw. Input and lifecycle events come from the backend
+// between turns, before it moves the clock on. Frame n (n = 1, 2, ...) is due at
+// ceil(n * 1000 / 60) ms: exactly 60 a second of the clock.
 #pragma once
 #include <cstdint>
 #include <filesystem>

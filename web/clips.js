@@ -40,12 +40,47 @@
         if (!buf.byteLength) { mine.done = -1; mine.why = 'nothing was recorded'; return; }
         FS.writeFile(mine.part, new Uint8Array(buf));
         mine.done = 1;
+        thumbnail(new Blob([buf], { type: mine.type }), mine.part.replace(/\.part$/, '') + '.thumb');
       }).catch(function (e) { mine.done = -1; mine.why = String(e); });
     };
     r.start(1000);
     Module.printErr('Film: recording the canvas as ' + rec.type);
     return '';
   };
+  // The clip's first picture, at most 240 pixels on its long side, for the clips list: "GTHM", the width
+  // and height (16 bits, little-endian), then the RGBA rows. Written beside the clip once the browser
+  // has decoded that picture; the list shows none until then.
+  var THUMB = 240;
+  function thumbnail(blob, path) {
+    var v = document.createElement('video');
+    var url = URL.createObjectURL(blob);
+    v.muted = true;
+    v.playsInline = true;
+    v.preload = 'auto';
+    var done = function () { URL.revokeObjectURL(url); v.removeAttribute('src'); v.load(); };
+    v.onloadeddata = function () {
+      try {
+        var w = v.videoWidth, h = v.videoHeight;
+        if (!w || !h) return done();
+        var k = Math.min(1, THUMB / Math.max(w, h));
+        var tw = Math.max(2, Math.round(w * k)), th = Math.max(2, Math.round(h * k));
+        var c = document.createElement('canvas');
+        c.width = tw; c.height = th;
+        var g = c.getContext('2d');
+        g.drawImage(v, 0, 0, tw, th);
+        var px = g.getImageData(0, 0, tw, th).data;
+        var out = new Uint8Array(8 + px.length);
+        out.set([0x47, 0x54, 0x48, 0x4d, tw & 255, tw >> 8, th & 255, th >> 8]);
+        out.set(px, 8);
+        FS.writeFile(path, out);
+        if (Module.gadgelSyncStorage) Module.gadgelSyncStorage();
+      } catch (e) { Module.printErr('Film: no first picture for the list (' + e + ')'); }
+      done();
+    };
+    v.onerror = done;
+    v.src = url;
+  }
+
   Module.gadgelFilmPause = function (paused) {
     if (!rec || rec.r.state === 'inactive') return;
     try { if (paused) rec.r.pause(); else rec.r.resume(); } catch (e) {}

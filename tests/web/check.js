@@ -404,6 +404,31 @@ async function filmRun(opts, fails, profile) {
       return v ? `${v.videoWidth}x${v.videoHeight} in ${v.style.width} x ${v.style.height} at ${v.style.left}, ${v.style.top}` : 'none';
     });
     console.log(`     the clip plays at ${shown}`);
+    // The clips list's first picture of it, which the page writes beside the clip.
+    const thumb = await page.waitForFunction((p) => {
+      try { const b = FS.readFile(p); return b.length > 8 && b[0] === 0x47 && b[3] === 0x4d; } catch (e) { return false; }
+    }, { timeout: 10000, polling: 250 }, `/gadgel/clips/${id}.webm.thumb`).then(() => true, () => false);
+    fails.check(thumb, "film: the page keeps the clip's first picture for the clips list");
+    // Kept with the heart, then the film button's long press opens the list, which shows it.
+    const tapName = async (name, within) => {
+      const at = await page.evaluate((n, w) => Module.UTF8ToString(Module.ccall('gadgel_aim', 'number',
+        ['string', 'string'], [n, w])), name, within);
+      if (!at) throw new Error(`${name} is not shown`);
+      const [x, y] = at.split(' ').map(Number);
+      return { x, y };
+    };
+    const keep = await tapName('keep_btn', 'clip');
+    await page.touchscreen.tap(keep.x, keep.y);
+    await new Promise((r) => setTimeout(r, 1500));
+    const film = await tapName('film_mc', 'hud');
+    await page.touchscreen.touchStart(film.x, film.y);
+    await new Promise((r) => setTimeout(r, 1000));
+    await page.touchscreen.touchEnd();
+    await new Promise((r) => setTimeout(r, 1500));
+    const listed = (await dumpOf(page)).clipsList;
+    fails.check(listed && listed.built && listed.shown.includes(id),
+                `film: the film button's long press opens the clips list, which shows ${id}`);
+    await page.screenshot({ path: path.join(opts.out, 'film-list.png') });
     await page.screenshot({ path: path.join(opts.out, 'film-playback.png') });
   } finally {
     await browser.close();

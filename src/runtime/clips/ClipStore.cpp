@@ -16,6 +16,11 @@ namespace {
 
 constexpr const char* PREFIX = "clip-";
 constexpr size_t MAX_DIGITS = 9;
+#ifdef __EMSCRIPTEN__
+constexpr bool WEB = true;
+#else
+constexpr bool WEB = false;
+#endif
 
 #ifdef __EMSCRIPTEN__
 // The page has no decoder of its own here: a kept file must at least begin as a WebM (EBML) or an
@@ -30,7 +35,25 @@ ClipCheck headerCheck(const fs::path& path) {
                     static_cast<unsigned char>(head[3]) == 0xA3;
   const bool mp4 = in.gcount() >= 8 && std::string(head + 4, 4) == "ftyp";
   c.ok = webm || mp4;
-  if (!c.ok) c.error = "it is neither a WebM nor an MP4 file";
+  if (!c.ok) {
+    c.error = "it is neither a WebM nor an MP4 file";
+    return c;
+  }
+  // The first picture the page wrote beside it: "GTHM", width and height (16 bits, little-endian), RGBA.
+  std::ifstream t(fs::path(path.string() + ".thumb"), std::ios::binary);
+  unsigned char th[8] = {0};
+  if (t.read(reinterpret_cast<char*>(th), 8) && th[0] == 'G' && th[1] == 'T' && th[2] == 'H' && th[3] == 'M') {
+    const int w = th[4] | (th[5] << 8), h = th[6] | (th[7] << 8);
+    if (w > 0 && h > 0 && w <= 1024 && h <= 1024) {
+      c.first.rgba.resize(static_cast<size_t>(w) * h * 4);
+      if (t.read(reinterpret_cast<char*>(c.first.rgba.data()), static_cast<std::streamsize>(c.first.rgba.size()))) {
+        c.first.width = w;
+        c.first.height = h;
+      } else {
+        c.first.rgba.clear();
+      }
+    }
+  }
   return c;
 }
 #endif
@@ -89,7 +112,9 @@ void ClipStore::scan() {
     if (e1 || e2) continue;
     auto it = _known.find(name);
     Known k;
-    if (it != _known.end() && it->second.size == size && it->second.time == time) {
+    // (In the page the first picture may come after the clip: a check without one is made again.)
+    const bool again = it != _known.end() && it->second.check.ok && it->second.check.first.rgba.empty() && WEB;
+    if (it != _known.end() && it->second.size == size && it->second.time == time && !again) {
       k = it->second;
     } else {
       k.size = size;
@@ -154,7 +179,10 @@ bool ClipStore::remove(const std::string& id) {
   if (!isClipName(id + ".webm", &number)) return false;
   std::error_code ec;
   bool removed = false;
-  for (const char* ext : {".webm", ".mp4"}) removed = fs::remove(_dir / (id + ext), ec) || removed;
+  for (const char* ext : {".webm", ".mp4"}) {
+    removed = fs::remove(_dir / (id + ext), ec) || removed;
+    fs::remove(_dir / (id + ext + ".thumb"), ec);   // the page's first picture of it
+  }
   if (removed) {
     log("ClipStore: removed %s", id.c_str());
     notifyRemoved();

@@ -17,7 +17,8 @@ const std::set<std::string> KEY_FIELDS = {"frame", "x", "y", "sx", "sy", "r", "a
 const std::set<std::string> EASES = {"linear", "in", "out", "inout", "hold"};
 const std::set<std::string> ALIGNS = {"left", "center", "right"};
 const std::set<std::string> CHILD_COMMON_FIELDS = {"name", "from", "to", "keys"};
-const std::set<std::string> TEXT_FIELDS = {"text", "size", "color", "align", "width"};
+const std::set<std::string> TEXT_FIELDS = {"text", "size", "color", "align", "width", "height", "min", "valign",
+                                           "outline", "outlineWidth", "hit"};
 
 std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
 
@@ -208,6 +209,18 @@ void TimelineValidator::validateChild(const std::string& where, const Json& chil
             fail("\"align\" must be \"left\", \"center\" or \"right\", not " + child["align"].dump());
         if (child.contains("width") && !(child["width"].is_number() && child["width"].get<double>() > 0))
             fail("\"width\" must be a positive number");
+        for (const char* f : {"height", "min", "outlineWidth"})
+            if (child.contains(f) && !(child[f].is_number() && child[f].get<double>() > 0))
+                fail(std::string("\"") + f + "\" must be a positive number");
+        if (child.contains("min") && child["min"].is_number() &&
+            child["min"].get<double>() > (child.contains("size") && child["size"].is_number() ? child["size"].get<double>() : 32))
+            fail("\"min\" must not be above the text's size");
+        if (child.contains("outline") &&
+            !(child["outline"].is_string() && std::regex_match(child["outline"].get<std::string>(), colourRe)))
+            fail("\"outline\" must be written #RRGGBB, not " + child["outline"].dump());
+        if (child.contains("valign") && !(child["valign"] == "top" || child["valign"] == "middle"))
+            fail("\"valign\" must be \"top\" or \"middle\", not " + child["valign"].dump());
+        if (child.contains("hit") && !child["hit"].is_boolean()) fail("\"hit\" must be true or false");
     }
 
     long long from = 1, to = frames;

@@ -1,12 +1,16 @@
 #include "app/view/CreditsView.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/controller/GoogleAnalytics.hpp"
 #include "app/model/ViewTypes.hpp"
 #include "runtime/core/Log.hpp"
+#include "runtime/display/TextField.hpp"
+#include "runtime/render/Font.hpp"
 
 CreditsView::CreditsView()
     : InfoScreenView(ViewTypes::CREDITS, "CreditsGraphics", "Credits View", "Credits - Vexlo", {"nimb_btn"}) {}
@@ -22,6 +26,32 @@ bool CreditsView::onScreenButton(const std::string& id, rt::DisplayObject*) {
   return true;
 }
 
+// The art places the list's lines for their English words; in another language a line may wrap
+// onto more lines (or fewer), so each line is moved to follow the one above with the gap the art
+// left after that one's English words.
+void CreditsView::stackLines(rt::Container& pane) {
+  std::vector<rt::TextField*> lines;
+  std::function<void(rt::Container&)> collect = [&](rt::Container& c) {
+    for (const auto& child : c.children()) {
+      if (auto* t = dynamic_cast<rt::TextField*>(child.get()))
+        lines.push_back(t);
+      else if (auto* sub = dynamic_cast<rt::Container*>(child.get()))
+        collect(*sub);
+    }
+  };
+  collect(pane);
+  const rt::Font& font = rt::Font::app();
+  auto heightOf = [&font](const rt::TextField& t, const std::string& words) {
+    return font.lineHeight(t.size) * static_cast<double>(font.layout(words, t.size, t.boxWidth).size());
+  };
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const rt::TextField& above = *lines[i - 1];
+    if (lines[i]->parent() != above.parent()) continue;
+    const double gap = lines[i]->y - above.y - heightOf(above, above.source.empty() ? above.text : above.source);
+    lines[i]->y = above.y + above.localBounds().height + gap;
+  }
+}
+
 void CreditsView::onArtworkBuilt() {
   auto panel = std::dynamic_pointer_cast<rt::Container>(_panel);
   auto pane = panel ? panel->find<rt::Container>("scrollPane_mc") : nullptr;
@@ -29,6 +59,7 @@ void CreditsView::onArtworkBuilt() {
     rt::log("CreditsView: the artwork has no scrollPane_mc; nothing scrolls");
     return;
   }
+  stackLines(*pane);
   // The list is as long as its lines: measured, so that a longer list still scrolls to its end.
   const rt::Rect b = pane->localBounds();
   _contentHeight = std::max(CONTENT_AREA.height, b.y + b.height + BOTTOM_MARGIN);

@@ -33,6 +33,7 @@ class CreditsView : public InfoScreenView {
   void beforeTearDown() override;
 
  private:
+  static void stackLines(rt::Container& pane);
   std::unique_ptr<rt::TouchScroller> _scroller;
   double _contentHeight = 0;
 };

@@ -14,6 +14,7 @@
 #include "lib/templates/DeviceSettings.hpp"
 #include "lib/timing/TimeOut.hpp"
 #include "lib/utils/Rndm.hpp"
+#include "runtime/text/Language.hpp"
 #include "runtime/art/AssetLibrary.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
@@ -187,7 +188,8 @@ void WhackRatView::build() {
   }
   slide(_intro, true);
 
-  setText("bestScore_mc", "BEST SCORE: " + std::to_string(LocalStorage::getInstance().saveFile.whackRatBestScore));
+  setText("bestScore_mc", rt::fillIn(rt::tr("BEST SCORE: {0}"),
+                                     {std::to_string(LocalStorage::getInstance().saveFile.whackRatBestScore)}));
   showTimeLeft(GAME_MS);
   setText("score", "0");
   _target = -1;
@@ -491,7 +493,7 @@ void WhackRatView::gameOver(bool robotHit) {
   }
   SaveFile& save = LocalStorage::getInstance().saveFile;
   if (score > save.whackRatBestScore) {
-    setText("bestScore_mc", "BEST SCORE: " + std::to_string(score));
+    setText("bestScore_mc", rt::fillIn(rt::tr("BEST SCORE: {0}"), {std::to_string(score)}));
     save.whackRatBestScore = score;
     LocalStorage::getInstance().writeFile();
     if (_newBestBadge) _newBestBadge->visible = true;
@@ -499,7 +501,7 @@ void WhackRatView::gameOver(bool robotHit) {
     _roundTimers.push_back(TimeOut::add(FANFARE_DELAY_MS, [] { SoundManager::play(SoundTypes::WR_SCORE_BEST); }));
   } else {
     if (_newBestBadge) _newBestBadge->visible = false;
-    setText("currentBest", "CURRENT BEST: " + std::to_string(save.whackRatBestScore));
+    setText("currentBest", rt::fillIn(rt::tr("CURRENT BEST: {0}"), {std::to_string(save.whackRatBestScore)}));
   }
 }
 

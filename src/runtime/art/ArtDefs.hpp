@@ -65,6 +65,12 @@ struct ChildDef {
   uint32_t color = 0x2D3047;
   std::string align = "left";
   double width = 0;
+  double height = 0;           // the box's height: the text is made smaller to fit it (0: no limit)
+  double minSize = 0;          // the smallest size fitting may go to (0: the field's default floor)
+  bool middle = false;         // centred in the box's height instead of from its top
+  uint32_t outlineColor = 0;   // drawn round the letters when outlineWidth > 0
+  double outlineWidth = 0;
+  bool hit = false;   // takes taps (a button's label, so a tap on it counts for the button)
 
   KeyDef sample(uint32_t frame) const;   // the interpolated transform at a frame
   bool animated() const { return keys.size() > 1; }

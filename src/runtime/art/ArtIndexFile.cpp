@@ -170,6 +170,12 @@ void encodeSymbol(Writer& w, const SymbolDef& s) {
     w.num(c.color);
     w.str(c.align);
     w.num(c.width);
+    w.num(c.height);
+    w.num(c.minSize);
+    w.num(static_cast<uint8_t>(c.middle));
+    w.num(c.outlineColor);
+    w.num(c.outlineWidth);
+    w.num(static_cast<uint8_t>(c.hit));
   }
 }
 
@@ -234,6 +240,12 @@ void decodeChild(Reader& r, const SymbolDef& s, ChildDef& c) {
   c.color = r.num<uint32_t>();
   c.align = r.str("align");
   c.width = r.finite("width");
+  c.height = r.finite("height");
+  c.minSize = r.finite("min");
+  c.middle = r.num<uint8_t>() != 0;
+  c.outlineColor = r.num<uint32_t>();
+  c.outlineWidth = r.finite("outlineWidth");
+  c.hit = r.num<uint8_t>() != 0;
 }
 
 std::shared_ptr<const SymbolDef> decodeSymbol(Reader& r) {

@@ -35,7 +35,7 @@
 
 namespace rt {
 
-constexpr uint32_t ART_INDEX_VERSION = 1;
+constexpr uint32_t ART_INDEX_VERSION = 2;
 constexpr uint64_t MAX_ART_INDEX_BYTES = 256ull << 20;   // an index or atlas.json larger than this is refused
 
 struct FileReadResult;

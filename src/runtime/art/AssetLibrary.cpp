@@ -153,8 +153,17 @@ SymbolDef parseSymbol(const std::string& name, const json& t) {
         cd.size = num(c, "size", 32, cw);
         cd.width = num(c, "width", 0, cw);
         cd.align = c.value("align", std::string("left"));
-        const std::string col = c.value("color", std::string("#2D3047"));
-        cd.color = static_cast<uint32_t>(std::stoul(col.size() > 1 && col[0] == '#' ? col.substr(1) : col, nullptr, 16));
+        auto colour = [&c](const char* key, const char* fallback) {
+          const std::string col = c.value(key, std::string(fallback));
+          return static_cast<uint32_t>(std::stoul(col.size() > 1 && col[0] == '#' ? col.substr(1) : col, nullptr, 16));
+        };
+        cd.color = colour("color", "#2D3047");
+        cd.height = num(c, "height", 0, cw);
+        cd.minSize = num(c, "min", 0, cw);
+        cd.middle = c.value("valign", std::string("top")) == "middle";
+        cd.outlineColor = colour("outline", "#2D3047");
+        cd.outlineWidth = num(c, "outlineWidth", 0, cw);
+        cd.hit = c.value("hit", false);
       } else {
         throw std::runtime_error(cw + ": needs \"piece\", \"symbol\" or \"text\"");
       }
@@ -540,6 +549,12 @@ DisplayObjectPtr AssetLibrary::createChild(const ChildDef& def) {
       t->size = def.size;
       t->color = def.color;
       t->boxWidth = def.width;
+      t->boxHeight = def.height;
+      if (def.minSize > 0) t->minSize = def.minSize;
+      t->middle = def.middle;
+      t->outlineColor = def.outlineColor;
+      t->outlineWidth = def.outlineWidth;
+      t->mouseEnabled = def.hit;
       t->align = def.align == "center" ? TextField::Align::Center : def.align == "right" ? TextField::Align::Right
                                                                                          : TextField::Align::Left;
       return t;

@@ -412,33 +412,49 @@ void FrameRecorder::recordPicture(const Picture& pic, const Matrix& m, double al
 void FrameRecorder::recordText(const TextField& t, const Matrix& m, double alpha) {
   if (t.text.empty()) return;
   const Font& font = Font::app();
+  const TextField::Fitted& fit = t.fitted();   // the size and lines fitted to the field's box
   // Bake at the size the text appears on screen, so it stays crisp at any fitted scale.
   const double scale = std::sqrt(std::abs(m.a * m.d - m.b * m.c));
-  const int px = std::clamp(static_cast<int>(std::lround(t.size * scale)), 6, 256);
+  const int px = std::clamp(static_cast<int>(std::lround(fit.size * scale)), 6, 256);
   GlyphAtlas* g = _store.glyphs(px);
   if (!g || !g->texture) return;
-  const double k = t.size / px;   // atlas pixels -> local units
-  const SDL_Color c = color(static_cast<uint8_t>(t.color >> 16), static_cast<uint8_t>(t.color >> 8),
-                            static_cast<uint8_t>(t.color), alpha);
-  const Rect bounds = t.localBounds();
-  const auto lines = font.layout(t.text, t.size, t.boxWidth);
-  double y = font.ascent(t.size);
-  for (const TextLine& line : lines) {
-    double x = bounds.x;
-    if (t.align == TextField::Align::Center) x += (bounds.width - line.width) / 2;
-    if (t.align == TextField::Align::Right) x += bounds.width - line.width;
-    float cx = 0, cy = 0;
-    for (uint32_t cp : Font::decodeUtf8(line.text)) {
-      if (cp < GLYPH_FIRST_CHAR || cp >= GLYPH_FIRST_CHAR + GLYPH_CHAR_COUNT) cp = '?';
-      stbtt_aligned_quad q;
-      stbtt_GetPackedQuad(g->chars.data(), GLYPH_ATLAS_SIZE, g->height, static_cast<int>(cp - GLYPH_FIRST_CHAR), &cx, &cy, &q, 0);
-      const double x0 = x + q.x0 * k, x1 = x + q.x1 * k, y0 = y + q.y0 * k, y1 = y + q.y1 * k;
-      const SDL_Vertex v[4] = {vert(m.apply(x0, y0), c, q.s0, q.t0), vert(m.apply(x1, y0), c, q.s1, q.t0),
-                               vert(m.apply(x1, y1), c, q.s1, q.t1), vert(m.apply(x0, y1), c, q.s0, q.t1)};
-      push(g->texture, v, 4, QUAD, 6);
+  const double k = fit.size / px;   // atlas pixels -> local units
+  // The lines' box (localBounds less the outline's reach).
+  Rect bounds = t.localBounds();
+  const double reach = t.outlineWidth > 0 ? t.outlineWidth / 2 * fit.size / t.size : 0;
+  bounds.x += reach;
+  bounds.width -= 2 * reach;
+  auto pass = [&](uint32_t rgb, double dx, double dy) {
+    const SDL_Color c = color(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb), alpha);
+    double y = fit.top + font.ascent(fit.size) + dy;
+    for (const TextLine& line : fit.lines) {
+      double x = bounds.x + dx;
+      if (t.align == TextField::Align::Center) x += (bounds.width - line.width) / 2;
+      if (t.align == TextField::Align::Right) x += bounds.width - line.width;
+      float cx = 0, cy = 0;
+      for (uint32_t cp : Font::decodeUtf8(line.text)) {
+        int index = glyphIndex(cp);
+        if (index < 0) index = glyphIndex('?');
+        stbtt_aligned_quad q;
+        stbtt_GetPackedQuad(g->chars.data(), GLYPH_ATLAS_SIZE, g->height, index, &cx, &cy, &q, 0);
+        const double x0 = x + q.x0 * k, x1 = x + q.x1 * k, y0 = y + q.y0 * k, y1 = y + q.y1 * k;
+        const SDL_Vertex v[4] = {vert(m.apply(x0, y0), c, q.s0, q.t0), vert(m.apply(x1, y0), c, q.s1, q.t0),
+                                 vert(m.apply(x1, y1), c, q.s1, q.t1), vert(m.apply(x0, y1), c, q.s0, q.t1)};
+        push(g->texture, v, 4, QUAD, 6);
+      }
+      y += font.lineHeight(fit.size);
     }
-    y += font.lineHeight(t.size);
+  };
+  // An outline, as the titles' navy rim: the letters drawn in its colour around a ring of
+  // sixteen offsets at half its width (scaled with the fitted size), then the letters on top.
+  if (t.outlineWidth > 0) {
+    const double r = t.outlineWidth / 2 * fit.size / t.size;
+    for (int i = 0; i < 16; ++i) {
+      const double a = 2 * 3.14159265358979 * i / 16;
+      pass(t.outlineColor, r * std::cos(a), r * std::sin(a));
+    }
   }
+  pass(t.color, 0, 0);
 }
 
 }   // namespace rt

@@ -144,8 +144,14 @@ GlyphAtlas* TextureStore::glyphs(int pixelSize) {
   stbtt_pack_context pc;
   stbtt_PackBegin(&pc, alpha.data(), GLYPH_ATLAS_SIZE, GLYPH_ATLAS_SIZE, 0, 1, nullptr);
   stbtt_PackSetOversampling(&pc, 1, 1);
-  stbtt_PackFontRange(&pc, font.data().data(), 0, STBTT_POINT_SIZE(static_cast<float>(pixelSize)), GLYPH_FIRST_CHAR,
-                      GLYPH_CHAR_COUNT, atlas->chars.data());
+  std::vector<int> cps(GLYPH_CODEPOINTS.begin(), GLYPH_CODEPOINTS.end());
+  stbtt_pack_range range{};
+  range.font_size = STBTT_POINT_SIZE(static_cast<float>(pixelSize));
+  range.array_of_unicode_codepoints = cps.data();
+  range.num_chars = GLYPH_CHAR_COUNT;
+  range.chardata_for_range = atlas->chars.data();
+  if (!stbtt_PackFontRanges(&pc, font.data().data(), 0, &range, 1))
+    log("TextureStore: the glyphs at %d px do not all fit the atlas; some will not show", pixelSize);
   stbtt_PackEnd(&pc);
   // The glyphs fill the rows from the top: the texture keeps only the rows down to the power of
   // two that leaves an empty row under the lowest glyph. Texture coordinates over a power-of-two

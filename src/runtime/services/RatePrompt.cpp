@@ -12,6 +12,7 @@
 #include "runtime/display/Shape.hpp"
 #include "runtime/display/Stage.hpp"
 #include "runtime/display/TextField.hpp"
+#include "runtime/text/Language.hpp"
 #include "runtime/input/InputRouter.hpp"
 #include "runtime/core/PerRun.hpp"
 #include "runtime/services/SystemBrowser.hpp"
@@ -53,11 +54,15 @@ bool hasDialogArt() {
   return true;
 }
 
+// The words are given in English and shown in the app's language (given again on a change of it);
+// they are fitted to `lines` lines of the width.
 std::shared_ptr<TextField> makeText(const char* name, const std::string& text, double size, bool bold, double width,
-                                    double y, uint32_t color = NAVY) {
+                                    double y, uint32_t color = NAVY, int lines = 1) {
   auto t = std::make_shared<TextField>();
   if (name) t->name = name;
-  t->text = text;
+  t->source = text;
+  t->text = tr(text);
+  t->boxHeight = size * 1.25 * lines;
   t->size = size;
   t->bold = bold;
   t->color = color;
@@ -90,7 +95,7 @@ std::shared_ptr<Container> makePictureButton(const char* name, const char* face,
   button->x = x;
   button->y = CHOICE_Y;
   if (auto picture = Runtime::get().assets().createSymbol(face)) button->addChild(picture);
-  auto word = makeText(nullptr, label, 26, true, LABEL_WIDTH, CHOICE_RADIUS + 12);
+  auto word = makeText(nullptr, label, 26, true, LABEL_WIDTH, CHOICE_RADIUS + 12, NAVY, 2);
   word->mouseEnabled = true;   // a finger on the word presses the button too
   button->addChild(word);
   return button;
@@ -208,7 +213,7 @@ void RatePrompt::show(const std::string& title, const std::string& message, bool
   if (art) {
     if (auto face = runtime.assets().createSymbol(PANEL_FACE)) panel->addChild(face);
     panel->addChild(makeText("title_txt", title, 40, true, ART_PANEL_W - 80, -ART_PANEL_H / 2 + 120, CORAL));
-    panel->addChild(makeText("message_txt", message, 28, false, ART_PANEL_W - 90, -ART_PANEL_H / 2 + 180));
+    panel->addChild(makeText("message_txt", message, 28, false, ART_PANEL_W - 90, -ART_PANEL_H / 2 + 180, NAVY, 2));
     panel->addChild(makePictureButton(RATE_BUTTON, RATE_FACE, _rateLabel, -CHOICE_X));
     panel->addChild(makePictureButton(LATER_BUTTON, LATER_FACE, _laterLabel, 0));
     panel->addChild(makePictureButton(NEVER_BUTTON, NEVER_FACE, _neverLabel, CHOICE_X));
@@ -219,7 +224,7 @@ void RatePrompt::show(const std::string& title, const std::string& message, bool
     panelShape->fillRoundRect(-PANEL_W / 2, -PANEL_H / 2, PANEL_W, PANEL_H, PANEL_RADIUS, PANEL_FILL);
     panel->addChild(panelShape);
     panel->addChild(makeText("title_txt", title, 44, true, PANEL_W - 60, -PANEL_H / 2 + 30));
-    panel->addChild(makeText("message_txt", message, 30, false, PANEL_W - 80, -PANEL_H / 2 + 110));
+    panel->addChild(makeText("message_txt", message, 30, false, PANEL_W - 80, -PANEL_H / 2 + 110, NAVY, 2));
     panel->addChild(makePillButton(RATE_BUTTON, _rateLabel, RATE_FILL, 20));
     panel->addChild(makePillButton(LATER_BUTTON, _laterLabel, LATER_FILL, 120));
     panel->addChild(makePillButton(NEVER_BUTTON, _neverLabel, NEVER_FILL, 220));

@@ -478,9 +478,9 @@ TEST_F(AssetLibraryTest, ACutOrOverwrittenBinaryIndexIsRefused) {
   EXPECT_NE(error.find("goes on after"), std::string::npos) << error;
 
   std::string newer = good;
-  newer[8] = 2;   // the format version
+  newer[8] = 3;   // the format version
   EXPECT_FALSE(loadBytes(newer, error));
-  EXPECT_NE(error.find("format version 2"), std::string::npos) << error;
+  EXPECT_NE(error.find("format version 3"), std::string::npos) << error;
 
   // Each run of four bytes set to 0xFF (a count of four billion, a NaN, a page far off, a page
   // file of another name) in turn: whatever loads must still hold together, the rest is refused

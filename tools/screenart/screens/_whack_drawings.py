@@ -347,10 +347,10 @@ def _():
 PANEL_W, PANEL_H = 480, 620
 
 
-def _card(title, color):
+def _card(color):
+    """A card's coloured band; its title is a text field of the timeline (whack.py), in the app's language."""
     return f'''  <path d="M -236 -220 L -236 -258 C -236 -284 -214 -306 -188 -306 L 188 -306 C 214 -306 236 -284 236 -258 L 236 -220 Z" fill="{color}" {outline(6)}/>
-  <path d="M -200 -282 C -190 -292 -176 -296 -160 -296" fill="none" stroke="{WHITE}" stroke-width="8" stroke-linecap="round" opacity="0.7"/>
-  {label(title, 40, -246, 40, WHITE, NAVY, 9)}'''
+  <path d="M -200 -282 C -190 -292 -176 -296 -160 -296" fill="none" stroke="{WHITE}" stroke-width="8" stroke-linecap="round" opacity="0.7"/>'''
 
 
 @piece("whack_panel_intro", "-240 -310 480 620",
@@ -371,7 +371,7 @@ def _():
         return (f'<g transform="translate({x} {y}) rotate(-30)">'
                 f'<rect x="-5" y="-44" width="10" height="40" rx="5" fill="{BARK}" {THIN}/>'
                 f'<rect x="-20" y="-12" width="40" height="24" rx="8" fill="{CORAL}" {THIN}/></g>')
-    return f'''{_card("VORAD E VUR", CORAL)}
+    return f'''{_card(CORAL)}
   {hole_with(-110, -115, rat)} {tap(-40, -180)}
   <path d="M -20 -155 L 20 -155 M 8 -167 L 20 -155 L 8 -143" fill="none" stroke="{NAVY}" stroke-width="6" stroke-linecap="round" stroke-linejoin="round"/>
   {label("+1", 100, -135, 60, YELLOW, NAVY, 10)}
@@ -390,27 +390,21 @@ def _():
 @piece("whack_panel_over", "-240 -310 480 620",
        "The game-over card with a place for the title, the score under a rat and the best score; origin at its centre.")
 def _():
-    return f'''{_card("", TEAL)}
+    return f'''{_card(TEAL)}
   <rect x="-170" y="-120" width="340" height="150" rx="36" fill="{WHITE}" {THIN}/>
   <g transform="translate(-118 6) scale(0.5)">{rat_svg("a", "dizzy", "wavy", paws=False)}</g>'''
 
 
-@piece("whack_title_timeup", "-220 -50 440 100", "The game-over title when time is up: a clock and TIME'S UP!")
+@piece("whack_title_timeup", "-220 -50 440 100", "The clock beside the game-over title when time is up (the words are a "
+                                                 "text field of the timeline).")
 def _():
     return f'''  <circle cx="-180" cy="0" r="30" fill="{WHITE}" {OUTLINE}/>
   <path d="M -180 0 L -180 -18 M -180 0 L -167 8" stroke="{NAVY}" stroke-width="5" stroke-linecap="round"/>
-  <rect x="-192" y="-40" width="24" height="8" rx="4" fill="{CORAL}" {THIN}/>
-  {label("TIME'S UP!", -10, 16, 44, WHITE, NAVY, 9)}'''
+  <rect x="-192" y="-40" width="24" height="8" rx="4" fill="{CORAL}" {THIN}/>'''
 
 
-@piece("whack_title_oops", "-220 -50 440 100", "The game-over title when the robot was hit: OOOPS! (the robot's "
-                                              "dizzy head is placed beside it from the robot's own pieces).")
-def _():
-    return f'  {label("OOOPS!", 10, 18, 56, YELLOW, NAVY, 10)}'
-
-
-@piece("whack_new_best", "-124 -62 298 124", "The new-best badge: a star rosette with ribbons and NEW BEST!; origin at "
-                                           "its centre.")
+@piece("whack_new_best", "-124 -62 298 124", "The new-best badge: a star rosette with ribbons and a pill for its words "
+                                           "(a text field of the timeline); origin at its centre.")
 def _():
     pts = []
     for i in range(10):
@@ -421,5 +415,4 @@ def _():
     return f'''  <rect x="-40" y="-30" width="210" height="60" rx="30" fill="{CORAL}" {OUTLINE}/>
   <path d="M -96 30 L -104 58 L -88 50 L -80 60 L -74 34 Z M -64 34 L -58 60 L -50 50 L -34 58 L -44 30 Z" fill="{TEAL}" {OUTLINE}/>
   <path d="M {" L ".join(pts)} Z" fill="{YELLOW}" {OUTLINE}/>
-  <circle cx="-70" cy="0" r="6" fill="{WHITE}"/>
-  {label("NEW BEST!", 70, 10, 24, WHITE, NAVY, 6)}'''
+  <circle cx="-70" cy="0" r="6" fill="{WHITE}"/>'''

@@ -161,12 +161,15 @@ NO_MIC = f'''
 
 # ---- helpers -------------------------------------------------------------------------------------------------------
 
-def text_piece(art, name, text, size, width, color=NAVY, note="A label for the grown-ups"):
-    """One line of bold text centred on (0, 0), rendered at build time."""
-    h = size * 1.5
-    body = (f'  <text x="0" y="{fmt(size * 0.35)}" text-anchor="middle" {FONT} font-size="{fmt(size)}" '
-            f'fill="{color}">{text}</text>')
-    return art.piece(name, (-width / 2, -h / 2, width, h), body, note)
+def label(what, size, width, x=0, y=0, colour=NAVY, lines=1, hit=False):
+    """Bold words drawn at run time in the app's language, fitted to a box `width` wide and `lines` lines high
+    centred on (x, y); `hit`: taps on the words count for the control they belong to."""
+    h = round(size * 1.25 * lines, 2)
+    t = {"text": what, "size": size, "color": colour, "align": "center", "width": width, "height": h,
+         "valign": "middle", "keys": [{"frame": 1, "x": round(x - width / 2, 2), "y": round(y - h / 2, 2)}]}
+    if hit:
+        t["hit"] = True
+    return t
 
 
 def full_area(art, name, colour, opacity, note):
@@ -179,32 +182,36 @@ def cover(art, piece, name=None):
     return art.child(piece, name=name, x=-426, y=-568, sx=852 / 40, sy=1136 / 40)
 
 
-def pill(art, name, text, fill, width=220, height=92, size=34, note="A pill button with a firm's name"):
+def pill(art, symbol, name, text, fill, width=220, height=92, size=34, note="A pill button with a firm's name"):
+    """A pill button: its face, and its words drawn at run time over it (part of the control)."""
     w, h = width - 4, height - 4
     shade = SHADE_OF.get(fill, NAVY)
     body = (f'  <rect x="{fmt(-w / 2)}" y="{fmt(-h / 2)}" width="{fmt(w)}" height="{fmt(h)}" rx="{fmt(h / 2)}" '
             f'fill="{fill}" {OUTLINE}/>\n'
             f'  <path d="M {fmt(-w / 2 + 20)} {fmt(h / 2 - 10)} L {fmt(w / 2 - 20)} {fmt(h / 2 - 10)}" stroke="{shade}" '
-            f'stroke-width="8" stroke-linecap="round" opacity="0.7"/>\n'
-            f'  <text x="0" y="{fmt(size * 0.35)}" text-anchor="middle" {FONT} font-size="{fmt(size)}" fill="{NAVY}">'
-            f'{text}</text>')
-    return art.piece(name, (-width / 2, -height / 2, width, height), body, note)
+            f'stroke-width="8" stroke-linecap="round" opacity="0.7"/>')
+    art.piece(name, (-width / 2, -height / 2, width, height), body, note)
+    return art.control(symbol, name, extra=[label(text, size, w - 36, y=-3)])
 
 
-def labelled_button(art, symbol, face, radius, fill, icon, label, note):
+def labelled_button(art, symbol, face, radius, fill, icon, words, note):
     """A round picture button with its small label underneath (part of the control, so a tap on it counts)."""
     art.round_button(face, radius, fill, icon=icon, note=note)
     extra = []
-    if label:
-        lp = text_piece(art, face + "_label", label, 26, 2 * radius + 70)
-        extra = [art.child(lp, y=radius + 24)]
+    if words:
+        # room for two lines under the button; one line stands in the middle of it
+        extra = [label(words, 26, 2 * radius + 50, y=radius + 24, lines=2, hit=True)]
     return art.control(symbol, face, extra=extra)
 
 
-def text(what, size, width, x, y, colour=NAVY, align="center"):
-    """A run-time text child (wraps at width)."""
-    return {"text": what, "size": size, "color": colour, "align": align, "width": width,
-            "keys": [{"frame": 1, "x": x, "y": y}]}
+def text(what, size, width, x, y, colour=NAVY, align="center", lines=None):
+    """A run-time text child whose box's top left is (x, y): it wraps at width and, given `lines`, is made smaller
+    to fit that many lines (the room the panel leaves it in every language)."""
+    t = {"text": what, "size": size, "color": colour, "align": align, "width": width,
+         "keys": [{"frame": 1, "x": x, "y": y}]}
+    if lines:
+        t["height"] = round(size * 1.25 * lines, 2)
+    return t
 
 
 # ---- the parts every information screen has ------------------------------------------------------------------------
@@ -214,15 +221,15 @@ def common_controls(art):
     art.control("InfoCloseButton", "info_close_face")
     art.round_button("info_back_face", 46, LILAC, icon=ARROW_BACK, note="Back to the menu: an arrow pointing left.")
     art.control("InfoBackButton", "info_back_face")
-    pill(art, "info_vexlo_face", "Vexlo", SKY, note="The client firm's button: its name on a sky-blue pill.")
-    art.control("InfoVexloButton", "info_vexlo_face")
+    pill(art, "InfoVexloButton", "info_vexlo_face", "Vexlo", SKY, note="The client firm's button: its name on a sky-blue pill.")
     art.rounded_panel("info_panel_face", PANEL_W, PANEL_H, fill=CREAM, note="The panel of an information screen.")
     full_area(art, "info_veil", NIGHT, 0.4, "A veil over the garden behind the menu and its screens.")
 
 
-def screen_panel(art, symbol, title_piece, children):
+def screen_panel(art, symbol, title, children):
+    """An information screen's panel; its title sits between the back and close buttons (x -144..144)."""
     base = [art.child("info_panel_face"),
-            art.child(title_piece, y=TOP_Y),
+            label(title, 34, 280, y=TOP_Y),
             art.child("InfoBackButton", name="back_mc", x=-190, y=TOP_Y),
             art.child("InfoCloseButton", name="close_btn", x=190, y=TOP_Y),
             art.child("InfoVexloButton", name="vexlo_btn", y=BOTTOM_Y)]
@@ -238,7 +245,6 @@ def screen(art, graphics, panel_symbol):
 
 def menu(art):
     art.rounded_panel("menu_panel_face", PANEL_W, MENU_PANEL_H, fill=CREAM, note="The info menu's panel.")
-    text_piece(art, "menu_title", "Info", 48, 300)
     buttons = [
         ("MenuHowToPlayButton", "menu_howtoplay_face", TEAL, QUESTION_ROBOT, "How to Play", "howToPlay_btn", -115, -220),
         ("MenuVisitButton", "menu_visit_face", LEAF, HOUSE, "Visit GADGEL", "visitGadgel_btn", 115, -220),
@@ -246,10 +252,10 @@ def menu(art):
         ("MenuShareButton", "menu_share_face", YELLOW, HEART, "Share", "shareApp_btn", 115, 30),
         ("MenuCreditsButton", "menu_credits_face", ORANGE, SCROLL, "Credits", "credits_btn", 0, 270),
     ]
-    kids = [art.child("menu_panel_face"), art.child("menu_title", y=-375),
+    kids = [art.child("menu_panel_face"), label("Info", 48, 300, y=-375),
             art.child("InfoCloseButton", name="close_btn", x=190, y=-375)]
-    for symbol, face, fill, icon, label, name, x, y in buttons:
-        labelled_button(art, symbol, face, 88, fill, icon, label, f"The menu's {label} button.")
+    for symbol, face, fill, icon, words, name, x, y in buttons:
+        labelled_button(art, symbol, face, 88, fill, icon, words, f"The menu's {words} button.")
         kids.append(art.child(symbol, name=name, x=x, y=y))
     art.symbol("InfoMenuPanel", kids)
     # The code puts the panel 40 below the centre and slides it in from the right.
@@ -266,7 +272,6 @@ def picture_card(art, name, drawing, note):
 
 
 def how_to_play(art):
-    text_piece(art, "htp_title", "How to Play", 34, 270)
     tap = robot_head(0, 6, 0.9) + hand(22, 16, 0.55) + f'''
     <path d="M 30 0 C 40 -8 50 -8 58 0 M 36 -14 C 46 -24 60 -24 70 -14" fill="none" stroke="{CORAL}" stroke-width="6" stroke-linecap="round"/>'''
     swipe = robot_head(0, -4, 0.8) + f'''
@@ -288,15 +293,14 @@ def how_to_play(art):
     kids = []
     for piece, caption, y in rows:
         kids.append(art.child(piece, x=-120, y=y))
-        kids.append(text(caption, 28, 220, -10, y - 40, align="left"))
-    screen_panel(art, "HowToPlayPanel", "htp_title", kids)
+        kids.append(text(caption, 28, 220, -10, y - 40, align="left", lines=5))
+    screen_panel(art, "HowToPlayPanel", "How to Play", kids)
     screen(art, "HowToPlayGraphics", "HowToPlayPanel")
 
 
 # ---- Visit, Rate, Share ----------------------------------------------------------------------------------------------
 
 def visit(art):
-    text_piece(art, "visit_title", "Visit GADGEL", 34, 270)
     labelled_button(art, "VisitWebsiteButton", "visit_website_face", 80, LEAF, GLOBE, "Website", "The robot's website.")
     labelled_button(art, "VisitTwitterButton", "visit_twitter_face", 80, SKY, BUBBLE, "Twitter", "The robot's Twitter page.")
     labelled_button(art, "VisitFacebookButton", "visit_facebook_face", 80, LILAC, FRIENDS, "Facebook",
@@ -306,24 +310,22 @@ def visit(art):
             art.child("VisitWebsiteButton", name="website_btn", x=-115, y=40),
             art.child("VisitTwitterButton", name="twitter_btn", x=115, y=40),
             art.child("VisitFacebookButton", name="facebook_btn", y=240)]
-    screen_panel(art, "VisitGadgelPanel", "visit_title", kids)
+    screen_panel(art, "VisitGadgelPanel", "Visit GADGEL", kids)
     screen(art, "VisitGadgelGraphics", "VisitGadgelPanel")
 
 
 def rate(art):
-    text_piece(art, "rate_title", "Rate GADGEL", 34, 270)
     stars = "".join(f'<polygon points="{star_points(x, 0, 34, 15, 5)}" fill="{YELLOW}" {THIN}/>' for x in (-150, -75, 0, 75, 150))
     art.piece("rate_stars", (-190, -40, 380, 80), "  " + stars, "Five stars.")
     labelled_button(art, "RateNowButton", "rate_now_face", 110, LILAC, STAR, "Rate now", "Rate the app now: a big star.")
     kids = [art.child("rate_stars", y=-290),
-            text("Do you like GADGEL? Tell other families in the app store.", 30, 420, -210, -220),
+            text("Do you like GADGEL? Tell other families in the app store.", 30, 420, -210, -220, lines=3),
             art.child("RateNowButton", name="rateAppNow_btn", y=90)]
-    screen_panel(art, "RateAppPanel", "rate_title", kids)
+    screen_panel(art, "RateAppPanel", "Rate GADGEL", kids)
     screen(art, "RateAppMenuGraphics", "RateAppPanel")
 
 
 def share(art):
-    text_piece(art, "share_title", "Share GADGEL", 34, 270)
     labelled_button(art, "ShareTwitterButton", "share_twitter_face", 80, SKY, BUBBLE, "Twitter", "Share on Twitter.")
     labelled_button(art, "ShareFacebookButton", "share_facebook_face", 80, LILAC, FRIENDS, "Facebook",
                     "Share on Facebook.")
@@ -333,7 +335,7 @@ def share(art):
             art.child("ShareTwitterButton", name="twitter_btn", x=-115, y=-40),
             art.child("ShareFacebookButton", name="facebook_btn", x=115, y=-40),
             art.child("ShareEmailButton", name="email_btn", y=170)]
-    screen_panel(art, "ShareAppPanel", "share_title", kids)
+    screen_panel(art, "ShareAppPanel", "Share GADGEL", kids)
     screen(art, "ShareAppGraphics", "ShareAppPanel")
 
 
@@ -385,9 +387,7 @@ def credits_list(art):
 
 
 def credits(art):
-    text_piece(art, "credits_title", "Credits", 34, 270)
-    pill(art, "credits_nimb_face", "Nimb", YELLOW, note="The maker's button: its name on a yellow pill.")
-    art.control("CreditsNimbButton", "credits_nimb_face")
+    pill(art, "CreditsNimbButton", "credits_nimb_face", "Nimb", YELLOW, note="The maker's button: its name on a yellow pill.")
     # The window the list scrolls in: x -246..246, y -282..364 (the code clips to it), so that the two pills below
     # it stand clear of both the window and the panel's lower border.
     top, bottom = -282, 364
@@ -407,11 +407,11 @@ def credits(art):
     kids = [art.child("credits_window"),
             art.child("CreditsList", name="scrollPane_mc", x=-245, y=-282),
             art.child("credits_window_frame"),
-            text("Thank you!", 30, 440, -220, -360, TEAL)]
+            text("Thank you!", 30, 440, -220, -360, TEAL, lines=1)]
     # The two firms' pills stand side by side at the bottom, between the window and the panel's border (vexlo_btn
     # is placed by screen_panel; moved here).
     pills_y = 426
-    screen_panel(art, "CreditsPanel", "credits_title", kids + [art.child("CreditsNimbButton", name="nimb_btn", x=120,
+    screen_panel(art, "CreditsPanel", "Credits", kids + [art.child("CreditsNimbButton", name="nimb_btn", x=120,
                                                                          y=pills_y)])
     panel = art.symbols["CreditsPanel"]
     for c in panel["children"]:
@@ -429,10 +429,9 @@ HOLD_RING_R = 136     # their distance from the continue button's centre (its fa
 def gate(art):
     full_area(art, "gate_black", NIGHT, 0.88, "The gate's dark backdrop over every screen shape.")
     art.rounded_panel("gate_panel_face", PANEL_W, 700, fill=CREAM, note="The parental gate's panel.")
-    text_piece(art, "gate_title", "For grown-ups", 44, 420)
     art.round_button("gate_continue_face", 110, YELLOW, icon=LOCK, note="Hold to continue: a padlock on yellow.")
-    hold = text_piece(art, "gate_hold_label", "Hold 3 seconds", 28, 300)
-    art.control("GateContinueButton", "gate_continue_face", extra=[art.child(hold, y=HOLD_RING_R + 62)])
+    art.control("GateContinueButton", "gate_continue_face",
+                extra=[label("Hold 3 seconds", 28, 400, y=HOLD_RING_R + 62, lines=2, hit=True)])
     # The hold's progress: a ring of dots round the button, each lit (holdDot1_mc .. holdDot12_mc, clockwise from the
     # top) as another twelfth of the hold passes; the code lights them.
     art.piece("gate_hold_dot_off", (-12, -12, 24, 24), f'  <circle cx="0" cy="0" r="9" fill="{WHITE}" {THIN}/>',
@@ -450,9 +449,9 @@ def gate(art):
     art.round_button("gate_close_face", 50, CORAL, icon=CROSS, note="Close the gate without going anywhere.")
     art.control("GateCloseButton", "gate_close_face")
     panel = [art.child("gate_panel_face"),
-             art.child("gate_title", y=-270),
+             label("For grown-ups", 44, 420, y=-270),
              text("This leaves the app. To go on, press and hold the yellow button for 3 seconds.",
-                  28, 420, -210, -220),
+                  28, 420, -210, -220, lines=4),
              art.child("GateHoldRing", name="holdRing_mc", y=70),
              art.child("GateContinueButton", name="continue_btn", y=70)]
     art.symbol("ParentalGatePanel", panel)
@@ -470,7 +469,7 @@ def no_mic(art):
     art.control("NoMicContinueButton", "nomic_continue_face")
     panel = [art.child("nomic_panel_face"),
              art.child("nomic_picture", y=-150),
-             text("GADGEL can't hear you: the microphone is not available.", 28, 420, -210, -20),
+             text("GADGEL can't hear you: the microphone is not available.", 28, 420, -210, -20, lines=3),
              art.child("NoMicContinueButton", name="continue_btn", y=190)]
     art.symbol("NoMicPanel", panel)
     art.symbol("NoMicGraphics", [cover(art, "gate_black", name="black_mc"),

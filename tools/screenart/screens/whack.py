@@ -18,7 +18,7 @@ Frame contract with WhackRatView:
 """
 import math
 
-from palette import NAVY, WHITE, ORANGE, LEAF, outline
+from palette import NAVY, WHITE, ORANGE, LEAF, YELLOW, outline
 
 
 # ---- layout, board coordinates -------------------------------------------------------------------------------------
@@ -73,9 +73,29 @@ def symbol(name, frm=None, to=None, keys=None, inst=None):
     return child("symbol", name, frm, to, keys, inst)
 
 
-def text(inst, x, y, size, color=NAVY, align="center", content=""):
-    return {"text": content, "name": inst, "size": size, "color": color, "align": align,
-            "keys": [key(1, x=x, y=y)]}
+def text(inst, x, y, size, color=NAVY, align="center", content="", width=None, lines=1, outline=None, outline_width=None,
+         frm=None, to=None):
+    """A run-time text field. With a width it is fitted to a box of that width and `lines` lines centred on x (the
+    code sets the words; the longest language's must fit), and x, y is then the box's centre."""
+    t = {"text": content, "size": size, "color": color, "align": align}
+    if inst:
+        t["name"] = inst
+    if width:
+        h = round(size * 1.25 * lines, 2)
+        t.update(width=width, height=h, valign="middle")
+        x, y = x - width / 2, y - h / 2
+    if outline:
+        t.update(outline=outline, outlineWidth=outline_width)
+    if frm is not None:
+        t["from"], t["to"] = frm, to
+    t["keys"] = [key(frm or 1, x=x, y=y)]
+    return t
+
+
+def title_text(words, x, y, size, width, fill=WHITE, outline_width=9, frm=None, to=None):
+    """A card's title: white (or yellow) words with a navy rim, fitted to one line of `width` centred on (x, y)."""
+    return text(None, x, y, size, color=fill, content=words, width=width, outline=NAVY, outline_width=outline_width,
+                frm=frm, to=to)
 
 
 def timeline(name, frames, children, labels=None, actions=None):
@@ -332,8 +352,8 @@ def make_timelines():
 
     timeline("WhackTimer", 1, [
         piece("whack_timer_sign"),
-        text("score", 20, 86, 46),
-        text("bestScore_mc", 0, 144, 20),
+        text("score", 20, 86 + 46 * 0.625, 46, width=200),
+        text("bestScore_mc", 0, 144 + 20 * 0.625, 20, width=256),
     ])
     timeline("WhackCount", 3, [piece("whack_count_3", 1, 1), piece("whack_count_2", 2, 2), piece("whack_count_1", 3, 3)],
              actions=stops(1, 2, 3))
@@ -345,7 +365,7 @@ def make_timelines():
     for i in range(9):
         board.append(symbol("WhackHole", inst=f"rat{i + 1}_btn", keys=[key(1, x=COLS[i % 3], y=ROWS[i // 3])]))
     board.append(symbol("WhackTimer", inst="timer_mc", keys=[key(1, x=TIMER[0], y=TIMER[1])]))
-    board.append(text("timeLeft", TIME_TEXT[0], TIME_TEXT[1], 48))
+    board.append(text("timeLeft", TIME_TEXT[0], TIME_TEXT[1] + 48 * 0.625, 48, width=190))
     board.append(symbol("WhackHammer", inst="hammer_mc", keys=[key(1, x=HAMMER_REST[0], y=HAMMER_REST[1])]))
     board.append(symbol("WhackOverlay", inst="overlay_mc"))
     board.append(symbol("WhackCount", inst="whackGameCount_mc", keys=[key(1, x=COUNT[0], y=COUNT[1])]))
@@ -368,7 +388,8 @@ def make_timelines():
     intro += [piece("whack_hole_front", keys=[key(1, x=rx, y=ry, sx=s, sy=s)]),
               piece("whack_no_robot", keys=[key(1, x=rx, y=ry - 40, sx=0.9, sy=0.9)]),
               symbol("WhackPlayButton", inst="whackPlay_btn", keys=[key(1, x=110, y=185)]),
-              symbol("WhackBackButton", inst="whackBack_btn", keys=[key(1, x=-178, y=-263)])]
+              symbol("WhackBackButton", inst="whackBack_btn", keys=[key(1, x=-178, y=-263)]),
+              title_text("VORAD E VUR", 40, -260, 40, 300)]
     timeline("WhackaRatMenuGraphics", 1, intro)
 
     # the game-over card
@@ -377,15 +398,19 @@ def make_timelines():
         for p, v in robot_parts(still, "dizzy", "wavy", s=0.26, glow=False):
             out.append(piece(p, 2, 2, [key(2, x=-170 + v["x"], y=34 + v["y"], sx=v["sx"], sy=v["sy"])]))
         return out
-    timeline("WhackScoreTitle", 2, [piece("whack_title_timeup", 1, 1), piece("whack_title_oops", 2, 2)] + oops_robot(),
-             actions=stops(1, 2))
+    # The new-best badge with its words, which ride on its pulse (WhackNewBest) with it.
+    timeline("WhackNewBestBadge", 1, [piece("whack_new_best"), title_text("NEW BEST!", 66, 1, 24, 186, outline_width=6)])
+    timeline("WhackScoreTitle", 2, [piece("whack_title_timeup", 1, 1),
+                                    title_text("TIME'S UP!", -5, 0, 44, 270, frm=1, to=1),
+                                    title_text("OOOPS!", 0, -2, 56, 250, fill=YELLOW, outline_width=10, frm=2, to=2)]
+             + oops_robot(), actions=stops(1, 2))
     timeline("WhackGoGraphics", 1, [
         piece("whack_card"),
         piece("whack_panel_over"),
         symbol("WhackScoreTitle", inst="scoreTitle_mc", keys=[key(1, x=0, y=-263)]),
-        text("whackScore_mc", 40, -74, 48),
+        text("whackScore_mc", 40, -74 + 48 * 0.625, 48, width=220),
         symbol("WhackNewBest", inst="newPersonalBest_mc", keys=[key(1, x=-22, y=84, sx=0.85, sy=0.85)]),
-        text("currentBest", 0, 78, 28),
+        text("currentBest", 0, 78 + 28 * 0.625, 28, width=420),
         symbol("WhackAgainButton", inst="whackPlayAgain_btn", keys=[key(1, x=0, y=215)]),
         symbol("WhackCloseButton", inst="whackClose_btn", keys=[key(1, x=178, y=-263)]),
     ])
@@ -417,7 +442,7 @@ def build(art):
     art.control("WhackAgainButton", "whack_btn_again")
     art.control("WhackBackButton", "whack_btn_back")
     art.control("WhackCloseButton", "whack_btn_close")
-    art.pulse("WhackNewBest", "whack_new_best", frames=60, amount=0.07)
+    art.pulse("WhackNewBest", "WhackNewBestBadge", frames=60, amount=0.07)
     SYMBOLS.clear()
     make_timelines()
     for name, t in SYMBOLS.items():

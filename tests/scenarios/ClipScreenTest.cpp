@@ -35,7 +35,7 @@ const fs::path& sample() {
 
 // A private folder holding `count` clips, clip-0001 .. as the recorder leaves them.
 fs::path storageWith(const TempDir& tmp, int count) {
-  const fs::path storage = tmp / "storage";
+  fs::path storage = tmp / "storage";
   fs::create_directories(storage / rt::ClipStore::FOLDER);
   for (int n = 1; n <= count; ++n)
     fs::copy_file(sample(), storage / rt::ClipStore::FOLDER / rt::ClipStore::clipName(static_cast<uint32_t>(n)));

@@ -139,7 +139,7 @@ void ClipView::openPlayer() {
   pic->name = "clipPicture_mc";
   pic->mouseEnabled = false;
   fitInto(*pic, *window, _player->pictureWidth(), _player->pictureHeight());
-  panel->addChildAt(pic, static_cast<size_t>(panel->getChildIndex(window.get()) + 1));
+  panel->addChildAt(pic, static_cast<size_t>(panel->getChildIndex(window.get())) + 1);
 }
 
 void ClipView::closePlayer() {
@@ -262,7 +262,7 @@ void ClipView::showFullCard(bool shown) {
   _oldestPicture->mouseEnabled = false;
   _oldestPicture->setPixels(oldest->thumbnail.width, oldest->thumbnail.height, oldest->thumbnail.rgba);
   fitInto(*_oldestPicture, *window, oldest->thumbnail.width, oldest->thumbnail.height);
-  card->addChildAt(_oldestPicture, static_cast<size_t>(card->getChildIndex(window.get()) + 1));
+  card->addChildAt(_oldestPicture, static_cast<size_t>(card->getChildIndex(window.get())) + 1);
 }
 
 void ClipView::leave(bool toList) {

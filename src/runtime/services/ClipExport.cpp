@@ -52,6 +52,7 @@ std::string output(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = 0;
@@ -107,7 +108,7 @@ fs::path ClipExport::videosFolder() {
   const ExportState& state = perRun<ExportState>();
   if (!state.folder.empty()) return state.folder;
   const char* home = std::getenv("HOME");
-  const fs::path homeDir = home && *home ? fs::path(home) : fs::current_path();
+  fs::path homeDir = home && *home ? fs::path(home) : fs::current_path();
 #ifdef __EMSCRIPTEN__
   return homeDir;
 #else

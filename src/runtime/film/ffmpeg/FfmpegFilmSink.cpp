@@ -13,6 +13,7 @@
 // Everything is single-threaded and bit-exact (libvpx on one thread, FFmpeg's bit-exact flags): a
 // headless session gives the same clip bytes on every run.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -44,6 +45,7 @@ namespace {
 constexpr size_t MAX_QUEUED_PICTURES = 8;
 constexpr uint32_t OPUS_RATE = 48000;
 constexpr int64_t OPUS_BITRATE = 160000;
+constexpr int ENCODER_NICE = 10;   // the encoder thread's niceness (Linux: per thread)
 
 std::string averr(int code) {
   char buf[AV_ERROR_MAX_STRING_SIZE] = {0};
@@ -350,6 +352,9 @@ class FfmpegFilmSink final : public FilmSink {
   }
 
   void run() {
+    // The encoder gives way to the app's thread: on a busy machine a late picture is dropped from
+    // the clip rather than a frame from the screen.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), ENCODER_NICE);
     bool failed = false;
     for (;;) {
       Item it;

@@ -1,9 +1,12 @@
 #include "runtime/clips/ClipPlayer.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
+#include "runtime/core/Threads.hpp"
 
 #include "runtime/audio/AudioClip.hpp"
 #include "runtime/clips/ClipReader.hpp"
@@ -12,14 +15,26 @@ namespace rt {
 
 struct ClipPlayer::Impl {
   Impl(const std::filesystem::path& path, int w, int h) : reader(path), maxW(w), maxH(h), picture(std::make_shared<Picture>()) {}
+  ~Impl() {
+    if (soundThread.joinable()) soundThread.join();
+  }
   void showUpTo(uint32_t ms);
   void stopSound();
+  void takeSound();
   uint32_t positionMs() const;
 
   ClipReader reader;
   int maxW, maxH;
   PicturePtr picture;
   ClipRef sound;
+  // With a sound device (the window) the sound is decoded on a thread of its own, so opening the
+  // clip screen costs the app thread no frame; it joins the playing when it is ready, at the
+  // position the clip has reached. On the app clock (headless sessions, tests) it is decoded at
+  // once, so every run plays the same sound at the same time.
+  std::thread soundThread;
+  std::atomic<bool> soundReady{false};
+  std::vector<float> soundFrames;
+  std::string soundName;
   std::optional<ChannelId> channel;
   bool playing = false, ended = false;
   uint32_t startPos = 0;     // position when play() was called
@@ -40,8 +55,18 @@ ClipPlayer::ClipPlayer(const std::filesystem::path& path, int maxW, int maxH)
     return;
   }
   if (m.reader.hasSound()) {
-    std::vector<float> frames = m.reader.decodeSound();
-    if (!frames.empty()) m.sound = AudioClip::fromFrames(frames, path.filename().string());
+    m.soundName = path.filename().string();
+    if (Runtime::get().audio().deviceAttached() && workerThreads()) {
+      m.soundThread = std::thread([&m, path] {
+        ClipReader own(path);   // a reader of its own: the app thread keeps reading the pictures
+        m.soundFrames = own.decodeSound();
+        m.soundReady.store(true, std::memory_order_release);
+      });
+    } else {
+      m.soundFrames = m.reader.decodeSound();
+      m.soundReady.store(true, std::memory_order_release);
+      m.takeSound();
+    }
   }
   m.showUpTo(0);
 }
@@ -52,7 +77,7 @@ bool ClipPlayer::ok() const { return _impl->reader.ok(); }
 const std::string& ClipPlayer::error() const { return _impl->reader.error(); }
 uint32_t ClipPlayer::durationMs() const { return _impl->reader.durationMs(); }
 const PicturePtr& ClipPlayer::picture() const { return _impl->picture; }
-bool ClipPlayer::hasSound() const { return _impl->sound != nullptr; }
+bool ClipPlayer::hasSound() const { return _impl->sound != nullptr || _impl->soundThread.joinable(); }
 int ClipPlayer::pictureWidth() const { return _impl->reader.width(); }
 int ClipPlayer::pictureHeight() const { return _impl->reader.height(); }
 bool ClipPlayer::playing() const { return _impl->playing; }
@@ -87,7 +112,8 @@ void ClipPlayer::play() {
   m.playing = true;
   m.startPos = m.pausedAt;
   m.startClock = Runtime::get().now();
-  if (m.sound) m.channel = Runtime::get().audio().play(m.sound, 1.0f, 0.0f, m.startPos);
+  m.takeSound();
+  if (m.sound && !m.channel) m.channel = Runtime::get().audio().play(m.sound, 1.0f, 0.0f, m.startPos);
 }
 
 void ClipPlayer::pause() {
@@ -98,6 +124,16 @@ void ClipPlayer::pause() {
   m.stopSound();
 }
 
+void ClipPlayer::Impl::takeSound() {
+  if (sound || !soundReady.load(std::memory_order_acquire)) return;
+  if (soundThread.joinable()) soundThread.join();
+  if (!soundFrames.empty()) sound = AudioClip::fromFrames(soundFrames, soundName);
+  soundFrames = {};
+  soundName.clear();
+  // Ready while the clip plays: the sound comes in where the pictures are.
+  if (sound && playing && !channel) channel = Runtime::get().audio().play(sound, 1.0f, 0.0f, positionMs());
+}
+
 void ClipPlayer::Impl::stopSound() {
   if (channel && Runtime::exists()) Runtime::get().audio().stop(*channel);
   channel.reset();
@@ -105,6 +141,7 @@ void ClipPlayer::Impl::stopSound() {
 
 void ClipPlayer::step() {
   Impl& m = *_impl;
+  m.takeSound();
   if (!m.playing) return;
   const uint32_t at = m.positionMs();
   m.showUpTo(at);

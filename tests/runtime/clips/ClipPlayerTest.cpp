@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "runtime/clips/ClipFixtures.hpp"
@@ -99,6 +101,42 @@ TEST(ClipPlayer, PlaysTheClipsSoundThroughTheMixerWithItsPicturesAndPausesBoth) 
   player.play();
   EXPECT_EQ(player.shownPtsMs(), 0u);
   EXPECT_LT(player.positionMs(), 20u);
+  rt::setLogQuiet(false);
+}
+
+}   // namespace
+
+namespace {
+
+// With a sound device (the window) the sound is decoded off the app thread and joins the clip
+// where its pictures have got to.
+TEST(ClipPlayer, WithADeviceTheSoundComesInLaterAtThePicturesPosition) {
+  ASSERT_FALSE(toneClip().empty());
+  rt::setLogQuiet(true);
+  rt::Runtime runtime;
+  runtime.audio().attachDevice();
+  rt::ClipPlayer player(toneClip(), 160, 120);
+  ASSERT_TRUE(player.ok());
+  EXPECT_TRUE(player.hasSound());
+  player.play();
+  // The app clock moves on while the thread decodes; the channel starts once the sound is there.
+  for (int i = 0; i < 500 && !player.soundChannel(); ++i) {
+    runtime.advance(1);
+    player.step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(player.soundChannel()) << "the sound never came";
+  // Started where the pictures are: 10 ms mixed by the "device" later it stands 10 ms further.
+  const double at = player.positionMs();
+  std::vector<float> block(2 * 441);
+  runtime.audio().renderFromDevice(block.data(), 441);
+  EXPECT_NEAR(runtime.audio().position(*player.soundChannel()), at + 10, 3.0);
+  double energy = 0;
+  for (float v : block) energy += v * v;
+  EXPECT_GT(energy, 0.0) << "the tone is mixed";
+  player.pause();
+  EXPECT_FALSE(player.soundChannel());
+  runtime.audio().detachDevice();
   rt::setLogQuiet(false);
 }
 

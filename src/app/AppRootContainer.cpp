@@ -178,6 +178,11 @@ void AppRootContainer::joinScreens() {
     if (auto v = ViewManager::getView(key)) v->transitionIn();
   });
   menu->handedBack.add(onView(hud, [](HUDView& h) { h.enableHUD(); }));
+  // A screen for grown-ups only comes in once the parental gate's hold succeeded.
+  if (auto gate = ViewManager::getViewAs<ParentalGateView>(ViewTypes::PARENTAL_GATE)) {
+    menu->lockedScreenWanted.add(onView(gate, [](ParentalGateView& g, const char* key) { g.requestScreen(key); }));
+    gate->screenUnlocked.add(onView(menu, [](InfoPopupView& m, const char* key) { m.openScreen(key); }));
+  }
   for (const ScreenRow& row : screens()) {
     auto screen = ViewManager::getViewAs<InfoScreenView>(row.key);
     if (!screen) continue;

@@ -6,6 +6,7 @@
 #include "app/view/BackgroundView.hpp"
 #include "app/view/ClipView.hpp"
 #include "app/view/ClipsListView.hpp"
+#include "app/view/CornerView.hpp"
 #include "app/view/CreditsView.hpp"
 #include "app/view/GestureView.hpp"
 #include "app/view/HUDView.hpp"
@@ -44,6 +45,7 @@ constexpr ScreenRow ROWS[] = {
     {ViewTypes::RATEAPP, make<RateAppView>, false, true, Mic::Untouched, Gestures::Untouched},
     {ViewTypes::SHAREAPP, make<ShareAppView>, false, true, Mic::Untouched, Gestures::Untouched},
     {ViewTypes::CREDITS, make<CreditsView>, false, true, Mic::Untouched, Gestures::Untouched},
+    {CornerView::KEY, make<CornerView>, false, true, Mic::Untouched, Gestures::Untouched},
     {ClipsListView::KEY, make<ClipsListView>, false, true, Mic::Untouched, Gestures::Untouched},
     {ClipView::KEY, make<ClipView>, false, true, Mic::ShutWhileUp, Gestures::Untouched},
     {ViewTypes::PARENTAL_GATE, make<ParentalGateView>, false, true, Mic::ShutWhileUp, Gestures::Untouched},

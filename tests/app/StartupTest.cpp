@@ -7,6 +7,7 @@
 #include "app/Main.hpp"
 #include "app/model/ViewTypes.hpp"
 #include "app/view/ClipView.hpp"
+#include "app/view/CornerView.hpp"
 #include "app/view/ClipsListView.hpp"
 #include "app/view/IntroSequenceView.hpp"
 #include "app/view/MainStageView.hpp"
@@ -45,7 +46,7 @@ TEST_P(StartupTest, RegistersEveryViewInDrawingOrderWithThreeVisible) {
   const std::vector<std::string> order = {
       ViewTypes::BACKGROUND, ViewTypes::STAGE, ViewTypes::GESTURES, ViewTypes::HUD,
       ViewTypes::INFO, ViewTypes::SOUND, ViewTypes::HOWTOPLAY, ViewTypes::VISITGADGEL,
-      ViewTypes::RATEAPP, ViewTypes::SHAREAPP, ViewTypes::CREDITS, ClipsListView::KEY, ClipView::KEY, ViewTypes::PARENTAL_GATE,
+      ViewTypes::RATEAPP, ViewTypes::SHAREAPP, ViewTypes::CREDITS, CornerView::KEY, ClipsListView::KEY, ClipView::KEY, ViewTypes::PARENTAL_GATE,
       ViewTypes::NO_MIC, ViewTypes::INTRO, ViewTypes::WHACK_RAT};
   ASSERT_EQ(base->numChildren(), order.size());
   for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(base->getChildAt(i), ViewManager::getView(order[i])) << order[i];

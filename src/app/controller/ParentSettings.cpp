@@ -61,6 +61,11 @@ void ParentSettings::setVoiceVolume(uint32_t volume) {
   store();
 }
 
+void ParentSettings::previewVolume(bool voice, uint32_t volume) {
+  if (!rt::Runtime::exists()) return;
+  rt::Runtime::get().audio().setBusGain(voice ? rt::AudioBus::Voice : rt::AudioBus::Sounds, gainOf(volume));
+}
+
 void ParentSettings::setListening(bool on) {
   if (save().listening == on) return;
   save().listening = on;

@@ -52,6 +52,8 @@ class ParentSettings {
 
   void setVolume(uint32_t volume);        // clamped to 0 .. 100
   void setVoiceVolume(uint32_t volume);   // clamped to 0 .. 100
+  // The level a volume would have, heard at once but not stored (a slider under the finger).
+  void previewVolume(bool voice, uint32_t volume);
   void setListening(bool on);
   void setAnalytics(bool on);
 

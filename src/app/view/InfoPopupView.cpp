@@ -7,6 +7,7 @@
 #include "app/controller/StateController.hpp"
 #include "app/model/AppSettings.hpp"
 #include "app/model/ViewTypes.hpp"
+#include "app/view/CornerView.hpp"
 #include "app/model/device/AndroidSettings.hpp"
 #include "app/view/ParentalGateView.hpp"
 #include "lib/display/view/ViewManager.hpp"
@@ -16,7 +17,8 @@
 
 InfoPopupView::InfoPopupView()
     : PanelView("InfoPopupGraphics",
-                {"close_btn", "howToPlay_btn", "visitGadgel_btn", "rateApp_btn", "shareApp_btn", "credits_btn"}) {}
+                {"close_btn", "howToPlay_btn", "visitGadgel_btn", "rateApp_btn", "shareApp_btn", "credits_btn",
+                 "corner_btn"}) {}
 
 void InfoPopupView::transitionIn() {
   AppSettings::getInstance().isPoweredDown = true;
@@ -69,6 +71,16 @@ void InfoPopupView::hideForScreen(const char* key, rt::DisplayObject* control) {
   screenWanted.dispatch(key);
 }
 
+void InfoPopupView::openScreen(const char* key) {
+  if (!isBuilt() || isLeaving()) return;
+  _enabled = false;
+  if (_panel) {
+    rt::Runtime::get().tweens().killTweensOf(_panel.get());
+    slidePanel(PANEL_GONE_X, rt::Easing::BackOut);
+  }
+  screenWanted.dispatch(key);
+}
+
 void InfoPopupView::onControlTap(const std::string& id, rt::DisplayObject* control) {
   if (!_enabled) return;
   if (id == "close_btn") {
@@ -83,6 +95,10 @@ void InfoPopupView::onControlTap(const std::string& id, rt::DisplayObject* contr
     hideForScreen(ViewTypes::RATEAPP, control);
   } else if (id == "credits_btn") {
     hideForScreen(ViewTypes::CREDITS, control);
+  } else if (id == "corner_btn") {
+    // The grown-ups' corner waits for the parental gate; the menu stays open and enabled under it.
+    ButtonClickController::getInstance().click(control);
+    lockedScreenWanted.dispatch(CornerView::KEY);
   } else if (id == "shareApp_btn") {
     if (AndroidSettings::getInstance().isAndroid) {
       // The share sheet posts on the family's behalf: it waits for the gate like every other

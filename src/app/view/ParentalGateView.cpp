@@ -28,6 +28,7 @@ const char* actionName(ParentalGateView::Action a) {
     case A::EMAIL: return "email";
     case A::SHARE_SHEET: return "shareSheet";
     case A::CLIP: return "clip";
+    case A::SCREEN: return "screen";
     case A::NONE: break;
   }
   return "none";
@@ -61,6 +62,7 @@ bool ParentalGateView::isInForce() const { return AndroidSettings::getInstance()
 void ParentalGateView::showParentalGate(const std::string& url, bool facebook, bool tweet, bool rating) {
   _isURL = false;
   _isEmail = _isShareSheet = _isClip = false;
+  _screen.clear();
   _isFacebook = facebook;
   _isTweet = tweet;
   _isRating = rating;
@@ -87,18 +89,27 @@ void ParentalGateView::requestAction(Action action) {
     case Action::RATING: showParentalGate("", false, false, true); return;
     case Action::WEB:   // a web page needs its address: showParentalGate(url)
     case Action::NONE: showParentalGate(); return;
-    case Action::CLIP:   // a clip needs its file: requestClipExport(path)
+    case Action::SCREEN:   // a screen needs its key: requestScreen(key)
+    case Action::CLIP:     // a clip needs its file: requestClipExport(path)
     case Action::EMAIL:
     case Action::SHARE_SHEET: break;
   }
   _isURL = _isFacebook = _isTweet = _isRating = _isClip = false;
+  _screen.clear();
   _isEmail = action == Action::EMAIL;
   _isShareSheet = action == Action::SHARE_SHEET;
   holdOrRun();
 }
 
+void ParentalGateView::requestScreen(const std::string& key) {
+  _isURL = _isFacebook = _isTweet = _isRating = _isEmail = _isShareSheet = _isClip = false;
+  _screen = key;
+  holdOrRun();
+}
+
 void ParentalGateView::requestClipExport(const std::filesystem::path& clip) {
   _isURL = _isFacebook = _isTweet = _isRating = _isEmail = _isShareSheet = false;
+  _screen.clear();
   _isClip = true;
   _clip = clip;
   holdOrRun();
@@ -112,6 +123,7 @@ ParentalGateView::Action ParentalGateView::pendingAction() const {
   if (_isEmail) return Action::EMAIL;
   if (_isShareSheet) return Action::SHARE_SHEET;
   if (_isClip) return Action::CLIP;
+  if (!_screen.empty()) return Action::SCREEN;
   return Action::NONE;
 }
 
@@ -147,6 +159,7 @@ void ParentalGateView::transitionIn() {
 void ParentalGateView::transitionOut() {
   if (!beginExit()) return;
   stopCheck();
+  _screen.clear();
   scaleButton(1);
   _clickThroughLabel.clear();
   _socialNetwork.clear();
@@ -295,6 +308,10 @@ void ParentalGateView::runAction() {
       GoogleAnalytics::getInstance().trackEvent(CLIP_EVENT_CATEGORY, CLIP_EVENT_ACTION);
     _isClip = false;
     _clip.clear();
+  } else if (!_screen.empty()) {
+    const std::string key = std::move(_screen);
+    _screen.clear();
+    screenUnlocked.dispatch(key.c_str());
   }
 }
 
@@ -305,7 +322,7 @@ void ParentalGateView::addToDump(nlohmann::json& dump) const {
   g["inForce"] = isInForce();
   g["holdStart"] = _frameListener ? nlohmann::json(_holdStart) : nlohmann::json(nullptr);
   g["holdDots"] = {{"lit", litHoldDots()}, {"of", HOLD_DOTS}};
-  g["request"] = {{"action", actionName(pendingAction())}, {"url", _url}, {"web", _isURL}, {"facebook", _isFacebook}, {"tweet", _isTweet}, {"rating", _isRating}, {"email", _isEmail}, {"shareSheet", _isShareSheet}, {"clip", _isClip}};
+  g["request"] = {{"action", actionName(pendingAction())}, {"url", _url}, {"web", _isURL}, {"facebook", _isFacebook}, {"tweet", _isTweet}, {"rating", _isRating}, {"email", _isEmail}, {"shareSheet", _isShareSheet}, {"clip", _isClip}, {"screen", _screen}};
   g["clickThroughLabel"] = _clickThroughLabel;
   g["social"] = {{"network", _socialNetwork}, {"action", _socialAction}};
   dump["gate"] = g;

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "app/view/PanelView.hpp"
+#include "lib/signals/Signal.hpp"
 
 class ParentalGateView : public PanelView {
  public:
@@ -42,7 +43,8 @@ class ParentalGateView : public PanelView {
                       RATING,
                       EMAIL,
                       SHARE_SHEET,
-                      CLIP };
+                      CLIP,
+                      SCREEN };
   enum class Phase { IDLE,
                      WAITING,
                      HOLDING,
@@ -59,6 +61,10 @@ class ParentalGateView : public PanelView {
   void requestAction(Action action);
   // A copy of a filmed clip saved or shared (rt::ClipExport), and then the "Clip Shared" event.
   void requestClipExport(const std::filesystem::path& clip);
+  // A screen for grown-ups only (the parents' corner): on success `screenUnlocked` says which, and
+  // whoever joined it brings the screen in.
+  void requestScreen(const std::string& key);
+  Signal<const char*> screenUnlocked;
   static constexpr const char* CLIP_EVENT_CATEGORY = "Film";
   static constexpr const char* CLIP_EVENT_ACTION = "Clip Shared";
 
@@ -102,6 +108,7 @@ class ParentalGateView : public PanelView {
   bool _isURL = false, _isFacebook = false, _isTweet = false, _isRating = false;
   bool _isEmail = false, _isShareSheet = false, _isClip = false;
   std::filesystem::path _clip;
+  std::string _screen;   // SCREEN: the key of the screen the hold unlocks
   std::string _clickThroughLabel;
   std::string _socialNetwork, _socialAction;
   uint64_t _frameListener = 0;

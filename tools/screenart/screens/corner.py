@@ -24,15 +24,15 @@ TOP_Y = -430
 
 LANGUAGES = [("en", "English"), ("de", "Deutsch"), ("fr", "Français"), ("es", "Español"), ("nl", "Nederlands"),
              ("cs", "Čeština"), ("pl", "Polski")]
-LANG_W, LANG_H = 206, 58
-LANG_TOP, LANG_STEP = -352, 66
+LANG_W, LANG_H = 206, 54
+LANG_TOP, LANG_STEP = -356, 60
 
 SLIDER_HALF = 130          # the track runs from x -130 to 130 in its slider; the code places the knob on it
 SLIDER_X = 40              # the slider's centre in the panel (its icon stands at the left)
-SLIDER_Y = (-60, 40)
-SWITCH_Y = 160
-DELETE_Y = 300
-NOTE_Y = 352
+SLIDER_Y = (-92, -4)
+SWITCH_Y = 96
+DELETE_Y = 238
+NOTE_Y = 288
 
 SPEAKER = f'''
     <g {ICON}>
@@ -149,17 +149,17 @@ def switches(art):
             ("CornerAnalyticsButton", "corner_analytics", SKY, CHART, "analytics_btn", "Analytics", 110)):
         art.round_button(base + "_on", 52, fill, icon=icon, note=f"{label} on: the picture on its colour.")
         art.round_button(base + "_off", 52, STONE, icon=icon + STRIKE, note=f"{label} off: the picture struck through.")
-        art.control(symbol, [base + "_on", base + "_off"], extra=[centred_text(label, 24, 200, y=80)])
+        art.control(symbol, [base + "_on", base + "_off"], extra=[centred_text(label, 24, 200, y=76)])
         art.symbols[symbol]["labels"] = {"on": 1, "off": 2}
         kids.append(art.child(symbol, name=name, x=x, y=SWITCH_Y))
     return kids
 
 
 def delete_and_confirm(art):
-    pill_face(art, "corner_delete_face", 420, 84, CORAL, "Delete the memories: a coral pill with a bin.", icon=TRASH,
-              icon_x=-168, icon_k=0.5)
+    pill_face(art, "corner_delete_face", 440, 84, CORAL, "Delete the memories: a coral pill with a bin.", icon=TRASH,
+              icon_x=-178, icon_k=0.5)
     art.control("CornerDeleteButton", "corner_delete_face",
-                extra=[centred_text("Delete GADGEL's memories", 24, 320, x=26)])
+                extra=[centred_text("Delete GADGEL's memories", 20, 356, x=32)])
     art.rounded_panel("corner_confirm_face", 460, 440, fill=WHITE, note="The question before the memories go.")
     art.round_button("corner_confirm_yes_face", 64, CORAL, icon=TRASH, note="Yes, delete them: a bin on coral.")
     art.round_button("corner_confirm_no_face", 64, LILAC, icon=ARROW_BACK, note="No, keep them: an arrow back.")
@@ -167,7 +167,8 @@ def delete_and_confirm(art):
     art.control("CornerConfirmNo", "corner_confirm_no_face", extra=[centred_text("Keep", 24, 180, y=92)])
     art.symbol("CornerConfirm", [
         art.child("corner_confirm_face"),
-        text("Delete the recording, the best score and the analytics data? This cannot be undone.", 28, 400, -200, -180),
+        text("Delete the recording, the clips, the best score and the analytics data? This cannot be undone.", 28, 400,
+             -200, -180),
         art.child("CornerConfirmYes", name="confirmYes_btn", x=-100, y=70),
         art.child("CornerConfirmNo", name="confirmNo_btn", x=100, y=70)])
     return [art.child("CornerDeleteButton", name="delete_btn", y=DELETE_Y)]
@@ -197,13 +198,14 @@ def build(art):
     art.control("CornerBackButton", "corner_back_face")
     full_area(art, "corner_veil", "#1B2A4A", 0.4, "A veil over the garden behind the grown-ups' corner.")
     kids = [art.child("corner_panel_face"),
-            centred_text("Grown-ups", 36, 280, y=TOP_Y),
+            centred_text("Grown-ups", 34, 284, y=TOP_Y),
             art.child("CornerBackButton", name="back_mc", x=-190, y=TOP_Y),
             art.child("CornerCloseButton", name="close_btn", x=190, y=TOP_Y)]
     kids += languages(art) + sliders(art) + switches(art) + delete_and_confirm(art)
-    kids.append(text("GADGEL keeps the child's recording, the best score and these settings on this device only. "
-                     "No recording ever leaves the device. Analytics, when on, tells us only which screens are used, "
-                     "with a random number instead of a name.", 19, 450, -225, NOTE_Y, NAVY))
+    kids.append(text("GADGEL keeps the child's recording, clips, best score and these settings on this device only. "
+                     "The app never sends a recording anywhere; only a grown-up can save or share a clip. Analytics, "
+                     "when on, counts which screens and buttons are used, with a random number instead of a name.", 19, 450, -225,
+                     NOTE_Y, NAVY))   # about seven lines at this size: down to y 480, inside the panel
     kids.append(art.child("CornerConfirm", name="confirm_mc", y=40))
     art.symbol("CornerPanel", kids)
     art.symbol("CornerGraphics", [cover(art, "corner_veil"), art.child("CornerPanel", name="panel", x=700)])

@@ -6,8 +6,8 @@ narrowest phone (1080 x 2340) only x -262..262 shows. Panels are 500 units wide,
 credits' scroll window fit that phone; they are at most 990 tall. Where the visible area leaves less than 24 units round
 a panel (a 4:3 tablet shows only y -512..512) the code draws the panel and its buttons a little smaller.
 
-    InfoPopupGraphics     veil, panel: close_btn and five big picture buttons (howToPlay_btn, visitGadgel_btn,
-                          rateApp_btn, shareApp_btn, credits_btn), each with a small label for the grown-ups
+    InfoPopupGraphics     veil, panel: close_btn and six big picture buttons (howToPlay_btn, visitGadgel_btn,
+                          rateApp_btn, shareApp_btn, credits_btn, corner_btn), each with a small label for the grown-ups
     HowToPlayGraphics     veil, panel: three pictures (tap, swipe, speak to the robot) and the common buttons
     VisitGadgelGraphics   ... website_btn, twitter_btn, facebook_btn
     RateAppMenuGraphics   ... rateAppNow_btn
@@ -250,13 +250,17 @@ def menu(art):
         ("MenuVisitButton", "menu_visit_face", LEAF, HOUSE, "Visit GADGEL", "visitGadgel_btn", 115, -220),
         ("MenuRateButton", "menu_rate_face", LILAC, STAR, "Rate", "rateApp_btn", -115, 30),
         ("MenuShareButton", "menu_share_face", YELLOW, HEART, "Share", "shareApp_btn", 115, 30),
-        ("MenuCreditsButton", "menu_credits_face", ORANGE, SCROLL, "Credits", "credits_btn", 0, 270),
+        ("MenuCreditsButton", "menu_credits_face", ORANGE, SCROLL, "Credits", "credits_btn", -115, 270),
     ]
     kids = [art.child("menu_panel_face"), label("Info", 48, 300, y=-375),
             art.child("InfoCloseButton", name="close_btn", x=190, y=-375)]
     for symbol, face, fill, icon, words, name, x, y in buttons:
         labelled_button(art, symbol, face, 88, fill, icon, words, f"The menu's {words} button.")
         kids.append(art.child(symbol, name=name, x=x, y=y))
+    # The grown-ups' corner (its gear face is drawn with the corner's art, corner.py), behind the parental gate;
+    # its label is drawn at run time.
+    art.control("MenuCornerButton", "menu_corner_face", extra=[text("Grown-ups", 26, 246, -123, 88 + 8)])
+    kids.append(art.child("MenuCornerButton", name="corner_btn", x=115, y=270))
     art.symbol("InfoMenuPanel", kids)
     # The code puts the panel 40 below the centre and slides it in from the right.
     art.symbol("InfoPopupGraphics", [cover(art, "info_veil"), art.child("InfoMenuPanel", name="panel", x=700, y=40)])

@@ -533,6 +533,13 @@ std::shared_ptr<const SymbolDef> AssetLibrary::readSymbol(const std::string& nam
   }
 }
 
+std::vector<std::string> AssetLibrary::symbolNames() const {
+  std::vector<std::string> names;
+  names.reserve(_symbols.size());
+  for (const auto& [name, entry] : _symbols) names.push_back(name);
+  return names;
+}
+
 DisplayObjectPtr AssetLibrary::createChild(const ChildDef& def) {
   switch (def.kind) {
     case ChildDef::Kind::Piece: {

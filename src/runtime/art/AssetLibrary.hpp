@@ -50,6 +50,7 @@ class AssetLibrary {
   int density() const { return _density; }
 
   bool hasSymbol(const std::string& name) const { return _symbols.count(name) != 0; }
+  std::vector<std::string> symbolNames() const;   // every symbol of the library, sorted
   // A new instance of a symbol; an unknown name logs and gives null.
   ClipPtr createSymbol(const std::string& name);
   std::shared_ptr<const PieceDef> piece(const std::string& name) const;

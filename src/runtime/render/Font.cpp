@@ -72,6 +72,10 @@ double Font::ascent(double size) const {
   return asc * static_cast<double>(stbtt_ScaleForMappingEmToPixels(&_impl->info, static_cast<float>(size)));
 }
 
+bool Font::hasGlyph(uint32_t codepoint) const {
+  return _impl && stbtt_FindGlyphIndex(&_impl->info, static_cast<int>(codepoint)) != 0;
+}
+
 double Font::advance(const std::string& text, double size) const {
   if (!_impl) return 0.6 * size * static_cast<double>(text.size());
   const double scale = stbtt_ScaleForMappingEmToPixels(&_impl->info, static_cast<float>(size));

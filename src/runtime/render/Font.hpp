@@ -29,6 +29,7 @@ class Font {
   double advance(const std::string& text, double size) const;   // width of one line
   double lineHeight(double size) const { return size * 1.25; }
   double ascent(double size) const;
+  bool hasGlyph(uint32_t codepoint) const;   // the font draws this character (not its missing-glyph box)
   // Breaks text into lines: at newlines, and at spaces so no line exceeds maxWidth (0 = no limit).
   std::vector<TextLine> layout(const std::string& text, double size, double maxWidth) const;
   static std::vector<uint32_t> decodeUtf8(const std::string& s);

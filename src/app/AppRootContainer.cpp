@@ -178,14 +178,18 @@ void AppRootContainer::joinScreens() {
     if (auto v = ViewManager::getView(key)) v->transitionIn();
   });
   menu->handedBack.add(onView(hud, [](HUDView& h) { h.enableHUD(); }));
-  // A screen for grown-ups only comes in once the parental gate's hold succeeded.
-  if (auto gate = ViewManager::getViewAs<ParentalGateView>(ViewTypes::PARENTAL_GATE)) {
+  // Every outbound action of the menu and its screens waits for the gate, and a screen for
+  // grown-ups only comes in once the gate's hold succeeded.
+  auto gate = ViewManager::getViewAs<ParentalGateView>(ViewTypes::PARENTAL_GATE);
+  menu->setGate(gate);
+  if (gate) {
     menu->lockedScreenWanted.add(onView(gate, [](ParentalGateView& g, const char* key) { g.requestScreen(key); }));
     gate->screenUnlocked.add(onView(menu, [](InfoPopupView& m, const char* key) { m.openScreen(key); }));
   }
   for (const ScreenRow& row : screens()) {
     auto screen = ViewManager::getViewAs<InfoScreenView>(row.key);
     if (!screen) continue;
+    screen->setGate(gate);
     screen->closing.add(onView(menu, [](InfoPopupView& m) {
       m.transitionOut();
       m.handBackToRobot();

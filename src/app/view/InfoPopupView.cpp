@@ -10,7 +10,6 @@
 #include "app/view/CornerView.hpp"
 #include "app/model/device/AndroidSettings.hpp"
 #include "app/view/ParentalGateView.hpp"
-#include "lib/display/view/ViewManager.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
 #include "runtime/services/ShareExtension.hpp"
@@ -106,7 +105,7 @@ void InfoPopupView::onControlTap(const std::string& id, rt::DisplayObject* contr
       // menu stays open and enabled under the gate.
       auto* share = rt::ShareExtension::instance();
       if (!share || !share->isShareSheetAvailable()) return;
-      auto gate = ViewManager::getViewAs<ParentalGateView>(ViewTypes::PARENTAL_GATE);
+      auto gate = _gate.lock();
       if (!gate) return;
       gate->addSocialTrack("Android", "Social Share");
       gate->requestAction(ParentalGateView::Action::SHARE_SHEET);

@@ -16,6 +16,8 @@
 #include "app/view/PanelView.hpp"
 #include "lib/signals/Signal.hpp"
 
+class ParentalGateView;
+
 class InfoPopupView : public PanelView {
  public:
   Signal<const char*> screenWanted;
@@ -25,6 +27,8 @@ class InfoPopupView : public PanelView {
   static constexpr const char* SCREEN_NAME = "Main Menu View";
 
   InfoPopupView();
+  // The gate the share sheet waits for (AppRootContainer hands it over).
+  void setGate(const std::shared_ptr<ParentalGateView>& gate) { _gate = gate; }
 
   void transitionIn() override;
   void transitionOut() override;
@@ -45,5 +49,6 @@ class InfoPopupView : public PanelView {
 
  private:
   void hideForScreen(const char* key, rt::DisplayObject* control);
+  std::weak_ptr<ParentalGateView> _gate;
   bool _enabled = false;
 };

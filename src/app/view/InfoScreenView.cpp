@@ -5,9 +5,7 @@
 #include "app/controller/ButtonClickController.hpp"
 #include "app/controller/GoogleAnalytics.hpp"
 #include "app/model/AppSettings.hpp"
-#include "app/model/ViewTypes.hpp"
 #include "app/view/ParentalGateView.hpp"
-#include "lib/display/view/ViewManager.hpp"
 #include "lib/services/OutboundLinks.hpp"
 #include "runtime/core/Log.hpp"
 
@@ -27,11 +25,7 @@ InfoScreenView::InfoScreenView(std::string key, std::string symbol, std::string 
       _screenName(std::move(screenName)),
       _clientLabel(std::move(clientLabel)) {}
 
-ParentalGateView* InfoScreenView::gate() {
-  return ViewManager::getViewAs<ParentalGateView>(ViewTypes::PARENTAL_GATE).get();
-}
-
-void InfoScreenView::requestPage(const std::string& label, const std::string& action) {
+void InfoScreenView::requestPage(const std::string& label, const std::string& action) const {
   ParentalGateView* g = gate();
   if (!g) return;
   g->addClickThroughTrack(label);

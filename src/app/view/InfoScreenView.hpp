@@ -9,6 +9,7 @@
 //
 //   class VisitGadgelView : public InfoScreenView { ... bool onScreenButton(...) override; };
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ class InfoScreenView : public PanelView {
  public:
   Signal<> closing;
   Signal<> backToMenu;
+  // The gate every outbound action of the screen waits for (AppRootContainer hands it over).
+  void setGate(const std::shared_ptr<ParentalGateView>& gate) { _gate = gate; }
   void transitionIn() override;
   void transitionOut() override;
 
@@ -44,8 +47,8 @@ class InfoScreenView : public PanelView {
   virtual void onEntry() {}
 
   // The gate, with the label (and where given the social interaction) attached.
-  static ParentalGateView* gate();
-  static void requestPage(const std::string& label, const std::string& action);
+  ParentalGateView* gate() const { return _gate.lock().get(); }   // null before setGate
+  void requestPage(const std::string& label, const std::string& action) const;
   static void click(rt::DisplayObject* control);
 
  private:
@@ -54,4 +57,5 @@ class InfoScreenView : public PanelView {
   std::string _key;
   std::string _screenName;
   std::string _clientLabel;
+  std::weak_ptr<ParentalGateView> _gate;
 };

@@ -136,6 +136,8 @@ TEST_F(ParentSettingsSession, WithListeningOffTheRobotAndTheSoundboardRecordNoth
   EXPECT_EQ(garden["settings"]["listening"], false);
   const nlohmann::json board = readJson(out / "off" / "board.json");
   EXPECT_EQ(board["soundboard"]["recordState"], "blank_recording");
+  EXPECT_EQ(board["soundboard"]["recordDimmed"], true);
+  EXPECT_EQ(readJson(out / "on" / "board.json")["soundboard"]["recordDimmed"], false);
   EXPECT_TRUE(board["save"]["recordedSoundBytes"].is_null());
 }
 

@@ -264,6 +264,10 @@ void SoundPlaybackView::dispose() {
 }
 
 // The record button's frame and the delete button, by record state.
+bool SoundPlaybackView::recordDimmed() const {
+  return _recordState == RecordState::Blank && !ParentSettings::getInstance().listening();
+}
+
 void SoundPlaybackView::applyState() {
   uint32_t frame = 1;
   bool deletable = false;
@@ -276,7 +280,11 @@ void SoundPlaybackView::applyState() {
     frame = 2;
     deletable = true;
   }
-  if (_recordButton) _recordButton->gotoAndStop(frame);
+  if (_recordButton) {
+    _recordButton->gotoAndStop(frame);
+    // With listening switched off nothing can be recorded: the record button shows it dimmed.
+    _recordButton->alpha = recordDimmed() ? RECORD_DIMMED_ALPHA : 1.0;
+  }
   if (_deleteButton) _deleteButton->visible = deletable;
   if (_recordState == RecordState::Blank) {
     if (_bar) tweens().killTweensOf(_bar.get());
@@ -568,6 +576,7 @@ void SoundPlaybackView::addToDump(nlohmann::json& dump) const {
       {"page", _currentPage},
       {"recordButtonFrame", _recordButton ? _recordButton->currentFrame() : 0},
       {"deleteVisible", _deleteButton && _deleteButton->visible},
+      {"recordDimmed", _recordButton && recordDimmed()},
       {"overlayVisible", overlayVisible()},
       {"barX", _bar ? _bar->x : BAR_EMPTY_X},
       {"recordedTime", _recordedTime},

@@ -37,6 +37,7 @@ class MainStageView;
 
 class SoundPlaybackView : public View {
  public:
+  static constexpr double RECORD_DIMMED_ALPHA = 0.4;
   Signal<> robotWanted;   // ROBOT_BACK_MS after the close: the robot should come back
   // The own recording's state. None until the screen is first shown.
   enum class RecordState { None,
@@ -85,6 +86,7 @@ class SoundPlaybackView : public View {
   void build();
   void dispose();
   void giveButtonsTheirLines();
+  bool recordDimmed() const;   // blank, and listening is switched off: recording does nothing
   void applyState();
   void onPress(const rt::InputEvent& e);
   void onSwipe(const rt::InputEvent& e);

@@ -5,7 +5,9 @@
 // long for its box and on a letter the font lacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,14 @@ TEST_F(Catalogues, EveryTextOfTheArtFitsItsBoxInEveryLanguage) {
   };
   const Composed composed[] = {{"WhackTimer", "bestScore_mc", "BEST SCORE: {0}"},
                                {"WhackGoGraphics", "currentBest", "CURRENT BEST: {0}"}};
+  // The Credits list's lines, which name people and components.
+  std::set<std::string> credited;
+  if (auto list = s.runtime.assets().createSymbol("CreditsList")) {
+    std::vector<const rt::TextField*> lines;
+    collect(*list, false, lines);
+    for (const rt::TextField* t : lines) credited.insert(t->source);
+  }
+  ASSERT_FALSE(credited.empty());
   for (const rt::LanguageInfo& lang : rt::languages()) {
     SCOPED_TRACE(lang.code);
     ASSERT_TRUE(rt::setLanguage(lang.code));
@@ -94,7 +104,13 @@ TEST_F(Catalogues, EveryTextOfTheArtFitsItsBoxInEveryLanguage) {
       collect(*symbol, false, texts);
       for (const rt::TextField* t : texts) {
         EXPECT_EQ(problemOf(*t), "") << name;
-        if (std::string(lang.code) != "en" && !t->source.empty() && t->text == t->source) untranslated.push_back(t->source);
+        // Names read the same in every language and are in no catalogue: the firms', the robot's, the game's,
+        // the languages' own, and the people and components the Credits list names.
+        static const std::set<std::string> NAMES = {"GADGEL", "Vexlo", "Nimb", "Twitter", "Facebook", "VORAD E VUR"};
+        const bool isName = NAMES.count(t->source) || credited.count(t->source) ||
+                            std::any_of(rt::languages().begin(), rt::languages().end(),
+                                        [&](const rt::LanguageInfo& l) { return t->source == l.name; });
+        if (!t->source.empty() && !isName && !rt::isTranslated(t->source)) untranslated.push_back(name + ": " + t->source);
       }
       for (const Composed& c : composed) {
         if (name != c.symbol) continue;
@@ -104,8 +120,8 @@ TEST_F(Catalogues, EveryTextOfTheArtFitsItsBoxInEveryLanguage) {
         EXPECT_EQ(problemOf(*field), "") << name;
       }
     }
-    // Names stay as they are; anything else untranslated is told, for whoever adds a text to the art.
-    for (const std::string& u : untranslated) RecordProperty(std::string("untranslated_") + lang.code, u);
+    // Every other text of the art has its words in every catalogue (po/CODE.po).
+    EXPECT_EQ(untranslated, std::vector<std::string>{});
   }
 }
 

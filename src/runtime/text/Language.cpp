@@ -76,6 +76,11 @@ std::string tr(std::string_view english) {
   return std::string(english);
 }
 
+bool isTranslated(std::string_view english) {
+  const auto& cat = state().catalogue;
+  return !cat || cat->find(english) != nullptr;
+}
+
 std::string trc(std::string_view context, std::string_view english) {
   const auto& cat = state().catalogue;
   if (cat)

@@ -45,6 +45,8 @@ std::string tr(std::string_view english);
 std::string trc(std::string_view context, std::string_view english);
 // A text with a count: the catalogue's plural form for n; English: singular when n == 1.
 std::string trn(std::string_view singular, std::string_view plural, uint64_t n);
+// Whether the current language's catalogue has this text (English has every text).
+bool isTranslated(std::string_view english);
 // Puts values in for {0}, {1}, ... (translations may reorder them); a place without a value stays as it is.
 std::string fillIn(std::string_view pattern, std::initializer_list<std::string_view> values);
 

@@ -44,10 +44,14 @@ void CreditsView::stackLines(rt::Container& pane) {
   auto heightOf = [&font](const rt::TextField& t, const std::string& words) {
     return font.lineHeight(t.size) * static_cast<double>(font.layout(words, t.size, t.boxWidth).size());
   };
+  // The gaps from the art's places, before any line moves.
+  std::vector<double> placed;
+  placed.reserve(lines.size());
+  for (const rt::TextField* t : lines) placed.push_back(t->y);
   for (size_t i = 1; i < lines.size(); ++i) {
     const rt::TextField& above = *lines[i - 1];
     if (lines[i]->parent() != above.parent()) continue;
-    const double gap = lines[i]->y - above.y - heightOf(above, above.source.empty() ? above.text : above.source);
+    const double gap = placed[i] - placed[i - 1] - heightOf(above, above.source.empty() ? above.text : above.source);
     lines[i]->y = above.y + above.localBounds().height + gap;
   }
 }

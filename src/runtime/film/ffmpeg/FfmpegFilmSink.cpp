@@ -23,7 +23,7 @@
 #include <thread>
 
 #include "runtime/core/Log.hpp"
-#include "runtime/film/FilmRecorder.hpp"
+#include "runtime/media/module/FfmpegParts.hpp"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -413,7 +413,7 @@ class FfmpegFilmSink final : public FilmSink {
 
 }   // namespace
 
-std::unique_ptr<FilmSink> makeFilmSink() {
+std::unique_ptr<FilmSink> makeFfmpegFilmSink() {
   // FFmpeg's own notes (codec settings, stream details) stay out of the app's output.
   static const bool quiet = [] {
     av_log_set_level(AV_LOG_ERROR);
@@ -423,7 +423,7 @@ std::unique_ptr<FilmSink> makeFilmSink() {
   return std::make_unique<FfmpegFilmSink>();
 }
 
-std::optional<uint32_t> probeClipMs(const fs::path& path) {
+std::optional<uint32_t> probeFfmpegClipMs(const fs::path& path) {
   av_log_set_level(AV_LOG_ERROR);
   AVFormatContext* fmt = nullptr;
   if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) return std::nullopt;

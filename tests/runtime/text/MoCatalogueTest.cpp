@@ -120,7 +120,7 @@ TEST(MoCatalogue, RefusesDamagedFilesWithAReason) {
   const std::vector<Damage> damages = {
       {"empty", [](auto& b) { b.clear(); }, "shorter"},
       {"cut after the header", [](auto& b) { b.resize(28); }, "outside"},
-      {"cut in the strings", [](auto& b) { b.resize(b.size() - 5); }, "outside"},
+      {"cut in the strings", [](auto& b) { b.resize(b.size() > 5 ? b.size() - 5 : 0); }, "outside"},
       {"bad magic", [](auto& b) { b[0] ^= 0xFF; }, "magic"},
       {"huge count", [&](auto& b) { put32(b, 8, 0x7FFFFFFF); }, "outside"},
       {"string offset past the end", [&](auto& b) { put32(b, get32(b, 12) + 12, 0xFFFFFF00u); }, "outside"},

@@ -72,7 +72,7 @@ void GADGEL::changeAnimation(uint32_t id) {
   // 2. The new current animation and its state.
   _idleCount = 0;
   _activeAnim = id;
-  changeState(id);
+  enterAnimationState(id);
   _resetAfterAnimationFinished = _options[id].ra;
   // 3. A fresh clip replaces whatever the container holds.
   rt::ClipPtr clip = rt::Runtime::get().assets().createSymbol("GADGEL_" + std::to_string(id));
@@ -86,10 +86,10 @@ void GADGEL::changeAnimation(uint32_t id) {
   startSound(id);
 }
 
-void GADGEL::changeState(uint32_t command) {
+void GADGEL::enterAnimationState(uint32_t id) {
   _isHighFive = false;
   auto& s = state();
-  switch (command) {
+  switch (id) {
     case STILL:
       s.currentState = StateController::STATE_READY;
       break;
@@ -106,28 +106,36 @@ void GADGEL::changeState(uint32_t command) {
     case SOUNDBOARD:
       s.currentState = StateController::STATE_DISABLED;
       break;
-    case PLAY_USER_AUDIO:
+    case NO_ANIMATION:
+    case IDLE:
+    case RECORDING:
+      break;   // state unchanged
+    default:
+      if (validAnimation(id)) s.currentState = StateController::STATE_ANIMATING;
+      break;
+  }
+}
+
+void GADGEL::changeState(Command command) {
+  _isHighFive = false;
+  auto& s = state();
+  switch (command) {
+    case Command::PLAY_USER_AUDIO:
       s.currentState = StateController::STATE_PLAYING_USER_AUDIO;
       break;
-    case RECORD_USER_AUDIO:
+    case Command::RECORD_USER_AUDIO:
       s.currentState = StateController::STATE_RECORDING_USER_AUDIO;
       break;
-    case ENABLE_GADGEL:
+    case Command::ENABLE_GADGEL:
       s.currentState = StateController::STATE_READY;
       if (!SoundAnimationController::getInstance().isSoundsPlaying)
         withVoiceEngine([](auto& e) { e.unMuteMicrophone("robot"); });
       break;
-    case ANIMATE_GADGEL:
+    case Command::ANIMATE_GADGEL:
       s.currentState = StateController::STATE_ANIMATING;
       break;
-    case NO_ANIMATION:
-    case IDLE:
-    case RECORDING:
-    case DISABLE_GADGEL:
+    case Command::DISABLE_GADGEL:
       break;   // state unchanged
-    default:
-      if (validAnimation(command)) s.currentState = StateController::STATE_ANIMATING;
-      break;
   }
 }
 
@@ -267,14 +275,14 @@ void GADGEL::powerDownGadgel(bool on) {
     withVoiceEngine([](auto& e) { e.muteMicrophone("robot"); });
     TimeOut::remove(_snoreTimer);
     _snoreTimer = TimeOut::add(SNORE_DELAY_MS, [] { SoundManager::play("sfx_snoring"); });
-    changeState(DISABLE_GADGEL);
+    changeState(Command::DISABLE_GADGEL);
   } else {
     withVoiceEngine([](auto& e) { e.unMuteMicrophone("robot"); });
     // Woken before the snoring began: it does not begin.
     TimeOut::remove(_snoreTimer);
     _snoreTimer = 0;
     SoundManager::stop("sfx_snoring");
-    changeState(ENABLE_GADGEL);
+    changeState(Command::ENABLE_GADGEL);
   }
 }
 
@@ -298,10 +306,10 @@ void GADGEL::enterFrameHandler() {
       _resetAfterAnimationFinished = false;
       _idleCount = 0;
       _activeAnim = IDLE;
-      changeState(ENABLE_GADGEL);
+      changeState(Command::ENABLE_GADGEL);
     }
     _activeClip->gotoAndStop(_activeClip->totalFrames());
-    if (isState(StateController::STATE_ANIMATING)) changeState(ENABLE_GADGEL);
+    if (isState(StateController::STATE_ANIMATING)) changeState(Command::ENABLE_GADGEL);
     EventController::getInstance().GADGELanimFinished.dispatch();
   }
 
@@ -321,18 +329,18 @@ void GADGEL::enterFrameHandler() {
   if (recording && isState(StateController::STATE_READY)) {
     SoundManager::update("sfx_ambience", soundOptions({{"volume", 0.0}}));
     changeAnimation(RECORDING);
-    changeState(RECORD_USER_AUDIO);
+    changeState(Command::RECORD_USER_AUDIO);
   } else if ((!recording || playing) && isState(StateController::STATE_RECORDING_USER_AUDIO)) {
     SoundManager::update("sfx_ambience", soundOptions({{"volume", AMBIENCE_VOLUME}}));
     withVoiceEngine([](auto& e) { e.muteMicrophone("robot"); });
     if (_activeClip) _activeClip->gotoAndPlay("endRecord");
-    changeState(ANIMATE_GADGEL);
+    changeState(Command::ANIMATE_GADGEL);
   }
   if (playing && !isState(StateController::STATE_PLAYING_USER_AUDIO)) {
     withVoiceEngine([](auto& e) { e.muteMicrophone("robot"); });
-    changeState(PLAY_USER_AUDIO);
+    changeState(Command::PLAY_USER_AUDIO);
   } else if (!playing && isState(StateController::STATE_PLAYING_USER_AUDIO)) {
     withVoiceEngine([](auto& e) { e.unMuteMicrophone("robot"); });
-    changeState(ENABLE_GADGEL);
+    changeState(Command::ENABLE_GADGEL);
   }
 }

@@ -21,7 +21,7 @@ class GADGEL {
  public:
   Signal<> microphoneUnavailable;
 
-  // ---- animation ids (1 to 32) and state commands (100 to 104)
+  // ---- animation ids (1 to 32)
   static constexpr uint32_t NO_ANIMATION = 0;
   static constexpr uint32_t STILL = 1;
   static constexpr uint32_t IDLE = 2;
@@ -55,11 +55,14 @@ class GADGEL {
   static constexpr uint32_t IDLE5 = 30;
   static constexpr uint32_t RECORDING = 31;
   static constexpr uint32_t BIRD = 32;
-  static constexpr uint32_t PLAY_USER_AUDIO = 100;
-  static constexpr uint32_t RECORD_USER_AUDIO = 101;
-  static constexpr uint32_t DISABLE_GADGEL = 102;
-  static constexpr uint32_t ENABLE_GADGEL = 103;
-  static constexpr uint32_t ANIMATE_GADGEL = 104;
+
+  // ---- state commands: what the listen-record-talk-back cycle and the power switch tell the
+  // robot's state, a type apart so that no animation id is taken for one
+  enum class Command { PLAY_USER_AUDIO,
+                       RECORD_USER_AUDIO,
+                       DISABLE_GADGEL,
+                       ENABLE_GADGEL,
+                       ANIMATE_GADGEL };
 
   static constexpr uint32_t NO_FRAME = 4294967295u;
   static constexpr uint32_t IDLE_FRAMES = 600;       // ready frames before an idle animation
@@ -80,8 +83,8 @@ class GADGEL {
 
   rt::ClipPtr gfx;   // the graphics container, placed and shown by the stage
 
-  void changeState(uint32_t command);   // applies an id as a state command
-  void changeAnimation(uint32_t id);    // a request: accepted or dropped by the request rule
+  void changeState(Command command);   // applies a state command
+  void changeAnimation(uint32_t id);   // a request: accepted or dropped by the request rule
   void childrenPlay(uint32_t frame = NO_FRAME);
   void childrenStop(uint32_t frame = NO_FRAME);
   void powerDownGadgel(bool on);
@@ -100,6 +103,7 @@ class GADGEL {
     bool ra = false;   // the animation ends by handing the robot back to ready
   };
   void enterFrameHandler();
+  void enterAnimationState(uint32_t id);   // the state an accepted animation puts the robot in
   void startSound(uint32_t id);
   void greetingRule();
   void idleLineRule();

@@ -109,8 +109,8 @@ class HUDView : public View {
   bool _enabled = true;
   bool _built = false;
   bool _shown = false;
-  rt::TweenId _fade = 0;
-  rt::TweenId _slides[4] = {0, 0, 0, 0};
+  rt::TweenId _fade;
+  rt::TweenId _slides[4];
   rt::ListenerId _filmFrames = 0;
   std::vector<rt::DisplayObjectPtr> _filmRing;   // the film button's ring, its dot and track
   rt::DisplayObjectPtr _filmDot, _filmTrack;

@@ -29,7 +29,7 @@ TweenId TweenEngine::to(const DisplayObjectPtr& target, const TweenSpec& motion,
 
 TweenId TweenEngine::sequence(const DisplayObjectPtr& target, std::vector<TweenSpec> steps, std::function<void()> onComplete) {
   auto t = std::make_shared<Tween>();
-  t->id = _nextId++;
+  t->id = TweenId(_nextId++);
   t->target = target;
   t->steps = std::move(steps);
   t->stepStart = _clock();

@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include "runtime/core/Handle.hpp"
 #include "runtime/display/DisplayObject.hpp"
 
 namespace rt {
@@ -43,7 +44,8 @@ struct TweenSpec {
   TweenProps to;
 };
 
-using TweenId = uint64_t;
+// A tween's id, for kill; the null id names no tween.
+using TweenId = Handle<struct TweenTag>;
 
 class TweenEngine {
  public:
@@ -74,7 +76,7 @@ class TweenEngine {
   bool advance(Tween& t, uint64_t now);   // true when finished
   std::function<uint64_t()> _clock;
   std::vector<std::shared_ptr<Tween>> _tweens;
-  TweenId _nextId = 1;
+  uint64_t _nextId = 1;
 };
 
 }   // namespace rt

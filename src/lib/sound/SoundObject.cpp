@@ -27,7 +27,7 @@ SoundObject::SoundObject(std::string key, rt::ClipRef clip, std::unique_ptr<Soun
 SoundObject::~SoundObject() { *_alive = false; }
 
 double SoundObject::positionSeconds() const {
-  if (_current->id == 0) return 0;
+  if (!_current->id) return 0;
   return audio().position(_current->id) / 1000.0;
 }
 

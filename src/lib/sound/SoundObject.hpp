@@ -44,7 +44,7 @@ class SoundObject {
 
  private:
   struct Channel {
-    rt::ChannelId id = 0;   // 0: the placeholder
+    rt::ChannelId id;   // null: the placeholder
     double gain = 1;
     double pan = 0;
   };

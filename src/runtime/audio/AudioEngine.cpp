@@ -24,8 +24,8 @@ constexpr size_t MAX_BATCH_FRAMES = 1 << 16;
 static_assert(AudioEngine::MAX_VOICES == Mixer::VOICES);
 static_assert(AudioEngine::MAX_VOICES <= (1 << VOICE_BITS));
 
-int voiceOf(ChannelId id) { return static_cast<int>(id & ((1u << VOICE_BITS) - 1)); }
-uint32_t generationOf(ChannelId id) { return id >> VOICE_BITS; }
+int voiceOf(ChannelId id) { return static_cast<int>(id.value() & ((1u << VOICE_BITS) - 1)); }
+uint32_t generationOf(ChannelId id) { return id.value() >> VOICE_BITS; }
 }   // namespace
 
 // The app side of one voice.
@@ -34,7 +34,7 @@ struct AudioEngine::Slot {
                PLAYING,
                ENDING };   // ENDING: its end is known, the event not yet delivered
   State state = FREE;
-  ChannelId id = 0;
+  ChannelId id;
   ClipRef clip;
   uint64_t frames = 0;
   float gain = 1, pan = 0;
@@ -163,14 +163,14 @@ void AudioEngine::letGo(const ClipRef& clip) {
 
 void AudioEngine::release(Slot& s) {
   s.state = Slot::FREE;
-  s.id = 0;
+  s.id = ChannelId();
   s.clip.reset();
   s.stream.reset();
   s.onEnd = nullptr;
 }
 
 AudioEngine::Slot* AudioEngine::slotFor(ChannelId id) {
-  if (id == 0) return nullptr;
+  if (!id) return nullptr;
   Slot& s = _slots[voiceOf(id)];
   return s.state != Slot::FREE && s.id == id ? &s : nullptr;
 }
@@ -200,7 +200,7 @@ std::optional<ChannelId> AudioEngine::play(const ClipRef& clip, float gain, floa
   if (_nextGeneration == 0) _nextGeneration = 1;
   Slot& s = _slots[voice];
   s.state = Slot::PLAYING;
-  s.id = (generation << VOICE_BITS) | static_cast<uint32_t>(voice);
+  s.id = ChannelId((generation << VOICE_BITS) | static_cast<uint32_t>(voice));
   s.clip = clip;
   s.frames = clip->frames();
   s.gain = std::isfinite(gain) ? std::clamp(gain, 0.0f, MAX_GAIN) : 0.0f;
@@ -312,7 +312,7 @@ ChannelId AudioEngine::startGenerated(FillFn fill, size_t batchFrames, AudioBus 
   _nextGeneration = (_nextGeneration + 1) & GENERATION_MASK;
   if (_nextGeneration == 0) _nextGeneration = 1;
   s.state = Slot::PLAYING;
-  s.id = (generation << VOICE_BITS) | static_cast<uint32_t>(GENERATED_VOICE);
+  s.id = ChannelId((generation << VOICE_BITS) | static_cast<uint32_t>(GENERATED_VOICE));
   s.gain = 1;
   s.pan = 0;
   s.stream = std::make_unique<GeneratedStream>((QUEUED_BATCHES + 1) * batch);

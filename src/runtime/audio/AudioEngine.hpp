@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "runtime/audio/AudioClip.hpp"
+#include "runtime/core/Handle.hpp"
 
 namespace rt {
 
@@ -51,7 +52,7 @@ struct MixCommand;
 class ClipDecoder;
 
 // A channel: one voice playing one clip or the generated sound. 0 is never a channel.
-using ChannelId = uint32_t;
+using ChannelId = Handle<struct ChannelTag, uint32_t>;
 
 enum class PlaybackMode { Media,
                           Ambient };

@@ -202,7 +202,7 @@ TEST_F(AudioEngineTest, PositionFollowsTheMixAndEmptyClipsGiveNoChannel) {
   EXPECT_NEAR(audio().position(*ch), 750.0, 0.03);
   EXPECT_FALSE(audio().play(rt::AudioClip::fromFrames({})));
   EXPECT_FALSE(audio().play(nullptr));
-  EXPECT_DOUBLE_EQ(audio().position(12345), 0.0);
+  EXPECT_DOUBLE_EQ(audio().position(ChannelId(12345)), 0.0);
 }
 
 // ------------------------------------------------------------------ the generated sound

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <unordered_set>
 
+#include "runtime/audio/AudioEngine.hpp"
 #include "runtime/tween/TweenEngine.hpp"
 
 namespace {
@@ -21,6 +22,7 @@ using OtherId = rt::Handle<struct OtherTag>;
 
 // Kinds apart: none passes for another.
 static_assert(!mixes<rt::TweenId, OtherId> && !mixes<OtherId, rt::TweenId>);
+static_assert(!mixes<rt::TweenId, rt::ChannelId> && !mixes<rt::ChannelId, rt::TweenId>);
 
 // From an integer only when asked; back to one only through value(); no implicit bool.
 static_assert(!std::is_convertible_v<uint64_t, rt::TweenId> && std::is_constructible_v<rt::TweenId, uint64_t>);
@@ -31,6 +33,9 @@ static_assert(!std::is_convertible_v<rt::TweenId, bool> && std::is_constructible
 static_assert(std::is_invocable_v<decltype(&rt::TweenEngine::kill), rt::TweenEngine&, rt::TweenId>);
 static_assert(!std::is_invocable_v<decltype(&rt::TweenEngine::kill), rt::TweenEngine&, OtherId>);
 static_assert(!std::is_invocable_v<decltype(&rt::TweenEngine::kill), rt::TweenEngine&, uint64_t>);
+static_assert(!std::is_invocable_v<decltype(&rt::TweenEngine::kill), rt::TweenEngine&, rt::ChannelId>);
+static_assert(!std::is_invocable_v<decltype(&rt::AudioEngine::stop), rt::AudioEngine&, rt::TweenId>);
+static_assert(!std::is_invocable_v<decltype(&rt::AudioEngine::stop), rt::AudioEngine&, uint32_t>);
 
 }   // namespace
 

@@ -10,11 +10,11 @@
 #include "runtime/core/Runtime.hpp"
 
 struct AndroidTuner::Replay {
-  rt::ChannelId channel = 0;   // the generated sound's channel; 0 before the first replay
-  uint64_t runId = 0;          // the runtime the channel belongs to
-  uint64_t generation = 0;     // which replay the channel belongs to (a stopped one reports no end)
+  rt::ChannelId channel;     // the generated sound's channel; null before the first replay
+  uint64_t runId = 0;        // the runtime the channel belongs to
+  uint64_t generation = 0;   // which replay the channel belongs to (a stopped one reports no end)
 
-  bool ours() const { return channel != 0 && rt::Runtime::exists() && rt::Runtime::get().runId() == runId; }
+  bool ours() const { return channel && rt::Runtime::exists() && rt::Runtime::get().runId() == runId; }
   void stop() {
     if (ours()) rt::Runtime::get().audio().stop(channel);
   }

@@ -241,12 +241,12 @@ void GestureView::onKeyUp(uint32_t keyCode) {
 // =====================================================================================
 
 void GestureView::addRobotStep(double delayMs, std::function<void()> step) {
-  std::erase_if(_robotSteps, [](uint32_t id) { return !TimeOut::pending(id); });
+  std::erase_if(_robotSteps, [](TimeOutId id) { return !TimeOut::pending(id); });
   _robotSteps.push_back(TimeOut::add(delayMs, std::move(step)));
 }
 
 void GestureView::cancelRobotSteps() {
-  for (uint32_t id : _robotSteps) TimeOut::remove(id);
+  for (TimeOutId id : _robotSteps) TimeOut::remove(id);
   _robotSteps.clear();
 }
 

@@ -29,6 +29,7 @@
 
 #include "lib/display/view/View.hpp"
 #include "lib/signals/Signal.hpp"
+#include "lib/timing/TimerIds.hpp"
 #include "runtime/display/Geometry.hpp"
 #include "runtime/display/Shape.hpp"
 
@@ -97,5 +98,5 @@ class GestureView : public View {
   uint32_t _previousDanceInt = 0;
   uint64_t _keyListener = 0;
   bool _screenUp = false;
-  std::vector<uint32_t> _robotSteps;   // pending TimeOut ids of sleep, wake-up and the visit
+  std::vector<TimeOutId> _robotSteps;   // the pending calls of sleep, wake-up and the visit
 };

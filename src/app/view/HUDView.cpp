@@ -123,14 +123,14 @@ void HUDView::build() {
     _filmHold = TimeOut::add(FILM_LONG_PRESS_MS, [self = weak_from_this()] {
       auto hud = std::static_pointer_cast<HUDView>(self.lock());
       if (!hud || !hud->_enabled || rt::FilmRecorder::get().recording()) return;
-      hud->_filmHold = 0;
+      hud->_filmHold = {};
       hud->_filmLongPressed = true;
       hud->screenWanted.dispatch(ClipsListView::KEY);
     });
   });
   addListener(rt::InputType::Release, [this](const rt::InputEvent&) {
     TimeOut::remove(_filmHold);
-    _filmHold = 0;
+    _filmHold = {};
   });
   showFilming();
   _filmFrames = rt::Runtime::get().addFrameListener([this] { showFilming(); });

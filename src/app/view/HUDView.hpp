@@ -35,6 +35,7 @@
 
 #include "lib/display/view/View.hpp"
 #include "lib/signals/Signal.hpp"
+#include "lib/timing/TimerIds.hpp"
 #include "runtime/core/ListenerId.hpp"
 #include "runtime/display/Clip.hpp"
 #include "runtime/tween/TweenEngine.hpp"
@@ -114,6 +115,6 @@ class HUDView : public View {
   rt::ListenerId _filmFrames = 0;
   std::vector<rt::DisplayObjectPtr> _filmRing;   // the film button's ring, its dot and track
   rt::DisplayObjectPtr _filmDot, _filmTrack;
-  uint32_t _filmHold = 0;          // the pending long press of the film button (TimeOut id)
+  TimeOutId _filmHold;             // the pending long press of the film button
   bool _filmLongPressed = false;   // it fired: the release's tap is not a tap
 };

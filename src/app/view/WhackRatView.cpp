@@ -355,14 +355,14 @@ void WhackRatView::scheduleGoDown(int index, uint32_t delayMs) {
   Hole& h = _holes[static_cast<size_t>(index)];
   cancelGoDown(h);   // one pending go-down per hole: the new one replaces it
   h.downTimer = TimeOut::add(delayMs, [this, index] {
-    _holes[static_cast<size_t>(index)].downTimer = 0;
+    _holes[static_cast<size_t>(index)].downTimer = {};
     hideRat(index);
   });
 }
 
 void WhackRatView::cancelGoDown(Hole& h) {
   if (h.downTimer) TimeOut::remove(h.downTimer);
-  h.downTimer = 0;
+  h.downTimer = {};
 }
 
 void WhackRatView::hideRat(int index) {
@@ -538,7 +538,7 @@ void WhackRatView::transitionOut() {
 }
 
 void WhackRatView::cancelRoundTimers() {
-  for (uint32_t id : _roundTimers) TimeOut::remove(id);
+  for (TimeOutId id : _roundTimers) TimeOut::remove(id);
   _roundTimers.clear();
 }
 

@@ -35,6 +35,7 @@
 #include "app/model/WhackRules.hpp"
 #include "lib/display/view/View.hpp"
 #include "lib/signals/Signal.hpp"
+#include "lib/timing/TimerIds.hpp"
 #include "runtime/display/Clip.hpp"
 #include "runtime/display/TextField.hpp"
 
@@ -67,7 +68,7 @@ class WhackRatView : public View {
 
   // What the view keeps of a hole beside its rules (WhackRules::Hole).
   struct Hole {
-    uint32_t downTimer = 0;   // the pending go-down's TimeOut id (0: none)
+    TimeOutId downTimer;      // the pending go-down (null: none)
     bool shownDown = false;   // the rat has been shown going down since it popped up
     rt::ClipPtr clip;         // rat1_btn ... rat9_btn
   };
@@ -152,7 +153,7 @@ class WhackRatView : public View {
   bool _strikePending = false;   // the hammer is aimed at _target and has not struck it yet
 
   uint64_t _tapListener = 0;
-  uint64_t _updateListener = 0;         // the round's per-frame update (0: not running)
-  uint64_t _muteListener = 0;           // keeps the sound button on the real mute state
-  std::vector<uint32_t> _roundTimers;   // count-in steps and the best-score fanfare
+  uint64_t _updateListener = 0;          // the round's per-frame update (0: not running)
+  uint64_t _muteListener = 0;            // keeps the sound button on the real mute state
+  std::vector<TimeOutId> _roundTimers;   // count-in steps and the best-score fanfare
 };

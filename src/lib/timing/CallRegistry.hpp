@@ -5,7 +5,7 @@
 // previous run's entries (their timers stopped when that runtime ended).
 //
 //   auto& reg = CallRegistry<CountDown>::current();
-//   const uint32_t id = reg.nextId();
+//   const TimeOutId id = reg.nextId();
 //   reg.insert(id, std::make_unique<CountDown>(...), fn);
 #pragma once
 #include <cstdint>
@@ -15,7 +15,8 @@
 
 #include "runtime/core/PerRun.hpp"
 
-template <class Timer>
+// Id is the kind of id its calls are known by (TimeOutId, IntervalId).
+template <class Timer, class Id>
 class CallRegistry {
  public:
   struct Entry {
@@ -26,18 +27,18 @@ class CallRegistry {
   // The table of the current run (a new run starts an empty one).
   static CallRegistry& current() { return rt::perRun<CallRegistry>(); }
 
-  uint32_t nextId() { return ++_counter; }
-  Timer& insert(uint32_t id, std::unique_ptr<Timer> timer, std::function<void()> call) {
+  Id nextId() { return Id(++_counter); }
+  Timer& insert(Id id, std::unique_ptr<Timer> timer, std::function<void()> call) {
     Timer& t = *timer;
     entries.emplace(id, Entry{std::move(timer), std::make_shared<std::function<void()>>(std::move(call))});
     return t;
   }
-  Entry* find(uint32_t id) {
+  Entry* find(Id id) {
     auto it = entries.find(id);
     return it == entries.end() ? nullptr : &it->second;
   }
   // Stops the entry's timer and forgets it; an unknown id does nothing.
-  void remove(uint32_t id) {
+  void remove(Id id) {
     auto it = entries.find(id);
     if (it == entries.end()) return;
     it->second.timer->stop();
@@ -46,12 +47,12 @@ class CallRegistry {
   // Empties the table before any timer is touched (a timer's stop may run other calls), then
   // hands each entry to `retire`.
   void removeAll(const std::function<void(Timer&)>& retire) {
-    std::map<uint32_t, Entry> old;
+    std::map<Id, Entry> old;
     old.swap(entries);
     for (auto& [id, entry] : old) retire(*entry.timer);
   }
 
-  std::map<uint32_t, Entry> entries;
+  std::map<Id, Entry> entries;
 
  private:
   friend struct rt::PerRunAccess;   // one per run: rt::perRun

@@ -7,14 +7,14 @@
 #include "lib/timing/TimeOut.hpp"
 
 namespace {
-using Registry = CallRegistry<CountUp>;
+using Registry = CallRegistry<CountUp, IntervalId>;
 }   // namespace
 
-uint32_t TimeInterval::addCall(double intervalMs, std::function<void()> call) {
+IntervalId TimeInterval::addCall(double intervalMs, std::function<void()> call) {
   Registry& reg = Registry::current();
-  const uint32_t id = reg.nextId();
+  const IntervalId id = reg.nextId();
   const uint32_t interval = TimeOut::toMilliseconds(intervalMs);
-  auto timer = std::make_unique<CountUp>(0, CountUp::CONTINUOUS, interval, id);
+  auto timer = std::make_unique<CountUp>(0, CountUp::CONTINUOUS, interval, id.value());
   timer->tick.add([id](ITimer&) { fire(id); });
   // A continuous timer never completes; should `to` be changed so that it does, the entry goes.
   timer->complete.addOnce([id](ITimer&) { remove(id); });
@@ -22,7 +22,7 @@ uint32_t TimeInterval::addCall(double intervalMs, std::function<void()> call) {
   return id;
 }
 
-void TimeInterval::fire(uint32_t id) {
+void TimeInterval::fire(IntervalId id) {
   const Registry::Entry* entry = Registry::current().find(id);
   if (!entry) return;
   // Hold the call here: it may remove its own interval while it runs.
@@ -30,12 +30,12 @@ void TimeInterval::fire(uint32_t id) {
   if (call && *call) (*call)();
 }
 
-void TimeInterval::remove(uint32_t id) { Registry::current().remove(id); }
+void TimeInterval::remove(IntervalId id) { Registry::current().remove(id); }
 
 void TimeInterval::removeAll() {
   Registry::current().removeAll([](CountUp& timer) { timer.reset(); });
 }
 
-bool TimeInterval::running(uint32_t id) { return Registry::current().entries.count(id) != 0; }
+bool TimeInterval::running(IntervalId id) { return Registry::current().entries.count(id) != 0; }
 
 size_t TimeInterval::runningCount() { return Registry::current().entries.size(); }

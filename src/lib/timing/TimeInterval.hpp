@@ -6,7 +6,7 @@
 // 3, ... from the start of the run, independently of TimeOut's, and are never reused. A call
 // may remove its own interval or any other. A new run (a new rt::Runtime) starts with none.
 //
-//   uint32_t id = TimeInterval::add(1000 / 60.0, [this] { convertNextBlock(); });
+//   IntervalId id = TimeInterval::add(1000 / 60.0, [this] { convertNextBlock(); });
 //   TimeInterval::remove(id);
 #pragma once
 #include <cstddef>
@@ -16,26 +16,28 @@
 #include <type_traits>
 #include <utility>
 
+#include "lib/timing/TimerIds.hpp"
+
 class TimeInterval {
  public:
   TimeInterval() = delete;
 
   // Calls fn with args once every intervalMs until removed; returns its id.
   template <typename F, typename... A>
-  static uint32_t add(double intervalMs, F&& fn, A&&... args);
-  static void remove(uint32_t id);
+  static IntervalId add(double intervalMs, F&& fn, A&&... args);
+  static void remove(IntervalId id);
   static void removeAll();   // stops every repeating call
 
-  static bool running(uint32_t id);   // whether this id still repeats
+  static bool running(IntervalId id);   // whether this id still repeats
   static size_t runningCount();
 
  private:
-  static uint32_t addCall(double intervalMs, std::function<void()> call);
-  static void fire(uint32_t id);
+  static IntervalId addCall(double intervalMs, std::function<void()> call);
+  static void fire(IntervalId id);
 };
 
 template <typename F, typename... A>
-uint32_t TimeInterval::add(double intervalMs, F&& fn, A&&... args) {
+IntervalId TimeInterval::add(double intervalMs, F&& fn, A&&... args) {
   static_assert(std::is_invocable_v<std::decay_t<F>&, std::unwrap_ref_decay_t<A>&...>,
                 "TimeInterval::add: the function cannot be called with these arguments");
   return addCall(intervalMs, [f = std::forward<F>(fn), stored = std::make_tuple(std::forward<A>(args)...)]() mutable {

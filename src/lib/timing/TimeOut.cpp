@@ -6,7 +6,7 @@
 #include "lib/timing/CountDown.hpp"
 
 namespace {
-using Registry = CallRegistry<CountDown>;
+using Registry = CallRegistry<CountDown, TimeOutId>;
 }   // namespace
 
 uint32_t TimeOut::toMilliseconds(double ms) {
@@ -15,17 +15,17 @@ uint32_t TimeOut::toMilliseconds(double ms) {
   return static_cast<uint32_t>(ms);
 }
 
-uint32_t TimeOut::addCall(double delayMs, std::function<void()> call) {
+TimeOutId TimeOut::addCall(double delayMs, std::function<void()> call) {
   Registry& reg = Registry::current();
-  const uint32_t id = reg.nextId();
+  const TimeOutId id = reg.nextId();
   const uint32_t delay = toMilliseconds(delayMs);
-  auto timer = std::make_unique<CountDown>(delay, 0, delay, id);
+  auto timer = std::make_unique<CountDown>(delay, 0, delay, id.value());
   timer->complete.addOnce([id](ITimer&) { fire(id); });
   reg.insert(id, std::move(timer), std::move(call)).start();
   return id;
 }
 
-void TimeOut::fire(uint32_t id) {
+void TimeOut::fire(TimeOutId id) {
   Registry::Entry* entry = Registry::current().find(id);
   if (!entry) return;
   // Hold the call here: it may remove its own entry (or all of them) while it runs.
@@ -35,13 +35,13 @@ void TimeOut::fire(uint32_t id) {
   remove(id);
 }
 
-void TimeOut::remove(uint32_t id) { Registry::current().remove(id); }
+void TimeOut::remove(TimeOutId id) { Registry::current().remove(id); }
 
 void TimeOut::removeAll() {
   Registry::current().removeAll([](CountDown& timer) { timer.stop(); });
 }
 
-bool TimeOut::pending(uint32_t id) {
+bool TimeOut::pending(TimeOutId id) {
   const Registry::Entry* entry = Registry::current().find(id);
   return entry && entry->call != nullptr;
 }

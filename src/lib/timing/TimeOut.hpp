@@ -6,10 +6,11 @@
 // Ids count 1, 2, 3, ... from the start of the run and are never reused; remove and removeAll
 // cancel pending calls, and cancelling an unknown, cancelled or spent id does nothing.
 // A call may itself add or remove calls, removeAll included. A new run (a new rt::Runtime)
-// starts with no pending calls and ids from 1 again. TimeInterval keeps its own ids.
+// starts with no pending calls and ids from 1 again. TimeInterval keeps its own ids, of a kind of
+// their own (IntervalId), so that neither can be cancelled with the other's.
 //
 //   TimeOut::add(1500, [](const char* key) { SoundManager::play(key); }, "sfx_boing");
-//   uint32_t id = TimeOut::add(1000 / 60.0, &Robot::blink, robot);   // after 16 ms
+//   TimeOutId id = TimeOut::add(1000 / 60.0, &Robot::blink, robot);   // after 16 ms
 //   TimeOut::remove(id);
 #pragma once
 #include <cstddef>
@@ -19,29 +20,31 @@
 #include <type_traits>
 #include <utility>
 
+#include "lib/timing/TimerIds.hpp"
+
 class TimeOut {
  public:
   TimeOut() = delete;
 
   // Schedules one call of fn with args after delayMs; returns its id.
   template <typename F, typename... A>
-  static uint32_t add(double delayMs, F&& fn, A&&... args);
-  static void remove(uint32_t id);
+  static TimeOutId add(double delayMs, F&& fn, A&&... args);
+  static void remove(TimeOutId id);
   static void removeAll();   // cancels every pending call of the app
 
-  static bool pending(uint32_t id);   // whether the call of this id is still to come
+  static bool pending(TimeOutId id);   // whether the call of this id is still to come
   static size_t pendingCount();
 
   // A delay as whole milliseconds: the fraction cut off; negative or NaN gives 0, huge values saturate.
   static uint32_t toMilliseconds(double ms);
 
  private:
-  static uint32_t addCall(double delayMs, std::function<void()> call);
-  static void fire(uint32_t id);
+  static TimeOutId addCall(double delayMs, std::function<void()> call);
+  static void fire(TimeOutId id);
 };
 
 template <typename F, typename... A>
-uint32_t TimeOut::add(double delayMs, F&& fn, A&&... args) {
+TimeOutId TimeOut::add(double delayMs, F&& fn, A&&... args) {
   static_assert(std::is_invocable_v<std::decay_t<F>&, std::unwrap_ref_decay_t<A>&...>,
                 "TimeOut::add: the function cannot be called with these arguments");
   return addCall(delayMs, [f = std::forward<F>(fn), stored = std::make_tuple(std::forward<A>(args)...)]() mutable {

@@ -443,7 +443,7 @@ TEST_P(LeaveFrom, TearsTheBoardDownAndBringsTheRobotAndTheHudBack) {
     ASSERT_TRUE(g.runUntil([&] { return g.game().ratsUp() > 0 && g.runtime.now() - g.game().startTime() > 40500; },
                            40000));
   }
-  std::vector<uint32_t> goDowns;
+  std::vector<TimeOutId> goDowns;
   for (const auto& h : g.game().holes())
     if (h.downTimer) goDowns.push_back(h.downTimer);
   SoundManager::mute(true);
@@ -464,7 +464,7 @@ TEST_P(LeaveFrom, TearsTheBoardDownAndBringsTheRobotAndTheHudBack) {
   EXPECT_FALSE(SoundManager::mute());
   EXPECT_FALSE(SoundManager::isSoundPlaying(SoundTypes::WR_MUSIC));
   EXPECT_FALSE(SoundManager::isSoundPlaying(SoundTypes::WR_TICK));
-  for (uint32_t id : goDowns) EXPECT_FALSE(TimeOut::pending(id));
+  for (TimeOutId id : goDowns) EXPECT_FALSE(TimeOut::pending(id));
   EXPECT_EQ(g.dumpGame()["state"], "not_entered");
   g.runtime.runUntil(t0 + 600);
   EXPECT_FALSE(g.game().built());
@@ -557,7 +557,7 @@ TEST(WhackRatView, AGoDownOfAHoleAlreadyDownChangesNothing) {
   g.game().hideRat(-1);
   g.game().hideRat(9);
   EXPECT_EQ(g.game().ratsUp(), up - 1);
-  EXPECT_EQ(g.game().holes()[static_cast<size_t>(hole)].downTimer, 0u);
+  EXPECT_FALSE(g.game().holes()[static_cast<size_t>(hole)].downTimer);
 }
 
 TEST(WhackRatView, ARobotInAHoleLastHeldByAHatRatGoesDownAsTheRobot) {

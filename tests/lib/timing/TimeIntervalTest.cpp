@@ -24,35 +24,35 @@ TEST_F(TimeIntervalTest, SixtiethOfASecondRunsEverySixteenMilliseconds) {
 
 TEST_F(TimeIntervalTest, EveryCallGetsTheSameArgumentsUntilRemoved) {
   std::vector<std::string> calls;
-  const uint32_t id = TimeInterval::add(
+  const IntervalId id = TimeInterval::add(
       100, [&](const std::string& s, int n) { calls.push_back(s + std::to_string(n)); }, std::string("block"), 3);
   runtime.advance(250);
   EXPECT_TRUE(TimeInterval::running(id));
   TimeInterval::remove(id);
-  TimeInterval::remove(id);   // twice: nothing
-  TimeInterval::remove(77);   // never given out: nothing
+  TimeInterval::remove(id);               // twice: nothing
+  TimeInterval::remove(IntervalId(77));   // never given out: nothing
   runtime.advance(1000);
   EXPECT_EQ(calls, (std::vector<std::string>{"block3", "block3"}));
   EXPECT_FALSE(TimeInterval::running(id));
 }
 
 TEST_F(TimeIntervalTest, IdsCountFromOneIndependentlyOfTimeOut) {
-  EXPECT_EQ(TimeOut::add(10, [] {}), 1u);
-  EXPECT_EQ(TimeOut::add(10, [] {}), 2u);
-  EXPECT_EQ(TimeInterval::add(10, [] {}), 1u);
-  TimeInterval::remove(1);
-  EXPECT_EQ(TimeInterval::add(10, [] {}), 2u);
+  EXPECT_EQ(TimeOut::add(10, [] {}).value(), 1u);
+  EXPECT_EQ(TimeOut::add(10, [] {}).value(), 2u);
+  EXPECT_EQ(TimeInterval::add(10, [] {}).value(), 1u);
+  TimeInterval::remove(IntervalId(1));
+  EXPECT_EQ(TimeInterval::add(10, [] {}).value(), 2u);
   // Interval ids and one-shot ids are separate: removing interval 3 leaves one-shot 3 alone.
   int oneShot = 0;
-  EXPECT_EQ(TimeOut::add(10, [&] { ++oneShot; }), 3u);
-  TimeInterval::remove(3);
+  EXPECT_EQ(TimeOut::add(10, [&] { ++oneShot; }).value(), 3u);
+  TimeInterval::remove(IntervalId(3));
   runtime.advance(10);
   EXPECT_EQ(oneShot, 1);
 }
 
 TEST_F(TimeIntervalTest, CallMayRemoveItsOwnInterval) {
   int calls = 0;
-  uint32_t id = 0;
+  IntervalId id;
   id = TimeInterval::add(10, [&] {
     if (++calls == 3) TimeInterval::remove(id);
   });

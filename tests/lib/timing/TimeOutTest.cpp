@@ -18,15 +18,15 @@ class TimeOutTest : public ::testing::Test {
 };
 
 TEST_F(TimeOutTest, IdsCountFromOneAndAreNeverReused) {
-  EXPECT_EQ(TimeOut::add(100, [] {}), 1u);
-  EXPECT_EQ(TimeOut::add(100, [] {}), 2u);
-  TimeOut::remove(2);
+  EXPECT_EQ(TimeOut::add(100, [] {}).value(), 1u);
+  EXPECT_EQ(TimeOut::add(100, [] {}).value(), 2u);
+  TimeOut::remove(TimeOutId(2));
   TimeOut::removeAll();
-  EXPECT_EQ(TimeOut::add(100, [] {}), 3u);
+  EXPECT_EQ(TimeOut::add(100, [] {}).value(), 3u);
   runtime.advance(200);
-  EXPECT_EQ(TimeOut::add(100, [] {}), 4u);
+  EXPECT_EQ(TimeOut::add(100, [] {}).value(), 4u);
   // TimeInterval keeps its own count.
-  EXPECT_EQ(TimeInterval::add(100, [] {}), 1u);
+  EXPECT_EQ(TimeInterval::add(100, [] {}).value(), 1u);
 }
 
 TEST_F(TimeOutTest, CallComesOnceOneDelayAfterAdd) {
@@ -90,12 +90,12 @@ TEST_F(TimeOutTest, MemberFunctionWithItsObject) {
 
 TEST_F(TimeOutTest, RemoveCancelsOnlyThatCallAndIsHarmlessWhenRepeated) {
   std::vector<int> calls;
-  const uint32_t a = TimeOut::add(100, [&] { calls.push_back(1); });
-  const uint32_t b = TimeOut::add(100, [&] { calls.push_back(2); });
-  const uint32_t c = TimeOut::add(50, [&] { calls.push_back(3); });
+  const TimeOutId a = TimeOut::add(100, [&] { calls.push_back(1); });
+  const TimeOutId b = TimeOut::add(100, [&] { calls.push_back(2); });
+  const TimeOutId c = TimeOut::add(50, [&] { calls.push_back(3); });
   TimeOut::remove(a);
-  TimeOut::remove(a);     // twice
-  TimeOut::remove(999);   // never given out
+  TimeOut::remove(a);                // twice
+  TimeOut::remove(TimeOutId(999));   // never given out
   EXPECT_FALSE(TimeOut::pending(a));
   EXPECT_TRUE(TimeOut::pending(b));
   runtime.advance(60);
@@ -113,12 +113,12 @@ TEST_F(TimeOutTest, RemoveAllCancelsEveryPendingCallAndKeepsTheCounter) {
   EXPECT_EQ(TimeOut::pendingCount(), 0u);
   runtime.advance(1000);
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(TimeOut::add(10, [] {}), 6u);
+  EXPECT_EQ(TimeOut::add(10, [] {}).value(), 6u);
 }
 
 TEST_F(TimeOutTest, CallMayAddRemoveOrRemoveAll) {
   std::vector<std::string> calls;
-  uint32_t other = 0;
+  TimeOutId other;
   TimeOut::add(100, [&] {
     calls.push_back("first");
     TimeOut::remove(other);
@@ -139,7 +139,7 @@ TEST_F(TimeOutTest, CallMayAddRemoveOrRemoveAll) {
 
 TEST_F(TimeOutTest, CallIsNotPendingWhileItRuns) {
   bool pendingDuringCall = true;
-  uint32_t id = 0;
+  TimeOutId id;
   id = TimeOut::add(10, [&] {
     pendingDuringCall = TimeOut::pending(id);
     TimeOut::remove(id);   // removing the running call changes nothing
@@ -159,8 +159,8 @@ TEST(TimeOutRuns, NewRuntimeStartsFromIdOneAndDropsTheOldRunsCalls) {
   rt::Runtime second;
   EXPECT_EQ(TimeOut::pendingCount(), 0u);
   EXPECT_EQ(TimeInterval::runningCount(), 0u);
-  EXPECT_EQ(TimeOut::add(100, [] {}), 1u);
-  EXPECT_EQ(TimeInterval::add(100, [] {}), 1u);
+  EXPECT_EQ(TimeOut::add(100, [] {}).value(), 1u);
+  EXPECT_EQ(TimeInterval::add(100, [] {}).value(), 1u);
   second.advance(1000);
   TimeOut::removeAll();
   TimeInterval::removeAll();

@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <unordered_set>
 
+#include "lib/timing/TimeInterval.hpp"
+#include "lib/timing/TimeOut.hpp"
 #include "runtime/audio/AudioEngine.hpp"
 #include "runtime/tween/TweenEngine.hpp"
 
@@ -36,6 +38,10 @@ static_assert(!std::is_invocable_v<decltype(&rt::TweenEngine::kill), rt::TweenEn
 static_assert(!std::is_invocable_v<decltype(&rt::TweenEngine::kill), rt::TweenEngine&, rt::ChannelId>);
 static_assert(!std::is_invocable_v<decltype(&rt::AudioEngine::stop), rt::AudioEngine&, rt::TweenId>);
 static_assert(!std::is_invocable_v<decltype(&rt::AudioEngine::stop), rt::AudioEngine&, uint32_t>);
+// A one-shot call and a repeating one count their ids apart: neither cancels the other's.
+static_assert(!std::is_invocable_v<decltype(&TimeOut::remove), IntervalId>);
+static_assert(!std::is_invocable_v<decltype(&TimeInterval::remove), TimeOutId>);
+static_assert(!std::is_invocable_v<decltype(&TimeOut::remove), uint32_t>);
 
 }   // namespace
 

@@ -280,7 +280,7 @@ void GADGEL::powerDownGadgel(bool on) {
     withVoiceEngine([](auto& e) { e.unMuteMicrophone("robot"); });
     // Woken before the snoring began: it does not begin.
     TimeOut::remove(_snoreTimer);
-    _snoreTimer = 0;
+    _snoreTimer = {};
     SoundManager::stop("sfx_snoring");
     changeState(Command::ENABLE_GADGEL);
   }

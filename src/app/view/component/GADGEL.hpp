@@ -14,6 +14,7 @@
 #include <string>
 
 #include "lib/signals/Signal.hpp"
+#include "lib/timing/TimerIds.hpp"
 #include "runtime/core/ListenerId.hpp"
 #include "runtime/display/Clip.hpp"
 
@@ -116,7 +117,7 @@ class GADGEL {
   uint32_t _activeAnim = STILL;
   bool _resetAfterAnimationFinished = false;
   uint32_t _idleCount = 0;
-  uint32_t _snoreTimer = 0;   // the pending start of the snoring (0: none)
+  TimeOutId _snoreTimer;   // the pending start of the snoring (null: none)
   uint32_t _previousSound = 0;
   bool _isSoundFirstGadgel = true;
   bool _isFirstHello = true;

@@ -33,9 +33,7 @@ std::vector<std::string> labelsOf(const std::vector<nlohmann::json>& events) {
   return out;
 }
 
-// =====================================================================================
-// The start sequence
-// =====================================================================================
+// ---- the start sequence
 
 TEST(GardenStart, IntroEntranceGreetingAndListeningFollowTheClock) {
   GardenScene s(768, 1136);
@@ -98,9 +96,7 @@ TEST(GardenStart, IntroEntranceGreetingAndListeningFollowTheClock) {
   EXPECT_EQ(s.playsOf("sfx_ambience").size(), 1u);
 }
 
-// =====================================================================================
-// Every region, tapped at its centre through the real input path, on several screens
-// =====================================================================================
+// ---- every region, tapped at its centre through the real input path, on several screens
 
 struct Screen {
   int w, h;
@@ -176,9 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, GardenRegions,
                          ::testing::Values(Screen{768, 1136}, Screen{540, 960}, Screen{384, 512}, Screen{1536, 2048}),
                          [](const auto& p) { return std::to_string(p.param.w) + "x" + std::to_string(p.param.h); });
 
-// =====================================================================================
-// Sleep and wake-up
-// =====================================================================================
+// ---- sleep and wake-up
 
 struct SleepCase {
   const char* name;
@@ -273,9 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(s.gestures().homeClickCount(), count) << "the waking tap is no house tap"; }}),
     [](const auto& p) { return std::string(p.param.name); });
 
-// =====================================================================================
-// Clouds
-// =====================================================================================
+// ---- clouds
 
 TEST(GardenClouds, ACloudPastTheRightEdgeComesBackOnTheLeftOpaqueAtANewHeight) {
   GardenScene s(540, 960, 21);

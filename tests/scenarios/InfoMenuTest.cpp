@@ -98,9 +98,7 @@ TEST(InfoMenuPaths, BackFromAScreenShowsTheMenuAgainAndTheMenuBehindAScreenTakes
   EXPECT_FALSE(ViewManager::getView("rateapp")->hasArtwork());
 }
 
-// =====================================================================================
-// Mends: exits taken once
-// =====================================================================================
+// ---- mends: exits taken once
 
 TEST(InfoMenuMends, TapsThatRaceASlideAreTakenOnce) {
   InfoScene s(540, 960);
@@ -149,9 +147,7 @@ TEST(InfoMenuMends, TapsThatRaceASlideAreTakenOnce) {
   EXPECT_FALSE(AppSettings::getInstance().isPoweredDown);
 }
 
-// =====================================================================================
-// Mends: nothing reaches the garden under a panel
-// =====================================================================================
+// ---- mends: nothing reaches the garden under a panel
 
 TEST(InfoMenuMends, NoTapSwipeOrKeyReachesTheGardenUnderAnyPanel) {
   // Each view brought straight over the live garden (as `open KEY` does), without the HUD's steps.
@@ -188,9 +184,7 @@ TEST(InfoMenuMends, NoTapSwipeOrKeyReachesTheGardenUnderAnyPanel) {
   }
 }
 
-// =====================================================================================
-// The Credits list
-// =====================================================================================
+// ---- the Credits list
 
 TEST(InfoCredits, TheListDragsFlicksSpringsBackScrollsByWheelAndStartsAtTheTopOnEachEntry) {
   InfoScene s(540, 960);
@@ -300,9 +294,7 @@ TEST(InfoCredits, TheWindowAndEveryButtonFitTheNarrowestPhone) {
   }
 }
 
-// =====================================================================================
-// The microphone popup
-// =====================================================================================
+// ---- the microphone popup
 
 TEST(InfoNoMicPopup, ComesInOverTheGardenAndGoesWithoutTouchingStateOrHud) {
   InfoScene s(384, 512);

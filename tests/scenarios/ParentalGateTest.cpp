@@ -66,9 +66,7 @@ std::vector<std::string> clickThroughs(const InfoScene& s) {
   return out;
 }
 
-// =====================================================================================
-// The hold
-// =====================================================================================
+// ---- the hold
 
 TEST(ParentalGateHold, SucceedsOnTheFirstFrameAfterMoreThan3000msWithTheFingerStillDown) {
   InfoScene s(540, 960);
@@ -191,9 +189,7 @@ TEST(ParentalGateHold, ExactlyThreeSecondsOnTheClockIsNotEnough) {
   EXPECT_EQ(s.outbound().size(), 1u);
 }
 
-// =====================================================================================
-// Closing, and the order of success
-// =====================================================================================
+// ---- closing, and the order of success
 
 TEST(ParentalGateClose, ClosingSendsNothingAndForgetsWhatWasAttached) {
   InfoScene s(540, 960);
@@ -260,9 +256,7 @@ TEST(ParentalGateSuccess, SendsTheLabelThenTheSocialHitThenRunsTheActionThenGoes
   EXPECT_EQ(s.gate().phase(), Phase::IDLE);
 }
 
-// =====================================================================================
-// Every outbound button, through the gate
-// =====================================================================================
+// ---- every outbound button, through the gate
 
 struct Button {
   const char* screen;   // view key
@@ -333,9 +327,7 @@ TEST(ParentalGateButtons, EveryButtonSendsItsHitsAndItsActionOnlyAfterTheHold) {
   }
 }
 
-// =====================================================================================
-// Safe forms
-// =====================================================================================
+// ---- safe forms
 
 TEST(ParentalGateSafeForms, WithTheGateDisabledTheActionAndItsHitsGoAtTheTap) {
   InfoScene s(540, 960);

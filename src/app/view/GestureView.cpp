@@ -76,9 +76,7 @@ GestureView::~GestureView() {
   events.highFiveSelectedSignal.removeOwner(this);
 }
 
-// =====================================================================================
-// Taps
-// =====================================================================================
+// ---- taps
 
 void GestureView::onTap(double px, double py) {
   // Nothing reaches the robot under a screen, the gate or the rating dialog.
@@ -184,9 +182,7 @@ void GestureView::checkDance(uint32_t dance) {
   TimeOut::add(delay, [] { EventController::getInstance().playGADGELDance.dispatch(); });
 }
 
-// =====================================================================================
-// Swipes and keys
-// =====================================================================================
+// ---- swipes and keys
 
 void GestureView::onSwipe(int dx, int dy, double px, double py) {
   if (!interactionsEnabled) return;
@@ -236,9 +232,7 @@ void GestureView::onKeyUp(uint32_t keyCode) {
     gadgelVisitHouse();
 }
 
-// =====================================================================================
-// Sleep, wake-up and the house visit
-// =====================================================================================
+// ---- sleep, wake-up and the house visit
 
 void GestureView::addRobotStep(double delayMs, std::function<void()> step) {
   std::erase_if(_robotSteps, [](TimeOutId id) { return !TimeOut::pending(id); });
@@ -304,9 +298,7 @@ void GestureView::disableHudUntilAnimationEnds() {
   EventController::getInstance().GADGELanimFinished.addOnce([this] { robotBusy.dispatch(false); });
 }
 
-// =====================================================================================
-// Analytics and the rating prompt
-// =====================================================================================
+// ---- analytics and the rating prompt
 
 void GestureView::touchEvent(const char* action, const char* label) {
   GoogleAnalytics::getInstance().trackEvent(CATEGORY, action, label);

@@ -84,9 +84,7 @@ SoundPlaybackView::~SoundPlaybackView() {
   if (_swipeListener) rt::Runtime::get().stage().removeListener(_swipeListener);
 }
 
-// =====================================================================================
-// Show and close
-// =====================================================================================
+// ---- show and close
 
 void SoundPlaybackView::transitionIn() {
   AppSettings::getInstance().isPoweredDown = true;
@@ -168,9 +166,7 @@ void SoundPlaybackView::transitionOut() {
   }
 }
 
-// =====================================================================================
-// The artwork
-// =====================================================================================
+// ---- the artwork
 
 void SoundPlaybackView::build() {
   rt::Runtime& runtime = rt::Runtime::get();
@@ -307,9 +303,7 @@ void SoundPlaybackView::animateToFullBar() {
   tweens().to(_bar, fill);
 }
 
-// =====================================================================================
-// Presses and swipes
-// =====================================================================================
+// ---- presses and swipes
 
 void SoundPlaybackView::onPress(const rt::InputEvent& e) {
   if (!_enabled || !_artwork || !e.target) return;
@@ -386,9 +380,7 @@ void SoundPlaybackView::turnToPage(int page) {
   if (_pipets) _pipets->gotoAndStop(static_cast<uint32_t>(page));
 }
 
-// =====================================================================================
-// Recording and playing
-// =====================================================================================
+// ---- recording and playing
 
 void SoundPlaybackView::handleRecordPlayButton() {
   if (_recordState == RecordState::Blank) {
@@ -518,9 +510,7 @@ void SoundPlaybackView::frameStep() {
   }
 }
 
-// =====================================================================================
-// The robot
-// =====================================================================================
+// ---- the robot
 
 void SoundPlaybackView::bringRobotInFront() {
   auto stage = ViewManager::getViewAs<MainStageView>(ViewTypes::STAGE);
@@ -553,9 +543,7 @@ void SoundPlaybackView::fitRobotPose(MainStageView& stage) {
   stage.placeRobot(scale, left - (feetX - POSE_LEFT * scale));
 }
 
-// =====================================================================================
-// Dump
-// =====================================================================================
+// ---- dump
 
 const char* SoundPlaybackView::recordStateName(RecordState s) {
   switch (s) {

@@ -81,9 +81,7 @@ const char* WhackRatView::phaseName(Phase p) {
   return "not_entered";
 }
 
-// =====================================================================================
-// Entry and the board
-// =====================================================================================
+// ---- entry and the board
 
 void WhackRatView::transitionIn() {
   GoogleAnalytics::getInstance().trackScreenView(SCREEN_NAME);
@@ -230,9 +228,7 @@ void WhackRatView::tearDown() {
   _phase = Phase::NotEntered;
 }
 
-// =====================================================================================
-// Taps
-// =====================================================================================
+// ---- taps
 
 void WhackRatView::onControl(const std::string& control, rt::DisplayObject* target) {
   if (!_board) return;
@@ -268,9 +264,7 @@ void WhackRatView::syncMuteButton() {
   if (_mute->currentFrame() != frame) _mute->gotoAndStop(frame);
 }
 
-// =====================================================================================
-// Count-in and the round
-// =====================================================================================
+// ---- count-in and the round
 
 void WhackRatView::startCountIn() {
   _phase = Phase::CountIn;
@@ -380,9 +374,7 @@ void WhackRatView::hideRat(int index) {
   }
 }
 
-// =====================================================================================
-// The hammer and the whack
-// =====================================================================================
+// ---- the hammer and the whack
 
 void WhackRatView::swingAt(int index) {
   if (!_hammer) return;
@@ -457,9 +449,7 @@ void WhackRatView::strike() {
   }
 }
 
-// =====================================================================================
-// Game over
-// =====================================================================================
+// ---- game over
 
 void WhackRatView::gameOver(bool robotHit) {
   if (_phase != Phase::Playing) return;
@@ -507,9 +497,7 @@ void WhackRatView::gameOver(bool robotHit) {
 
 bool WhackRatView::newBest() const { return _newBestBadge && _newBestBadge->visible && _phase == Phase::GameOver; }
 
-// =====================================================================================
-// Leaving
-// =====================================================================================
+// ---- leaving
 
 void WhackRatView::transitionOut() {
   if (!_board || _phase == Phase::Leaving || _phase == Phase::NotEntered) return;
@@ -542,9 +530,7 @@ void WhackRatView::cancelRoundTimers() {
   _roundTimers.clear();
 }
 
-// =====================================================================================
-// Helpers
-// =====================================================================================
+// ---- helpers
 
 void WhackRatView::slide(const rt::ClipPtr& panel, bool in, std::function<void()> done) {
   if (!panel) {
@@ -607,9 +593,7 @@ std::string WhackRatView::text(const char* field) const {
   return t ? t->text : "";
 }
 
-// =====================================================================================
-// Headless dump
-// =====================================================================================
+// ---- headless dump
 
 namespace {
 

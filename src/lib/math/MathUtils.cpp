@@ -25,7 +25,7 @@ double pow10(int decimals) { return std::pow(10.0, decimals); }
 
 }   // namespace
 
-// ==== members the app relies on
+// ---- members the app relies on
 
 double MathUtils::randFloat(double a) { return randFloat(0, a); }
 
@@ -42,7 +42,7 @@ double MathUtils::roundToNearest(double step, double value) {
 
 double MathUtils::getZDistance(const Point3D& p, const Point3D& q) { return p.z - q.z; }
 
-// ==== random
+// ---- random
 
 double MathUtils::random() { return draw(); }
 
@@ -65,7 +65,7 @@ int32_t MathUtils::randRangeInt(int32_t min, int32_t max) {
   return toInt32(std::floor(draw() * span) + min);
 }
 
-// ==== rounding and comparing
+// ---- rounding and comparing
 
 double MathUtils::floor(double value, int decimals) {
   const double f = pow10(decimals);
@@ -127,7 +127,7 @@ bool MathUtils::isInRange(double value, double min, double max) {
   return value >= min && value <= max;
 }
 
-// ==== number tests and number theory
+// ---- number tests and number theory
 
 bool MathUtils::isPositive(double value) { return value > 0; }
 
@@ -171,7 +171,7 @@ std::vector<int64_t> MathUtils::getDivisors(int64_t n) {
   return low;
 }
 
-// ==== geometry
+// ---- geometry
 
 std::optional<rt::Point> MathUtils::lineIntersectLine(const rt::Point& a1, const rt::Point& a2, const rt::Point& b1,
                                                       const rt::Point& b2, bool segments) {
@@ -219,7 +219,7 @@ rt::Point MathUtils::getPointFromDistanceAndAngle(double distance, double degree
   return {distance * std::cos(r), distance * std::sin(r)};
 }
 
-// ==== bits and conversions
+// ---- bits and conversions
 
 uint32_t MathUtils::rotateLeft(uint32_t value, uint32_t bits) {
   bits &= 31;

@@ -25,7 +25,7 @@ class MathUtils {
  public:
   MathUtils() = delete;
 
-  // ==== members the app relies on
+  // ---- members the app relies on
   static double randFloat(double a);                // a draw in [0, a)
   static double randFloat(double a, double b);      // r * (b - a) + a: a <= result < b for a < b
   static int32_t randInteger(double a);             // floor of randFloat(a): 0 .. a - 1
@@ -34,7 +34,7 @@ class MathUtils {
   static double roundToNearest(double step, double value);
   static double getZDistance(const Point3D& p, const Point3D& q);   // p.z - q.z
 
-  // ==== random
+  // ---- random
   static double random();                                          // the raw draw, in [0, 1)
   static bool randBool(double chance = 0.5);                       // true with probability `chance`
   static int sign();                                               // -1 or +1, equally likely
@@ -43,7 +43,7 @@ class MathUtils {
   static double randRangeFloat(double min, double max);            // uniform in [min, max)
   static int32_t randRangeInt(int32_t min, int32_t max);           // uniform over min .. max, both included
 
-  // ==== rounding and comparing
+  // ---- rounding and comparing
   static double floor(double value, int decimals = 0);                // rounded down at that many decimals
   static double round(double value, int decimals = 0);                // rounded to nearest (halves up) at that many decimals
   static double sanitizeFloat(double value, int decimals = 10);       // drops binary noise: 0.1 + 0.2 -> 0.3
@@ -59,7 +59,7 @@ class MathUtils {
   static double spread(double t, double min, double max);           // min + t * (max - min); inverse of proportion
   static bool isInRange(double value, double min, double max);      // min <= value <= max, bounds in either order
 
-  // ==== number tests and number theory
+  // ---- number tests and number theory
   static bool isPositive(double value);   // > 0
   static bool isNegative(double value);   // < 0
   static bool isOdd(int64_t value);
@@ -70,7 +70,7 @@ class MathUtils {
   static uint64_t factorial(uint32_t n);                // n!; 0 when it does not fit 64 bits (n > 20)
   static std::vector<int64_t> getDivisors(int64_t n);   // positive divisors of |n|, ascending; none for 0
 
-  // ==== geometry (rt::Point is the display tree's 2D point)
+  // ---- geometry (rt::Point is the display tree's 2D point)
   // Where line a1-a2 meets line b1-b2; with `segments` only inside both segments. None when parallel.
   static std::optional<rt::Point> lineIntersectLine(const rt::Point& a1, const rt::Point& a2, const rt::Point& b1,
                                                     const rt::Point& b2, bool segments = false);
@@ -85,7 +85,7 @@ class MathUtils {
   static double longRotation(double from, double to);                               // the same turn the long way round (0 stays 0)
   static rt::Point getPointFromDistanceAndAngle(double distance, double degrees);   // from the origin
 
-  // ==== bits and conversions
+  // ---- bits and conversions
   static uint32_t rotateLeft(uint32_t value, uint32_t bits);
   static uint32_t rotateRight(uint32_t value, uint32_t bits);
   static std::string toHex(uint64_t value, size_t minDigits = 0);      // lower case, zero-padded

@@ -59,7 +59,7 @@ constexpr Entity ENTITIES[] = {
 
 }   // namespace
 
-// ==== numbers as text
+// ---- numbers as text
 
 std::string StringUtils::formatCash(double value, int decimals, bool separators) {
   struct Scale {
@@ -145,7 +145,7 @@ std::string StringUtils::padZeroOnFloat(std::string_view number) {
   return std::string(number);
 }
 
-// ==== random text
+// ---- random text
 
 std::string StringUtils::randChar(size_t count) {
   std::string out;
@@ -161,7 +161,7 @@ std::string StringUtils::randLowerChar(size_t count) {
   return out;
 }
 
-// ==== quotes, file names, HTML
+// ---- quotes, file names, HTML
 
 std::string StringUtils::toDoubleQuote(std::string_view text) {
   std::string out(text);
@@ -222,7 +222,7 @@ std::string StringUtils::htmlDecode(std::string_view text) {
   return out;
 }
 
-// ==== parts of a text
+// ---- parts of a text
 
 std::string StringUtils::afterFirst(std::string_view text, std::string_view separator) {
   const size_t at = text.find(separator);
@@ -289,7 +289,7 @@ std::vector<std::string> StringUtils::block(std::string_view text, size_t length
   return pieces;
 }
 
-// ==== case
+// ---- case
 
 std::string StringUtils::capitalize(std::string_view text, bool everyWord) {
   std::string out(text);
@@ -331,7 +331,7 @@ std::string StringUtils::swapCase(std::string_view text) {
   return out;
 }
 
-// ==== comparing
+// ---- comparing
 
 size_t StringUtils::editDistance(std::string_view a, std::string_view b) {
   std::vector<size_t> row(b.size() + 1);
@@ -354,7 +354,7 @@ double StringUtils::similarity(std::string_view a, std::string_view b) {
   return 100.0 * (1.0 - static_cast<double>(editDistance(a, b)) / static_cast<double>(longer));
 }
 
-// ==== tests and counts
+// ---- tests and counts
 
 bool StringUtils::hasText(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return !isSpace(c); });
@@ -396,7 +396,7 @@ size_t StringUtils::wordCount(std::string_view text) {
   return count;
 }
 
-// ==== building and cleaning
+// ---- building and cleaning
 
 std::string StringUtils::padLeft(std::string_view text, std::string_view filler, size_t length) {
   if (filler.empty() || text.size() >= length) return std::string(text);

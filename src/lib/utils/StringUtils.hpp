@@ -20,7 +20,7 @@ class StringUtils {
  public:
   StringUtils() = delete;
 
-  // ==== numbers as text
+  // ---- numbers as text
   // |value| from 1000 on: shortened with "k", "m", "bn" or "tr" and `decimals` decimals
   // (1500 -> "1.5k"); below: the whole number. `separators` puts "," in the digits before the point.
   static std::string formatCash(double value, int decimals = 1, bool separators = true);
@@ -34,11 +34,11 @@ class StringUtils {
   static std::string stripZeroOnFloat(std::string_view number);   // "0.5" -> ".5", "-0.25" -> "-.25"
   static std::string padZeroOnFloat(std::string_view number);     // ".5" -> "0.5", "-.25" -> "-0.25"
 
-  // ==== random text
+  // ---- random text
   static std::string randChar(size_t count);        // printable ASCII, codes 33 to 126
   static std::string randLowerChar(size_t count);   // a to z
 
-  // ==== quotes, file names, HTML
+  // ---- quotes, file names, HTML
   static std::string toDoubleQuote(std::string_view text);   // every ' becomes "
   static std::string toSingleQuote(std::string_view text);   // every " becomes '
   // The extension after the last dot (1 to 4 letters or digits), lower-cased; empty when none.
@@ -47,7 +47,7 @@ class StringUtils {
   static std::string htmlEncode(std::string_view text);
   static std::string htmlDecode(std::string_view text);   // those entities back; others kept
 
-  // ==== parts of a text
+  // ---- parts of a text
   static std::string afterFirst(std::string_view text, std::string_view separator);
   static std::string afterLast(std::string_view text, std::string_view separator);
   static std::string beforeFirst(std::string_view text, std::string_view separator);
@@ -63,23 +63,23 @@ class StringUtils {
   // (hard cut at `length` when none does); the last piece holds the rest.
   static std::vector<std::string> block(std::string_view text, size_t length, std::string_view delimiter = ".");
 
-  // ==== case
+  // ---- case
   static std::string capitalize(std::string_view text, bool everyWord = false);   // first letter(s) upper
   static std::string properCase(std::string_view text);                           // sentence case: lower, each sentence's first letter upper
   static std::string swapCase(std::string_view text);
 
-  // ==== comparing
+  // ---- comparing
   static size_t editDistance(std::string_view a, std::string_view b);   // Levenshtein, over bytes
   // 100 * (1 - distance / longer length); 100 for two empty texts.
   static double similarity(std::string_view a, std::string_view b);
 
-  // ==== tests and counts
+  // ---- tests and counts
   static bool hasText(std::string_view text);       // holds something besides white space
   static bool isEmpty(std::string_view text);       // no characters at all
   static bool isNumeric(std::string_view text);     // a whole decimal number: optional sign, digits, optional fraction and exponent
   static size_t wordCount(std::string_view text);   // runs of non-white-space characters
 
-  // ==== building and cleaning
+  // ---- building and cleaning
   static std::string padLeft(std::string_view text, std::string_view filler, size_t length);    // filler in front up to length
   static std::string padRight(std::string_view text, std::string_view filler, size_t length);   // filler behind up to length
   static std::string quote(std::string_view text);                                              // in double quotes; \ " CR LF escaped

@@ -69,7 +69,7 @@ uint64_t AudioEngine::msCovering(uint64_t frame) {
   return (10 * frame - 5 + 440) / 441;
 }
 
-// ================================================================== clips
+// ---- clips
 
 ClipRef AudioEngine::loadClip(const std::filesystem::path& path, ClipDecode when, AudioBus bus) {
   // Only the file's signature is checked now (a missing or foreign file is found at once);
@@ -107,7 +107,7 @@ void AudioEngine::decodeAhead(uint64_t frames, bool wait) {
 
 void AudioEngine::waitForDecoding() { _decoder->waitIdle(); }
 
-// ================================================================== commands and events
+// ---- commands and events
 
 void AudioEngine::send(const MixCommand& c) {
   if (!_pending.empty() || !_mixer->commands().push(c)) {
@@ -179,7 +179,7 @@ const AudioEngine::Slot* AudioEngine::slotFor(ChannelId id) const {
   return const_cast<AudioEngine*>(this)->slotFor(id);
 }
 
-// ================================================================== channels
+// ---- channels
 
 std::optional<ChannelId> AudioEngine::play(const ClipRef& clip, float gain, float pan, double startMs, uint32_t loops) {
   if (!clip || clip->frames() == 0) return std::nullopt;
@@ -301,7 +301,7 @@ int AudioEngine::busyClipVoices() const {
                                         [](const Slot& s) { return s.state != Slot::FREE; }));
 }
 
-// ================================================================== the generated sound
+// ---- the generated sound
 
 ChannelId AudioEngine::startGenerated(FillFn fill, size_t batchFrames, AudioBus bus) {
   assert(fill && "a generated sound needs a fill callback");
@@ -373,7 +373,7 @@ void AudioEngine::serviceGenerated() {
 
 uint64_t AudioEngine::generatedUnderruns() const { return _mixer->underruns(); }
 
-// ================================================================== completions
+// ---- completions
 
 void AudioEngine::deliverCompletions() {
   if (_device) flushPending();
@@ -393,7 +393,7 @@ void AudioEngine::deliverCompletions() {
   }
 }
 
-// ================================================================== output
+// ---- output
 
 void AudioEngine::setSink(SinkFn sink) { _sink = std::move(sink); }
 
@@ -459,7 +459,7 @@ size_t AudioEngine::readTap(float* interleaved, size_t maxFrames) {
   return _mixer->tap().read(interleaved, maxFrames * 2) / 2;
 }
 
-// ================================================================== mode and log
+// ---- mode and log
 
 void AudioEngine::setPlaybackMode(PlaybackMode mode) {
   if (mode == _mode) return;

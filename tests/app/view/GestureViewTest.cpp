@@ -32,9 +32,7 @@ std::vector<std::string> labelsOf(const std::vector<nlohmann::json>& events) {
   return out;
 }
 
-// =====================================================================================
-// Overlapping regions and the two halves of the head
-// =====================================================================================
+// ---- overlapping regions and the two halves of the head
 
 TEST(GestureView, WhereRegionsOverlapEveryRegionReportsAndTheLastTestedDecides) {
   GardenScene s(768, 1136, 3);
@@ -83,9 +81,7 @@ TEST(GestureView, WhereRegionsOverlapEveryRegionReportsAndTheLastTestedDecides) 
   }
 }
 
-// =====================================================================================
-// The high five
-// =====================================================================================
+// ---- the high five
 
 TEST(GestureView, TheFirstTapAfterAHighFiveIsTheSlapWhenAndWhereverItComes) {
   GardenScene s(768, 1136, 4);
@@ -119,9 +115,7 @@ TEST(GestureView, TheFirstTapAfterAHighFiveIsTheSlapWhenAndWhereverItComes) {
   EXPECT_EQ(s.requests.size(), requests);
 }
 
-// =====================================================================================
-// Swipes
-// =====================================================================================
+// ---- swipes
 
 TEST(GestureView, SwipesInEveryDirectionSendTheirEventAndRequestAndCountNothing) {
   GardenScene s(384, 512, 8);
@@ -197,9 +191,7 @@ TEST(GestureView, LeftSwipesOffTheHeadDanceAndTwoInARowDiffer) {
   EXPECT_FALSE(s.gestures().isPoweredDown);
 }
 
-// =====================================================================================
-// The keyboard shortcuts
-// =====================================================================================
+// ---- the keyboard shortcuts
 
 TEST(GestureView, ArrowDownSleepsAndArrowLeftVisitsOnlyWhileTheLayerTakesInput) {
   GardenScene s(768, 1136, 6);
@@ -241,9 +233,7 @@ TEST(GestureView, ArrowDownSleepsAndArrowLeftVisitsOnlyWhileTheLayerTakesInput) 
   EXPECT_EQ(s.eventsSinceClear().size(), events);
 }
 
-// =====================================================================================
-// The house
-// =====================================================================================
+// ---- the house
 
 TEST(GestureView, EverySixthHouseTapStartsAVisitOnItsSchedule) {
   GardenScene s(540, 960, 12);

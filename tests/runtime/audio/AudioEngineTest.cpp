@@ -205,7 +205,7 @@ TEST_F(AudioEngineTest, PositionFollowsTheMixAndEmptyClipsGiveNoChannel) {
   EXPECT_DOUBLE_EQ(audio().position(ChannelId(12345)), 0.0);
 }
 
-// ------------------------------------------------------------------ the generated sound
+// ---- the generated sound
 
 // Delivers `total` frames of the value 0.25 in batches, recording each request's size.
 struct Feeder {

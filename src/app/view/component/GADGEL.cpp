@@ -56,9 +56,7 @@ GADGEL::~GADGEL() {
   events.highFiveSignal.removeOwner(this);
 }
 
-// =====================================================================================
-// Requests and state commands
-// =====================================================================================
+// ---- requests and state commands
 
 void GADGEL::changeAnimation(uint32_t id) {
   // 1. The request rule.
@@ -139,9 +137,7 @@ void GADGEL::changeState(Command command) {
   }
 }
 
-// =====================================================================================
-// Start sounds
-// =====================================================================================
+// ---- start sounds
 
 void GADGEL::startSound(uint32_t id) {
   switch (id) {
@@ -250,9 +246,7 @@ void GADGEL::checkMicPermission() {
   if (!ANEVocalise::instance().isMicrophoneAvailable()) microphoneUnavailable.dispatch();
 }
 
-// =====================================================================================
-// Child clip control, sleep, high five
-// =====================================================================================
+// ---- child clip control, sleep, high five
 
 void GADGEL::childrenPlay(uint32_t frame) {
   if (!_activeClip) return;
@@ -292,9 +286,7 @@ void GADGEL::highFiveGadgel() {
   playCoordinated("sfx_highfiveclap");
 }
 
-// =====================================================================================
-// Per frame
-// =====================================================================================
+// ---- per frame
 
 void GADGEL::enterFrameHandler() {
   if (AppSettings::getInstance().isPoweredDown) return;

@@ -16,7 +16,7 @@ bool initAudio() {
 }
 }   // namespace
 
-// ================================================================== output
+// ---- output
 
 SdlAudioOutput::SdlAudioOutput(AudioEngine& engine) : _engine(engine) {
   if (!initAudio()) {
@@ -52,7 +52,7 @@ void SdlAudioOutput::callback(void* self, Uint8* stream, int len) {
   out->_engine.renderFromDevice(reinterpret_cast<float*>(stream), static_cast<size_t>(len) / (2 * sizeof(float)));
 }
 
-// ================================================================== microphone
+// ---- microphone
 
 SdlMicSource::SdlMicSource(int deviceRate) : _wantRate(deviceRate) {}
 

@@ -9,7 +9,7 @@
 
 // The JavaScript of the page's side keeps its own layout.
 // clang-format off
-// ================================================================== the page's side
+// ---- the page's side
 
 // The output: a context (the one the start screen's tap made, or a new one), the worklet's node or, without
 // AudioWorklet, a ScriptProcessorNode, both playing the blocks the loop posts. Returns 0 without Web Audio.
@@ -166,7 +166,7 @@ EM_JS(int, gadgel_web_mic_take, (float* out, int max), {
 
 namespace rt {
 
-// ================================================================== output
+// ---- output
 
 WebAudioOutput::WebAudioOutput(AudioEngine& engine) : _engine(engine) {
   if (!gadgel_web_audio_open()) {
@@ -194,7 +194,7 @@ void WebAudioOutput::pump() {
   gadgel_web_audio_send(_block.data(), frames);
 }
 
-// ================================================================== microphone
+// ---- microphone
 
 WebMicSource::~WebMicSource() { stop(); }
 

@@ -25,6 +25,8 @@ namespace artbuild {
 
 namespace {
 
+// ---- files
+
 bool readFile(const fs::path& file, std::string& text) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
@@ -86,6 +88,8 @@ void removeOldPages(const fs::path& dir) {
 }
 
 }   // namespace
+
+// ---- the build
 
 ArtBuilder::Report ArtBuilder::build(const Options& options) {
     Report report;

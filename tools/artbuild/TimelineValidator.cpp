@@ -38,6 +38,8 @@ std::string range(long long lo, long long hi) { return std::to_string(lo) + ".."
 TimelineValidator::TimelineValidator(std::set<std::string> pieces, std::set<std::string> symbols)
     : _pieces(std::move(pieces)), _symbols(std::move(symbols)) {}
 
+// ---- one timeline
+
 std::vector<std::string> TimelineValidator::validate(const std::string& file, const Json& timeline) const {
     std::vector<std::string> out;
     auto fail = [&](const std::string& msg) { out.push_back(file + ": " + msg); };
@@ -281,6 +283,8 @@ void TimelineValidator::validateChild(const std::string& where, const Json& chil
         previous = f;
     }
 }
+
+// ---- nesting between symbols
 
 std::vector<std::string> TimelineValidator::nestedSymbols(const Json& timeline) {
     std::vector<std::string> out;

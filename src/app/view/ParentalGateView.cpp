@@ -36,6 +36,8 @@ const char* actionName(ParentalGateView::Action a) {
 
 }   // namespace
 
+// ---- set-up and what the gate guards
+
 ParentalGateView::ParentalGateView() : PanelView("ParentalGateGraphics", {"continue_btn", "close_btn"}) {
   // A prompt that came up by itself sends its rate choice through the gate before the store opens.
   rt::RatePrompt::get().setRateHandler([this](const std::string& storeAddress) {
@@ -133,6 +135,8 @@ ParentalGateView::Phase ParentalGateView::phase() const {
   return _frameListener ? Phase::HOLDING : Phase::WAITING;
 }
 
+// ---- showing and hiding
+
 void ParentalGateView::onArtworkBuilt() {
   if (_panel) _panel->mouseEnabled = false;   // only its button takes presses
   showHoldDots(0);
@@ -170,6 +174,8 @@ void ParentalGateView::transitionOut() {
   slidePanel(PANEL_GONE_X, rt::Easing::BackOut, [this] { tearDownArtwork(); });
   fade(_graphics->getChildByName("black_mc"), 0, 0);
 }
+
+// ---- the hold
 
 void ParentalGateView::onPress(const std::string& id, rt::DisplayObject*) {
   if (id == "continue_btn") startHold();
@@ -252,6 +258,8 @@ rt::DisplayObjectPtr ParentalGateView::continueButton() const {
   return panel ? panel->getChildByName("continue_btn") : nullptr;
 }
 
+// ---- passing the gate
+
 void ParentalGateView::success() {
   auto& analytics = GoogleAnalytics::getInstance();
   // 1.-2. The analytics the caller attached, only now that the action goes ahead.
@@ -314,6 +322,8 @@ void ParentalGateView::runAction() {
     screenUnlocked.dispatch(key.c_str());
   }
 }
+
+// ---- headless dump
 
 void ParentalGateView::addToDump(nlohmann::json& dump) const {
   static const char* const PHASES[] = {"idle", "waiting", "holding", "leaving"};

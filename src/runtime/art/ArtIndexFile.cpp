@@ -22,6 +22,8 @@ namespace {
 
 constexpr char MAGIC[8] = {'G', 'D', 'L', 'A', 'R', 'T', 'I', 'X'};
 
+// ---- the byte writer and reader
+
 class Writer {
  public:
   template <class T>
@@ -126,6 +128,8 @@ constexpr size_t MIN_SYMBOL = 4 + 4 + 3 * 4;
 constexpr size_t MIN_CHILD = 1 + 4 + 4 + 2 * 4 + 4 + 4 + 8 + 4 + 4 + 8;
 constexpr size_t MIN_KEY = 4 + 6 * 8 + 1;
 
+// ---- encoding
+
 void encodePiece(Writer& w, const PieceDef& p) {
   w.str(p.name);
   for (double d : {p.ox, p.oy, p.w, p.h}) w.num(d);
@@ -178,6 +182,8 @@ void encodeSymbol(Writer& w, const SymbolDef& s) {
     w.num(static_cast<uint8_t>(c.hit));
   }
 }
+
+// ---- decoding
 
 std::shared_ptr<const PieceDef> decodePiece(Reader& r, size_t pageCount, bool masksLater) {
   auto p = std::make_shared<PieceDef>();
@@ -291,6 +297,8 @@ bool writeWhole(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 }   // namespace
+
+// ---- the index files
 
 FileReadResult readArtFile(const std::filesystem::path& path, std::string& error) {
   FileReadResult file = readRegularFile(path, MAX_ART_INDEX_BYTES);

@@ -27,6 +27,8 @@ using nlohmann::json;
 
 namespace {
 
+// ---- reading the index's values
+
 std::vector<uint8_t> decodeBase64(const std::string& s) {
   static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::vector<uint8_t> out;
@@ -88,6 +90,8 @@ double num(const json& o, const char* key, double fallback, const std::string& w
 }
 
 }   // namespace
+
+// ---- symbols and the index
 
 SymbolDef parseSymbol(const std::string& name, const json& t) {
   const std::string where = "symbol " + name;
@@ -296,6 +300,8 @@ bool AssetLibrary::loadIndex(const json& index, int density, std::string* error)
 
 namespace {
 
+// ---- pages and their decoding ahead
+
 // Decodes one page file into straight-alpha RGBA. False when it is missing or unreadable.
 bool decodePage(const std::filesystem::path& path, Image& img) {
   int comp = 0;
@@ -406,6 +412,8 @@ bool AssetLibrary::takeAhead(size_t page) {
   return true;
 }
 
+// ---- loading
+
 bool AssetLibrary::load(const std::filesystem::path& dir, int density, std::string* error) {
   _ahead.reset();   // pixels decoded ahead belong to the pages of before
   _loaded = false;
@@ -454,6 +462,8 @@ bool AssetLibrary::load(const std::filesystem::path& dir, int density, std::stri
   return true;
 }
 
+// ---- page pixels
+
 const Image& AssetLibrary::pagePixels(size_t i) {
   Image& img = _pages.at(i);
   if (img.rgba.empty() && i < _pagePaths.size() && !takeAhead(i)) {
@@ -490,6 +500,8 @@ void AssetLibrary::releasePixels(size_t i) {
   if (i < _pages.size()) std::vector<uint8_t>().swap(_pages[i].rgba);
   if (_ahead) _ahead->drop(i);
 }
+
+// ---- symbols and their display objects
 
 ClipPtr AssetLibrary::createSymbol(const std::string& name) {
   if (!hasSymbol(name)) {

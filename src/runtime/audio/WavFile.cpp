@@ -23,6 +23,8 @@ namespace {
 uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
+// ---- writing little-endian fields
+
 bool put32(std::FILE* f, uint32_t v) {
   const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
                         static_cast<uint8_t>(v >> 24)};
@@ -36,6 +38,8 @@ bool put16(std::FILE* f, uint16_t v) {
 }   // namespace
 
 namespace {
+
+// ---- reading: the source and the sample formats
 
 // The file being read, piece by piece at given offsets; closed when it goes.
 class WavSource {
@@ -103,6 +107,8 @@ void convertSamples(const uint8_t* s, size_t count, bool flt, unsigned bits, boo
   }
 }
 
+// ---- 16-bit output
+
 // One sample as 16-bit PCM: NaN is silence, the rest is clamped to -1 .. 1, scaled by 32767 and
 // rounded half away from zero (as lround does). Rounding goes through truncation: the fraction it
 // leaves is exact in float.
@@ -135,6 +141,8 @@ void quantise16(const float* in, size_t n, int16_t* out) {
 }
 
 }   // namespace
+
+// ---- reading a file
 
 // The file is read in pieces: the chunk headers where they lie, then the samples a piece at a time straight
 // into the result, so a long recording passes through no second copy of the whole file.
@@ -247,6 +255,8 @@ std::vector<float> toMono44100(const WavData& wav) {
   if (wav.rate == AudioClip::RATE) return mono;
   return resampleTo44100(mono.data(), frames, 1, 1, wav.rate);
 }
+
+// ---- writing a file
 
 bool WavWriter::open(const std::filesystem::path& path, uint32_t rate, int channels, WavFormat format) {
   close();

@@ -173,9 +173,14 @@ def label(what, size, width, x=0, y=0, colour=NAVY, lines=1, hit=False):
 
 
 def full_area(art, name, colour, opacity, note):
-    """A flat square that a timeline scales over the whole of every screen shape (x -426..426, y -568..568)."""
-    body = f'  <rect x="0" y="0" width="40" height="40" fill="{colour}" opacity="{opacity}"/>'
-    return art.piece(name, (0, 0, 40, 40), body, note)
+    """A flat square that a timeline scales over the whole of every screen shape (x -426..426, y -568..568).
+
+    Its square is 0..40 and the flat colour runs one unit past each side. Scaled twenty-fold and more, a
+    texel of a small raster spans many pixels, and filtering blends the raster's outer half texel with the
+    transparent gutter around it: without the margin the veil would fade out over the last pixels of the
+    screen where the square meets its edge (12 pixels at 540x960)."""
+    body = f'  <rect x="-1" y="-1" width="42" height="42" fill="{colour}" opacity="{opacity}"/>'
+    return art.piece(name, (-1, -1, 42, 42), body, note)
 
 
 def cover(art, piece, name=None):

@@ -44,7 +44,11 @@ void IntroSequenceView::checkReady() {
 }
 
 void IntroSequenceView::destroy() {
-  if (_graphics) removeChild(_graphics.get());
+  if (_graphics) {
+    removeChild(_graphics.get());
+    // The intro shows once a run: its pages' textures can go at the next frame.
+    rt::Runtime::get().assets().letGoPages(*_graphics);
+  }
   _graphics.reset();
   hide();
   SoundManager::play("sfx_ambience");

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 #include <stb_image.h>
@@ -500,6 +501,24 @@ void AssetLibrary::releasePixels(size_t i) {
   if (i < _pages.size()) std::vector<uint8_t>().swap(_pages[i].rgba);
   if (_ahead) _ahead->drop(i);
 }
+
+namespace {
+void collectBitmapPages(const DisplayObject& o, std::vector<size_t>& pages) {
+  if (const auto* b = dynamic_cast<const Bitmap*>(&o)) {
+    if (b->piece().page >= 0) pages.push_back(static_cast<size_t>(b->piece().page));
+  } else if (const auto* c = dynamic_cast<const Container*>(&o)) {
+    for (const auto& child : c->children()) collectBitmapPages(*child, pages);
+  }
+}
+}   // namespace
+
+void AssetLibrary::letGoPages(const DisplayObject& tree) {
+  collectBitmapPages(tree, _letGo);
+  std::sort(_letGo.begin(), _letGo.end());
+  _letGo.erase(std::unique(_letGo.begin(), _letGo.end()), _letGo.end());
+}
+
+std::vector<size_t> AssetLibrary::takeLetGo() { return std::exchange(_letGo, {}); }
 
 // ---- symbols and their display objects
 

@@ -78,6 +78,13 @@ class AssetLibrary {
   // coverage masks, which hit testing reads, are kept apart and stay too), or pixels decoded
   // ahead that are no longer wanted.
   void releasePixels(size_t page);
+  // A screen that closes for good (the intro, shown once a run) lets go of the pages of the
+  // bitmaps in its tree: the renderer gives their textures back at its next draw that does not
+  // draw from them, rather than after they have been idle for a while. A page let go that a frame
+  // still draws from stays, and one needed again later is decoded again.
+  void letGoPages(const DisplayObject& tree);
+  // The pages let go since the last call (the renderer takes them at each draw).
+  std::vector<size_t> takeLetGo();
   // How many times a page's file has been decoded since the library was made.
   uint64_t pageDecodes() const { return _pageDecodes; }
   // How many times a symbol has been read again from the binary index since it was loaded.
@@ -110,6 +117,7 @@ class AssetLibrary {
   std::shared_ptr<const IndexFile> _indexFile;   // the binary index the symbols are read from
   mutable uint64_t _symbolReads = 0;
   std::vector<Image> _pages;
+  std::vector<size_t> _letGo;   // pages let go (letGoPages) not yet taken by the renderer
   std::vector<std::filesystem::path> _pagePaths;
   int _density = 1;
   bool _loaded = false;

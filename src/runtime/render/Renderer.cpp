@@ -32,7 +32,8 @@ void Renderer::setIncremental(bool on) {
 bool Renderer::draw(Stage& stage, AssetLibrary& assets) {
   if (!_ok || (!_intoWindow && !_target.ensure())) return false;
   _store.beginDraw();
-  if (_store.sync(assets)) _valid = false;   // the shown pieces drew with the old textures: nothing of them matches
+  if (_store.sync(assets)) _valid = false;       // the shown pieces drew with the old textures: nothing of them matches
+  if (_store.dropLetGo(stage)) _valid = false;   // nor do those drawn with a texture given back
   _store.prefetch(stage);
   _recorder.record(stage);
   // The bitmaps that moved only a little since the shown frame (each for up to SLOW_HOLD_FRAMES

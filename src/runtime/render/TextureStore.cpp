@@ -216,6 +216,32 @@ SDL_Texture* TextureStore::picture(const Picture& pic) {
   return pt.tex;
 }
 
+// Called before the frame is recorded, so that the textures of a screen that closed go before the
+// pages of what comes in are decoded and uploaded on the same frame. A page that a bitmap of the
+// tree may still show keeps its texture and is left to the idle rule.
+bool TextureStore::dropLetGo(const Stage& stage) {
+  std::vector<size_t> letGo = _assets->takeLetGo();
+  if (letGo.empty()) return false;
+  std::vector<size_t> shown;
+  collectPages(stage, shown);
+  bool dropped = false;
+  for (size_t i : letGo) {
+    if (i >= _pages.size() || std::find(shown.begin(), shown.end(), i) != shown.end()) continue;
+    if (_pages[i]) {
+      SDL_DestroyTexture(_pages[i]);
+      _pages[i] = nullptr;
+      dropped = true;
+    }
+    if (_aheadAsked[i]) {
+      _assets->releasePixels(i);
+      _aheadAsked[i] = 0;
+      dropped = true;
+    }
+  }
+  if (dropped) giveBackFreeMemory();
+  return dropped;
+}
+
 bool TextureStore::dropIdle() {
   bool dropped = false;
   // The texture of a picture no draw has shown (a closed clip screen's).

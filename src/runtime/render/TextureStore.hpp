@@ -14,6 +14,9 @@
 // seconds of frames in the window; headless sessions draw only for snapshots), checked every
 // PAGE_CHECK_DRAWS draws; so do pixels decoded ahead that no draw uploaded, and the glyph atlas of
 // a text size (glyphs) and the texture of a picture no draw has used. Large blocks freed go back to the system at the next check.
+// A screen that closes for good lets its pages go (AssetLibrary::letGoPages): their textures go
+// at the start of the next draw, before what comes in is uploaded, unless a bitmap of the stage
+// may still show them.
 #pragma once
 #include <SDL.h>
 
@@ -83,6 +86,10 @@ class TextureStore {
   bool checkDue() const { return _draws % PAGE_CHECK_DRAWS == 0; }
   // Gives free heap pages back to the system if large blocks were freed since the last check.
   void giveBackFreed();
+  // Takes the pages the library was asked to let go (AssetLibrary::letGoPages) and gives back
+  // the textures of those no bitmap of the stage may show; true when something went (the shown
+  // frame may then refer to a texture that is gone: the next frame is drawn whole).
+  bool dropLetGo(const Stage& stage);
   // Drops what no draw has used for PAGE_IDLE_DRAWS draws; true when something went.
   bool dropIdle();
   // Large blocks were freed (a texture given back): the next check gives the heap back.

@@ -167,6 +167,54 @@ TEST(AtlasPages, ATextureNothingDrawsFromIsGivenBackAndComesBackWhenNeeded) {
   runtime.stage().removeChildren();
 }
 
+// Pages let go by a screen that closed for good give their textures back at the next draw that
+// does not draw from them; a page let go that is still drawn from stays, and a page let go comes
+// back with the same picture when a piece on it shows again.
+TEST(AtlasPages, PagesLetGoAreGivenBackAtTheNextDrawThatDoesNotUseThem) {
+  rt::setLogQuiet(true);
+  rt::Runtime runtime;
+  std::string error;
+  ASSERT_TRUE(runtime.assets().load(rt::assetDirectory() / "art", 1, &error)) << error;
+  auto flowerPiece = runtime.assets().piece("intro_flower_coral");
+  auto sunPiece = runtime.assets().piece("garden_sun");
+  ASSERT_TRUE(flowerPiece && sunPiece);
+  ASSERT_NE(flowerPiece->page, sunPiece->page);
+  auto flower = std::make_shared<rt::Bitmap>(flowerPiece);
+  auto sun = std::make_shared<rt::Bitmap>(sunPiece);
+  flower->x = flower->y = 60;
+  sun->x = sun->y = 20;
+  runtime.stage().addChild(sun);
+  runtime.stage().addChild(flower);
+  rt::VideoContext video(120, 120, true, "test");
+  ASSERT_TRUE(video.ok()) << video.error();
+  auto draw = [&] {
+    sun->rotation += 1;   // something changes on every frame
+    video.renderer().draw(runtime.stage(), runtime.assets());
+  };
+  std::vector<uint8_t> before, after;
+  draw();
+  ASSERT_TRUE(video.renderer().readPixels(before));
+  EXPECT_EQ(runtime.assets().pageDecodes(), 2u);
+
+  // Both let go while both are drawn: nothing goes.
+  runtime.assets().letGoPages(runtime.stage());
+  draw();
+  draw();
+  EXPECT_EQ(runtime.assets().pageDecodes(), 2u) << "a page given back while a frame drew from it";
+
+  // The flower's screen closes: its page goes at once, the sun's stays.
+  runtime.stage().removeChild(flower.get());
+  runtime.assets().letGoPages(*flower);
+  draw();
+  runtime.stage().addChild(flower);
+  sun->rotation = 1;   // as in the first frame
+  video.renderer().draw(runtime.stage(), runtime.assets());
+  EXPECT_EQ(runtime.assets().pageDecodes(), 3u) << "the flower's page was not given back, or the sun's was";
+  ASSERT_TRUE(video.renderer().readPixels(after));
+  EXPECT_TRUE(before == after);
+  runtime.stage().removeChildren();
+}
+
 // The glyph texture of a text size that no frame draws goes after a while like a page, and the
 // text drawn again after that looks the same.
 TEST(AtlasPages, AGlyphTextureNothingDrawsIsGivenBackAndComesBackTheSame) {

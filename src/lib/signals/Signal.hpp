@@ -1,4 +1,5 @@
-// Signal: a typed, ordered list of listeners that a dispatch calls at once.
+// Signal: a typed, ordered list of listeners that a dispatch calls at once; the app's face of the
+// runtime's one listener list (rt::ListenerList), with its rules.
 //
 // Listeners are called in the order in which they were added, with the dispatch's arguments.
 // A listener added with addOnce is removed just before its first call, so it runs at most once
@@ -17,99 +18,37 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <utility>
-#include <vector>
+
+#include "runtime/core/ListenerList.hpp"
 
 using SignalListenerId = uint64_t;   // 0 is never given out
 
 template <typename... Args>
 class Signal {
  public:
-  using Listener = std::function<void(Args...)>;
-
-  Signal() = default;
-  ~Signal() { *_alive = false; }
-  Signal(const Signal&) = delete;
-  Signal& operator=(const Signal&) = delete;
+  using Listener = typename rt::ListenerList<Args...>::Listener;
 
   // Adds a listener at the end of the list; `owner` is an optional key for removeOwner.
   // An empty function is ignored and gets id 0.
-  SignalListenerId add(Listener fn, const void* owner = nullptr) { return insert(std::move(fn), owner, false); }
+  SignalListenerId add(Listener fn, const void* owner = nullptr) { return _list.add(std::move(fn), {owner}); }
   // Adds a listener that is removed just before its first call.
-  SignalListenerId addOnce(Listener fn, const void* owner = nullptr) { return insert(std::move(fn), owner, true); }
+  SignalListenerId addOnce(Listener fn, const void* owner = nullptr) {
+    return _list.add(std::move(fn), {owner, rt::ListenerList<Args...>::NO_TOPIC, true});
+  }
 
   // Removes one listener; false when the id is unknown, already removed or a spent one-shot.
-  bool remove(SignalListenerId id) {
-    for (auto it = _entries.begin(); it != _entries.end(); ++it) {
-      if ((*it)->id == id) {
-        (*it)->live = false;
-        _entries.erase(it);
-        return true;
-      }
-    }
-    return false;
-  }
-
+  bool remove(SignalListenerId id) { return _list.remove(id); }
   // Removes every listener added with this owner key; returns how many were removed.
-  size_t removeOwner(const void* owner) {
-    if (owner == nullptr) return 0;
-    size_t removed = 0;
-    for (auto it = _entries.begin(); it != _entries.end();) {
-      if ((*it)->owner == owner) {
-        (*it)->live = false;
-        it = _entries.erase(it);
-        ++removed;
-      } else {
-        ++it;
-      }
-    }
-    return removed;
-  }
+  size_t removeOwner(const void* owner) { return _list.removeOwner(owner); }
+  void removeAll() { _list.removeAll(); }
 
-  void removeAll() {
-    for (auto& e : _entries) e->live = false;
-    _entries.clear();
-  }
-
-  bool has(SignalListenerId id) const {
-    for (const auto& e : _entries)
-      if (e->id == id) return true;
-    return false;
-  }
-  size_t numListeners() const { return _entries.size(); }
+  bool has(SignalListenerId id) const { return _list.has(id); }
+  size_t numListeners() const { return _list.size(); }
 
   // Calls every listener present when the dispatch starts (and not removed since), in order.
-  void dispatch(Args... args) {
-    if (_entries.empty()) return;
-    const std::vector<std::shared_ptr<Entry>> snapshot = _entries;
-    const std::shared_ptr<bool> alive = _alive;
-    for (const auto& e : snapshot) {
-      if (!e->live) continue;
-      if (e->once) remove(e->id);
-      e->fn(args...);        // the snapshot keeps the entry (and so the callable) alive
-      if (!*alive) return;   // a listener destroyed this signal
-    }
-  }
+  void dispatch(Args... args) { _list.dispatch(args...); }
 
  private:
-  struct Entry {
-    SignalListenerId id;
-    Listener fn;
-    const void* owner;
-    bool once;
-    bool live = true;
-  };
-
-  SignalListenerId insert(Listener fn, const void* owner, bool once) {
-    if (!fn) return 0;
-    const SignalListenerId id = _nextId++;
-    _entries.push_back(std::make_shared<Entry>(Entry{id, std::move(fn), owner, once}));
-    return id;
-  }
-
-  std::vector<std::shared_ptr<Entry>> _entries;
-  SignalListenerId _nextId = 1;
-  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+  rt::ListenerList<Args...> _list;
 };

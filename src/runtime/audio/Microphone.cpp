@@ -153,14 +153,9 @@ void Microphone::setLoopBackVolume(double volume) {
   _settings.loopBackVolume = std::isfinite(volume) ? std::clamp(volume, 0.0, 1.0) : 0.0;
 }
 
-uint64_t Microphone::addBlockListener(BlockListener fn) {
-  _listeners.push_back({_nextId, std::move(fn)});
-  return _nextId++;
-}
+uint64_t Microphone::addBlockListener(BlockListener fn) { return _listeners.add(std::move(fn)); }
 
-void Microphone::removeBlockListener(uint64_t id) {
-  std::erase_if(_listeners, [id](const Listener& l) { return l.id == id; });
-}
+void Microphone::removeBlockListener(uint64_t id) { _listeners.remove(id); }
 
 int Microphone::levelForRms(double rms) {
   if (!(rms > 0)) return 0;
@@ -410,9 +405,7 @@ void Microphone::deliver(const float* samples, size_t n, uint64_t nowMs) {
     count = _out.size();
   }
   if (count == 0) return;
-  auto listeners = _listeners;   // listeners added or removed while delivering wait for the next block
-  for (auto& l : listeners)
-    if (l.fn) l.fn(out, count);
+  _listeners.dispatch(out, count);   // listeners added while delivering wait for the next block
 }
 
 }   // namespace rt

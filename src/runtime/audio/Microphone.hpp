@@ -30,6 +30,8 @@
 #include <memory>
 #include <vector>
 
+#include "runtime/core/ListenerList.hpp"
+
 namespace rt {
 
 class AudioEngine;
@@ -133,12 +135,7 @@ class Microphone {
   std::unique_ptr<MicSource> _source;
   MicSettings _settings;
   bool _open = false;
-  struct Listener {
-    uint64_t id;
-    BlockListener fn;
-  };
-  std::vector<Listener> _listeners;
-  uint64_t _nextId = 1;
+  ListenerList<const float*, size_t> _listeners;
   std::vector<float> _window;   // the last ACTIVITY_WINDOW samples after gain (ring)
   size_t _windowPos = 0;
   size_t _heardSinceOpen = 0;       // samples since open, up to a full window

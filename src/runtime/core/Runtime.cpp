@@ -35,8 +35,8 @@ Runtime::~Runtime() {
   // Tear down the app's display tree and tweens while the runtime still answers.
   _tweens->killAll();
   _stage->removeChildren();
-  _frameListeners.clear();
-  _turnHooks.clear();
+  _frameListeners.removeAll();
+  _turnHooks.removeAll();
   _microphone.reset();
   _audio.reset();
   g_current = nullptr;
@@ -49,31 +49,15 @@ Runtime& Runtime::get() {
 
 bool Runtime::exists() { return g_current != nullptr; }
 
-ListenerId Runtime::addFrameListener(std::function<void()> fn) {
-  _frameListeners.push_back({_nextId, std::move(fn)});
-  return _nextId++;
-}
+ListenerId Runtime::addFrameListener(std::function<void()> fn) { return _frameListeners.add(std::move(fn)); }
 
-void Runtime::removeFrameListener(ListenerId id) {
-  for (auto& l : _frameListeners)
-    if (l.id == id) l.fn = nullptr;   // emptied now, erased after the current frame
-}
+void Runtime::removeFrameListener(ListenerId id) { _frameListeners.remove(id); }
 
-ListenerId Runtime::addTurnHook(std::function<void()> fn) {
-  _turnHooks.push_back({_nextId, std::move(fn)});
-  return _nextId++;
-}
+ListenerId Runtime::addTurnHook(std::function<void()> fn) { return _turnHooks.add(std::move(fn)); }
 
-void Runtime::removeTurnHook(ListenerId id) {
-  _turnHooks.erase(std::remove_if(_turnHooks.begin(), _turnHooks.end(), [id](const auto& l) { return l.id == id; }),
-                   _turnHooks.end());
-}
+void Runtime::removeTurnHook(ListenerId id) { _turnHooks.remove(id); }
 
-void Runtime::runTurnHooks() {
-  auto hooks = _turnHooks;
-  for (auto& h : hooks)
-    if (h.fn) h.fn();
-}
+void Runtime::runTurnHooks() { _turnHooks.dispatch(); }
 
 void Runtime::setLifecycleHandlers(std::function<void()> onActivate, std::function<void()> onDeactivate) {
   _onActivate = std::move(onActivate);
@@ -100,14 +84,7 @@ void Runtime::runFrame() {
   ++_frame;
   _stage->advanceClips();
   // Listeners added during this frame wait for the next; removed ones are skipped.
-  const size_t n = _frameListeners.size();
-  for (size_t i = 0; i < n && i < _frameListeners.size(); ++i) {
-    if (!_frameListeners[i].fn) continue;
-    auto fn = _frameListeners[i].fn;
-    fn();
-  }
-  _frameListeners.erase(std::remove_if(_frameListeners.begin(), _frameListeners.end(), [](const auto& l) { return !l.fn; }),
-                        _frameListeners.end());
+  _frameListeners.dispatch();
   _tweens->update();
   if (_draw) _draw();
 }

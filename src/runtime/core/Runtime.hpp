@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "runtime/core/ListenerId.hpp"
+#include "runtime/core/ListenerList.hpp"
 #include "runtime/core/Random.hpp"
 #include "runtime/core/RepeatingTimer.hpp"
 
@@ -109,13 +110,9 @@ class Runtime {
   std::unique_ptr<AudioEngine> _audio;
   std::unique_ptr<Microphone> _microphone;
   std::filesystem::path _storageDir;
-  struct Listener {
-    ListenerId id;
-    std::function<void()> fn;
-  };
-  std::vector<Listener> _frameListeners;
-  std::vector<Listener> _turnHooks;
-  ListenerId _nextId = 1;
+  // Odd ids for frame listeners, even ones for turn hooks: one kind's id never removes the other.
+  ListenerList<> _frameListeners{1, 2};
+  ListenerList<> _turnHooks{2, 2};
   std::function<void()> _draw;
   std::function<void()> _onActivate, _onDeactivate;
   bool _active = true;

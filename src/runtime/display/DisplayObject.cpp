@@ -2,19 +2,14 @@
 
 #include <algorithm>
 
-#include "runtime/core/PerRun.hpp"
 #include "runtime/display/Container.hpp"
 #include "runtime/display/Stage.hpp"
 
 namespace rt {
 
 namespace {
-
-// Input listener ids, unique within a run.
-struct ListenerIds {
-  uint64_t next = 1;
-};
-
+// An input type as the listener list's topic (one more than its number: none is the no-topic).
+uint32_t topicOf(InputType type) { return static_cast<uint32_t>(type) + 1; }
 }   // namespace
 
 DisplayObject::DisplayObject() = default;
@@ -56,35 +51,25 @@ void DisplayObject::setHeight(double h) {
 bool DisplayObject::hitShape(double, double) const { return false; }
 
 uint64_t DisplayObject::addListener(InputType type, std::function<void(const InputEvent&)> fn) {
-  const uint64_t id = perRun<ListenerIds>().next++;
-  _listeners.push_back({id, type, std::move(fn)});
-  return id;
+  if (!_listeners) _listeners = std::make_unique<ListenerList<const InputEvent&>>();
+  return _listeners->add(std::move(fn), {nullptr, topicOf(type)});
 }
 
 void DisplayObject::removeListener(uint64_t id) {
-  _listeners.erase(std::remove_if(_listeners.begin(), _listeners.end(), [id](const auto& l) { return l.id == id; }),
-                   _listeners.end());
+  if (_listeners) _listeners->remove(id);
 }
 
-void DisplayObject::removeAllListeners() { _listeners.clear(); }
-
-bool DisplayObject::hasListeners(InputType type) const {
-  return std::any_of(_listeners.begin(), _listeners.end(), [type](const auto& l) { return l.type == type; });
+void DisplayObject::removeAllListeners() {
+  if (_listeners) _listeners->removeAll();
 }
+
+bool DisplayObject::hasListeners(InputType type) const { return _listeners && _listeners->hasTopic(topicOf(type)); }
 
 void DisplayObject::dispatchInput(InputEvent& e) {
-  // Work on a copy: listeners may add or remove listeners while they run.
-  std::vector<InputListener> copy;
-  for (const auto& l : _listeners)
-    if (l.type == e.type) copy.push_back(l);
+  if (!_listeners) return;
   auto self = shared_from_this();   // keep this object alive while its listeners run
-  for (const auto& l : copy) {
-    const bool stillThere =
-        std::any_of(_listeners.begin(), _listeners.end(), [&](const auto& cur) { return cur.id == l.id; });
-    if (!stillThere) continue;
-    e.currentTarget = this;
-    l.fn(e);
-  }
+  e.currentTarget = this;
+  _listeners->dispatchTopic(topicOf(e.type), e);
 }
 
 }   // namespace rt

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/ListenerList.hpp"
 #include "runtime/display/Geometry.hpp"
 #include "runtime/input/InputEvent.hpp"
 
@@ -75,12 +76,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
  private:
   friend class Container;
   Container* _parent = nullptr;
-  struct InputListener {
-    uint64_t id;
-    InputType type;
-    std::function<void(const InputEvent&)> fn;
-  };
-  std::vector<InputListener> _listeners;
+  // The input listeners, one topic per input type; made with the first listener (most objects
+  // of the tree have none).
+  std::unique_ptr<ListenerList<const InputEvent&>> _listeners;
 };
 
 using DisplayObjectPtr = std::shared_ptr<DisplayObject>;

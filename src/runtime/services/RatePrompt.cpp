@@ -288,20 +288,14 @@ void RatePrompt::choose(Outcome outcome) {
   emit(outcome);
 }
 
+// The outcome is the listener's topic, one more than its number so that none is the list's no-topic.
 uint64_t RatePrompt::addListener(Outcome outcome, std::function<void()> fn) {
-  _listeners.push_back({_nextListener, outcome, std::move(fn)});
-  return _nextListener++;
+  return _listeners.add(std::move(fn), {nullptr, static_cast<uint32_t>(outcome) + 1});
 }
 
-void RatePrompt::removeListener(uint64_t id) {
-  std::erase_if(_listeners, [id](const Listener& l) { return l.id == id; });
-}
+void RatePrompt::removeListener(uint64_t id) { _listeners.remove(id); }
 
-void RatePrompt::emit(Outcome outcome) {
-  const auto listeners = _listeners;   // listeners may come and go while we call them
-  for (const Listener& l : listeners)
-    if (l.outcome == outcome && l.fn) l.fn();
-}
+void RatePrompt::emit(Outcome outcome) { _listeners.dispatchTopic(static_cast<uint32_t>(outcome) + 1); }
 
 void RatePrompt::onTurn() {
   if (_showPending) {

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/ListenerList.hpp"
 #include "runtime/services/RatePromptRules.hpp"
 
 namespace rt {
@@ -109,13 +110,7 @@ class RatePrompt {
   RatePromptCounts _counts;
   std::function<int64_t()> _clock;
   std::shared_ptr<Container> _dialog;
-  struct Listener {
-    uint64_t id;
-    Outcome outcome;
-    std::function<void()> fn;
-  };
-  std::vector<Listener> _listeners;
-  uint64_t _nextListener = 1;
+  ListenerList<> _listeners;   // one topic per outcome
 };
 
 }   // namespace rt

@@ -163,4 +163,3 @@ TEST(HalfRateBands, BlockLengthsLeaveNoTrace) {
 }
 
 }   // namespace
-

@@ -23,17 +23,17 @@ namespace rt {
 class InputRouter;
 
 enum class WindowChange {
-  None,         // input (already passed on) or an event the app does not use
-  Quit,         // the user closed the window
-  Inactive,     // focus lost, minimised or sent to the background
-  Active,       // focus back, restored or back in the foreground
-  ShowAgain,    // the window lost its picture or changed size: present again, letterboxed anew
+  None,        // input (already passed on) or an event the app does not use
+  Quit,        // the user closed the window
+  Inactive,    // focus lost, minimised or sent to the background
+  Active,      // focus back, restored or back in the foreground
+  ShowAgain,   // the window lost its picture or changed size: present again, letterboxed anew
 };
 
 // What SDL knows of the pointer beyond the event in hand.
 struct PointerState {
   std::function<void(int& x, int& y)> position;   // in window points (SDL_GetMouseState)
-  std::function<bool()> leftButtonDown;          // anywhere on the desktop (SDL_GetGlobalMouseState)
+  std::function<bool()> leftButtonDown;           // anywhere on the desktop (SDL_GetGlobalMouseState)
 
   static PointerState fromSdl();
 };

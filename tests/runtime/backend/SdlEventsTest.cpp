@@ -105,22 +105,17 @@ TEST_F(SdlEventsTest, InputReachesTheAppInScreenPixels) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"a tap", {button(SDL_MOUSEBUTTONDOWN, 20, 30), button(SDL_MOUSEBUTTONUP, 21, 30)}, false,
-       {"press 40,60", "release 42,60", "tap 42,60"}},
+      {"a tap", {button(SDL_MOUSEBUTTONDOWN, 20, 30), button(SDL_MOUSEBUTTONUP, 21, 30)}, false, {"press 40,60", "release 42,60", "tap 42,60"}},
       {"other buttons are not strokes",
        {button(SDL_MOUSEBUTTONDOWN, 20, 30, SDL_BUTTON_RIGHT), button(SDL_MOUSEBUTTONUP, 20, 30, SDL_BUTTON_RIGHT)},
        false,
        {}},
-      {"a drag with the button held", {button(SDL_MOUSEBUTTONDOWN, 20, 30), motion(60, 30, true)}, false,
-       {"press 40,60", "move 120,60"}},
+      {"a drag with the button held", {button(SDL_MOUSEBUTTONDOWN, 20, 30), motion(60, 30, true)}, false, {"press 40,60", "move 120,60"}},
       // The release happened outside with no capture: the next move shows the button up.
-      {"the button came up unseen", {button(SDL_MOUSEBUTTONDOWN, 20, 30), motion(60, 30, false)}, false,
-       {"press 40,60", "release 40,60 cancelled"}},
-      {"left with the button up", {button(SDL_MOUSEBUTTONDOWN, 20, 30), windowEvent(SDL_WINDOWEVENT_LEAVE)}, false,
-       {"press 40,60", "release 40,60 cancelled"}},
+      {"the button came up unseen", {button(SDL_MOUSEBUTTONDOWN, 20, 30), motion(60, 30, false)}, false, {"press 40,60", "release 40,60 cancelled"}},
+      {"left with the button up", {button(SDL_MOUSEBUTTONDOWN, 20, 30), windowEvent(SDL_WINDOWEVENT_LEAVE)}, false, {"press 40,60", "release 40,60 cancelled"}},
       // Held outside: the release will come through the capture, the stroke goes on.
-      {"left with the button held", {button(SDL_MOUSEBUTTONDOWN, 20, 30), windowEvent(SDL_WINDOWEVENT_LEAVE)}, true,
-       {"press 40,60"}},
+      {"left with the button held", {button(SDL_MOUSEBUTTONDOWN, 20, 30), windowEvent(SDL_WINDOWEVENT_LEAVE)}, true, {"press 40,60"}},
       {"hovering is no stroke", {motion(60, 30, false)}, false, {}},
       {"the wheel, at the pointer", {wheel(2, false)}, false, {"wheel 100,100 x2"}},
       {"the wheel, flipped", {wheel(1, true)}, false, {"wheel 100,100 x-1"}},
@@ -130,7 +125,8 @@ TEST_F(SdlEventsTest, InputReachesTheAppInScreenPixels) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    rt::SdlEventTranslator events(runtime.input(), [this] { return geometry; }, pointer());
+    rt::SdlEventTranslator events(
+        runtime.input(), [this] { return geometry; }, pointer());
     buttonHeldElsewhere = c.heldElsewhere;
     heard.clear();
     for (const SDL_Event& e : c.events) EXPECT_EQ(events.translate(e), rt::WindowChange::None);
@@ -140,7 +136,8 @@ TEST_F(SdlEventsTest, InputReachesTheAppInScreenPixels) {
 }
 
 TEST_F(SdlEventsTest, ThePointerFollowsTheLetterboxOfTheMoment) {
-  rt::SdlEventTranslator events(runtime.input(), [this] { return geometry; }, pointer());
+  rt::SdlEventTranslator events(
+      runtime.input(), [this] { return geometry; }, pointer());
   events.translate(button(SDL_MOUSEBUTTONDOWN, 135, 240));
   geometry = {540, 540, 540, 540, 540, 960};   // turned square: the screen shown at 0.5625, bars left and right
   events.translate(button(SDL_MOUSEBUTTONUP, 270, 270));
@@ -168,7 +165,8 @@ TEST_F(SdlEventsTest, WindowEventsTellTheBackendWhatToDo) {
       {"moved", windowEvent(SDL_WINDOWEVENT_MOVED), rt::WindowChange::None},
       {"a key pressed", ofType(SDL_KEYDOWN), rt::WindowChange::None},
   };
-  rt::SdlEventTranslator events(runtime.input(), [this] { return geometry; }, pointer());
+  rt::SdlEventTranslator events(
+      runtime.input(), [this] { return geometry; }, pointer());
   for (const Case& c : cases) EXPECT_EQ(events.translate(c.event), c.expected) << c.what;
   EXPECT_TRUE(heard.empty());
 }

@@ -30,7 +30,8 @@ void preferHugePages(void* block, size_t bytes) {
   constexpr uintptr_t HUGE_PAGE = uintptr_t(2) << 20;
   const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
   const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(HUGE_PAGE - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  // madvise takes the page-aligned address worked out above as an integer.
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);   // NOLINT(performance-no-int-to-ptr)
 #else
   (void)block;
   (void)bytes;

@@ -86,12 +86,11 @@ FilmRecorder::FilmRecorder() = default;
 FilmRecorder::~FilmRecorder() = default;
 
 ListenerId FilmRecorder::onClipFinished(std::function<void(const FilmClip&)> fn) {
-  _listeners.push_back({_nextListener, std::move(fn)});
-  return _nextListener++;
+  return _listeners.add(std::move(fn));
 }
 
 void FilmRecorder::removeClipFinishedListener(ListenerId id) {
-  std::erase_if(_listeners, [id](const Listener& l) { return l.id == id; });
+  _listeners.remove(id);
 }
 
 uint32_t FilmRecorder::elapsedMs() const {
@@ -293,9 +292,7 @@ void FilmRecorder::finished(bool ok, const std::string& why) {
       static_cast<unsigned long long>(_clip.bytes));
   _finished.push_back(_clip);
   const FilmClip clip = _clip;
-  auto listeners = _listeners;
-  for (auto& l : listeners)
-    if (l.fn) l.fn(clip);
+  _listeners.dispatch(clip);
 }
 
 void FilmRecorder::onTurn() {

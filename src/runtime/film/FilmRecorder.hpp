@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "runtime/core/ListenerId.hpp"
+#include "runtime/core/ListenerList.hpp"
 
 namespace rt {
 
@@ -166,12 +167,7 @@ class FilmRecorder {
   bool _audioLive = false;         // the tap's sound belongs in the clip (filming, not paused, first picture taken)
   uint64_t _dropped = 0;
   std::vector<float> _tapBuf;
-  struct Listener {
-    ListenerId id;
-    std::function<void(const FilmClip&)> fn;
-  };
-  std::vector<Listener> _listeners;
-  ListenerId _nextListener = 1;
+  ListenerList<const FilmClip&> _listeners;
   std::vector<FilmClip> _finished;
 };
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "runtime/core/ListenerList.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Paths.hpp"
 #include "runtime/core/PerRun.hpp"
@@ -44,8 +45,7 @@ std::filesystem::path& catalogueDirOverride() {
 struct LanguageState {
   std::string code = "en";
   std::optional<MoCatalogue> catalogue;   // none for English
-  std::vector<std::pair<ListenerId, std::function<void()>>> listeners;
-  ListenerId nextId = 1;
+  ListenerList<> listeners;
   std::optional<std::vector<std::string>> systemOverride;
 };
 
@@ -147,23 +147,16 @@ bool setLanguage(std::string_view code) {
   s.catalogue = std::move(cat);
   log("Language: %s", s.code.c_str());
   if (Runtime::exists()) retranslate(Runtime::get().stage());
-  // A listener may add or remove listeners: call a copy.
-  const auto listeners = s.listeners;
-  for (const auto& [id, fn] : listeners)
-    if (fn) fn();
+  s.listeners.dispatch();   // a listener may add or remove listeners
   return true;
 }
 
 ListenerId onLanguageChanged(std::function<void()> listener) {
-  LanguageState& s = state();
-  const ListenerId id = s.nextId++;
-  s.listeners.emplace_back(id, std::move(listener));
-  return id;
+  return state().listeners.add(std::move(listener));
 }
 
 void removeLanguageListener(ListenerId id) {
-  auto& l = state().listeners;
-  l.erase(std::remove_if(l.begin(), l.end(), [id](const auto& p) { return p.first == id; }), l.end());
+  state().listeners.remove(id);
 }
 
 void retranslate(DisplayObject& root) {

@@ -224,7 +224,11 @@ class FfmpegFilmSink final : public FilmSink {
     _v->qmax = 40;
     _v->flags |= AV_CODEC_FLAG_BITEXACT;
     av_opt_set(_v->priv_data, "deadline", "realtime", 0);
-    av_opt_set_int(_v->priv_data, "cpu-used", 8, 0);
+    // In real time a positive cpu-used lets the encoder pick its speed from how long frames take,
+    // so the bytes depend on the machine's load; a negative one fixes that speed. Sessions (which
+    // wait for room) encode at the fixed speed, so one session's clip is the same bytes each run;
+    // the window keeps the adaptive speed, which keeps up on a busy device.
+    av_opt_set_int(_v->priv_data, "cpu-used", _f.waitForRoom ? -8 : 8, 0);
     av_opt_set_int(_v->priv_data, "lag-in-frames", 0, 0);
     if (_fmt->oformat->flags & AVFMT_GLOBALHEADER) _v->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if ((rc = avcodec_open2(_v, vc, nullptr)) < 0) return why = "cannot open the VP8 encoder: " + averr(rc), false;

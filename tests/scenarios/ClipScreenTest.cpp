@@ -71,7 +71,7 @@ TEST(ClipScreen, PlaysTheNewClipWithTheMicrophoneShutAndTheBinThrowsItAway) {
   EXPECT_TRUE(clipView().isPlaying());
   const MicGate gate = AndroidTuner::getInstance().micGate();
   EXPECT_FALSE(gate.open) << "the microphone stays shut while a clip plays";
-  EXPECT_EQ(gate.reason, "dialog");
+  EXPECT_STREQ(gate.reason, "dialog");
   // Play and pause from its button; the background pauses it too.
   s.tapName("play_btn", ClipView::KEY);
   EXPECT_FALSE(clipView().isPlaying());

@@ -117,27 +117,27 @@ msgstr[2] "{0} punktów"
 };
 
 TEST_F(LanguageCatalogues, EachRunStartsInEnglishAndTranslatesWithPluralForms) {
-  rt::Runtime runtime;
-  EXPECT_EQ(rt::language(), "en");
-  EXPECT_EQ(rt::tr("Play"), "Play");
-  EXPECT_EQ(rt::trn("{0} point", "{0} points", 1), "{0} point");
-  EXPECT_EQ(rt::trn("{0} point", "{0} points", 0), "{0} points");
-
-  ASSERT_TRUE(rt::setLanguage("pl"));
-  EXPECT_EQ(rt::tr("Play"), "Graj");
-  EXPECT_EQ(rt::tr("Not in the catalogue"), "Not in the catalogue");
-  for (auto [n, text] : std::vector<std::pair<int, const char*>>{{1, "1 punkt"}, {3, "3 punkty"}, {5, "5 punktów"}, {22, "22 punkty"}, {12, "12 punktów"}}) {
-    const std::string s = std::to_string(n);
-    EXPECT_EQ(rt::fillIn(rt::trn("{0} point", "{0} points", static_cast<uint64_t>(n)), {s}), text);
-  }
-  ASSERT_TRUE(rt::setLanguage("en"));
-  EXPECT_EQ(rt::tr("Play"), "Play");
-  ASSERT_TRUE(rt::setLanguage("de"));
   {
-    rt::Runtime next;   // a new run forgets the last one's language
+    rt::Runtime runtime;
     EXPECT_EQ(rt::language(), "en");
     EXPECT_EQ(rt::tr("Play"), "Play");
+    EXPECT_EQ(rt::trn("{0} point", "{0} points", 1), "{0} point");
+    EXPECT_EQ(rt::trn("{0} point", "{0} points", 0), "{0} points");
+
+    ASSERT_TRUE(rt::setLanguage("pl"));
+    EXPECT_EQ(rt::tr("Play"), "Graj");
+    EXPECT_EQ(rt::tr("Not in the catalogue"), "Not in the catalogue");
+    for (auto [n, text] : std::vector<std::pair<int, const char*>>{{1, "1 punkt"}, {3, "3 punkty"}, {5, "5 punktów"}, {22, "22 punkty"}, {12, "12 punktów"}}) {
+      const std::string s = std::to_string(n);
+      EXPECT_EQ(rt::fillIn(rt::trn("{0} point", "{0} points", static_cast<uint64_t>(n)), {s}), text);
+    }
+    ASSERT_TRUE(rt::setLanguage("en"));
+    EXPECT_EQ(rt::tr("Play"), "Play");
+    ASSERT_TRUE(rt::setLanguage("de"));
   }
+  rt::Runtime next;   // a new run (one runtime at a time) forgets the last one's language
+  EXPECT_EQ(rt::language(), "en");
+  EXPECT_EQ(rt::tr("Play"), "Play");
 }
 
 TEST_F(LanguageCatalogues, AChangeGivesTheStagesTextsTheirNewTextsThenTellsTheListeners) {

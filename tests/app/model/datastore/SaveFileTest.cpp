@@ -154,7 +154,8 @@ TEST(SaveFile, TheGrownUpsSettingsRoundTripAndAnOlderFileGetsTheDefaults) {
   EXPECT_TRUE(problems.empty());
   // Defaults and a choice not made are left out: the file is as the older version wrote it, and the
   // build's analytics default still holds.
-  const amf3::Object& written = **old.settingsAmf().asObject();
+  const amf3::Value settings = old.settingsAmf();   // kept: the object lives as long as its value
+  const amf3::Object& written = **settings.asObject();
   for (const char* member : {"volume", "voiceVolume", "listening", "analytics"}) EXPECT_EQ(written.find(member), nullptr) << member;
 
   SaveFile s;

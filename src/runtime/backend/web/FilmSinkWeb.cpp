@@ -51,7 +51,7 @@ class WebFilmSink : public FilmSink {
     if (state == 0) return;
     std::string why;
     if (state < 0) {
-      EM_ASM({ Module.printErr('Film: the recording failed: ' + (Module.gadgelFilmWhy ? Module.gadgelFilmWhy() : '')); });
+      EM_ASM({ Module.printErr("Film: the recording failed: " + (Module.gadgelFilmWhy ? Module.gadgelFilmWhy() : "")); });
       why = "the page's recording failed";
     } else {
       notifyFileWritten(_part);   // the private folder goes to IndexedDB

@@ -10,6 +10,7 @@
 #include "runtime/clips/ClipReader.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/clips/ClipFixtures.hpp"
+#include "support/LogCapture.hpp"
 #include "support/TempDir.hpp"
 
 namespace {
@@ -35,22 +36,7 @@ std::string filmed(const fs::path& storage, uint32_t number) {
   return fs::path(name).stem().string();
 }
 
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    rt::setLogQuiet(true);
-    rt::setLogObserver([this](const std::string& l) { lines.push_back(l); });
-  }
-  ~LogCapture() {
-    rt::setLogObserver({});
-    rt::setLogQuiet(false);
-  }
-  bool has(const std::string& part) const {
-    for (const auto& l : lines)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
-};
+using testing_support::LogCapture;
 
 TEST(ClipStore, KeepsTwelveThenOffersTheOldestAndSurvivesARestart) {
   ASSERT_FALSE(sample().empty()) << "ffmpeg could not make the sample clip";

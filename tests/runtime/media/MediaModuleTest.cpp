@@ -10,6 +10,7 @@
 #include "runtime/clips/ClipStore.hpp"
 #include "runtime/core/Log.hpp"
 #include "runtime/core/Runtime.hpp"
+#include "support/LogCapture.hpp"
 #include "support/TempDir.hpp"
 
 namespace {
@@ -17,22 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::TempDir;
 
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    rt::setLogQuiet(true);
-    rt::setLogObserver([this](const std::string& l) { lines.push_back(l); });
-  }
-  ~LogCapture() {
-    rt::setLogObserver({});
-    rt::setLogQuiet(false);
-  }
-  size_t count(const std::string& part) const {
-    size_t n = 0;
-    for (const auto& l : lines) n += l.find(part) != std::string::npos;
-    return n;
-  }
-};
+using testing_support::LogCapture;
 
 // Points the loader elsewhere for one test and back to the usual places after it.
 struct ModuleAt {

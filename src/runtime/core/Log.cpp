@@ -1,8 +1,8 @@
 #include "runtime/core/Log.hpp"
 
 #include <cstdarg>
-#include <vector>
 
+#include "runtime/core/LogFormat.hpp"
 #include "runtime/core/Runtime.hpp"
 
 namespace rt {
@@ -30,14 +30,9 @@ void logLine(const std::string& text) {
 void log(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
-  va_list copy;
-  va_copy(copy, args);
-  const int n = std::vsnprintf(nullptr, 0, fmt, copy);
-  va_end(copy);
-  std::vector<char> buf(static_cast<size_t>(n > 0 ? n : 0) + 1);
-  std::vsnprintf(buf.data(), buf.size(), fmt, args);
+  const std::string text = formatLogText(fmt, args);
   va_end(args);
-  logLine(std::string(buf.data()));
+  logLine(text);
 }
 
 }   // namespace rt

@@ -3,9 +3,9 @@
 // session's log file and the tests' observers are the program's).
 #include <cstdarg>
 #include <cstdio>
-#include <vector>
 
 #include "runtime/core/Log.hpp"
+#include "runtime/core/LogFormat.hpp"
 #include "runtime/media/module/FfmpegParts.hpp"
 
 namespace rt {
@@ -21,14 +21,9 @@ void logLine(const std::string& line) {
 void log(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
-  va_list copy;
-  va_copy(copy, args);
-  const int n = std::vsnprintf(nullptr, 0, fmt, copy);
-  va_end(copy);
-  std::vector<char> buf(static_cast<size_t>(n > 0 ? n : 0) + 1);
-  std::vsnprintf(buf.data(), buf.size(), fmt, args);
+  const std::string text = formatLogText(fmt, args);
   va_end(args);
-  logLine(std::string(buf.data()));
+  logLine(text);
 }
 
 }   // namespace rt
